@@ -1,4 +1,3 @@
-#include "acquisition/demo_plant.h"
 #include "acquisition/headless_program.h"
 #include "comm/bus.h"
 #include "comm/exchange_timing.h"
@@ -13,8 +12,9 @@
 #include "devices/device_identification.h"
 #include "devices/device_table_edits.h"
 #include "devices/device_uri.h"
+#include "shell/demo_plant.h"
 #ifdef VOSTRAND_HAVE_UI
-#include "core/ui/gui_program.h"
+#include "shell/ui/gui_program.h"
 #endif
 #include "network/headless_server.h"
 #include "network/server_device_list.h"
@@ -32,7 +32,6 @@
 
 namespace {
 
-using vostrand::acquisition::DemoPlant;
 using vostrand::acquisition::HeadlessOptions;
 using vostrand::acquisition::HeadlessProgram;
 using vostrand::core::ConfigCommandLine;
@@ -41,6 +40,7 @@ using vostrand::core::ConfigStore;
 using vostrand::core::HelperLibrary;
 using vostrand::core::Station;
 using vostrand::network::HeadlessServer;
+using vostrand::shell::DemoPlant;
 
 constexpr int kUsageError = 2;
 
@@ -194,8 +194,8 @@ bool applyRunSettings(const QCommandLineParser& parser, Station& station, QTextS
             err << "--set expects NAME=VALUE, not \"" << text << "\"" << Qt::endl;
             return false;
         }
-        const auto change = station.settings().setFromText(text.left(equals).trimmed(),
-                                                           text.mid(equals + 1));
+        const auto change =
+            station.settings().setFromText(text.left(equals).trimmed(), text.mid(equals + 1));
         if (!change.accepted) {
             err << change.message << Qt::endl;
             return false;
@@ -341,7 +341,7 @@ int main(int argc, char* argv[])
 {
 #ifdef VOSTRAND_HAVE_UI
     // With windows unless a console command is asked for or there is no display.
-    const auto application = vostrand::core::ui::makeApplication(argc, argv);
+    const auto application = vostrand::shell::ui::makeApplication(argc, argv);
 #else
     const auto application = std::make_unique<QCoreApplication>(argc, argv);
 #endif
@@ -394,7 +394,7 @@ int main(int argc, char* argv[])
     const ConfigCommandLine configCommands;
     configCommands.addOptions(parser);
 #ifdef VOSTRAND_HAVE_UI
-    vostrand::core::ui::addGuiOptions(parser);
+    vostrand::shell::ui::addGuiOptions(parser);
 #endif
     parser.process(*application);
 
@@ -435,9 +435,9 @@ int main(int argc, char* argv[])
         const auto demoRegional =
             parser.isSet(locale) ? regional : vostrand::core::RegionalFormat::dotDecimal();
 #ifdef VOSTRAND_HAVE_UI
-        if (!parser.isSet(headless) && vostrand::core::ui::windowsAvailable()) {
-            const auto gui = vostrand::core::ui::guiOptions(parser, true, err);
-            return gui ? vostrand::core::ui::runGui(*gui, location, demoRegional, out, err)
+        if (!parser.isSet(headless) && vostrand::shell::ui::windowsAvailable()) {
+            const auto gui = vostrand::shell::ui::guiOptions(parser, true, err);
+            return gui ? vostrand::shell::ui::runGui(*gui, location, demoRegional, out, err)
                        : kUsageError;
         }
 #endif
@@ -449,9 +449,9 @@ int main(int argc, char* argv[])
         return runHeadless(parser, options, regional, location, out, err);
 
 #ifdef VOSTRAND_HAVE_UI
-    if (vostrand::core::ui::windowsAvailable()) {
-        const auto gui = vostrand::core::ui::guiOptions(parser, false, err);
-        return gui ? vostrand::core::ui::runGui(*gui, location, regional, out, err) : kUsageError;
+    if (vostrand::shell::ui::windowsAvailable()) {
+        const auto gui = vostrand::shell::ui::guiOptions(parser, false, err);
+        return gui ? vostrand::shell::ui::runGui(*gui, location, regional, out, err) : kUsageError;
     }
 #endif
     out << "VostrandNet " << QCoreApplication::applicationVersion() << Qt::endl

@@ -3,11 +3,11 @@
 #pragma once
 
 #include "acquisition/acquisition_thread.h"
+#include "acquisition/ui/dialog_context.h"
 #include "core/config_store.h"
 #include "core/helper_library.h"
 #include "core/lang.h"
 #include "core/station.h"
-#include "devices/ui/device_dialog_context.h"
 #include "scripted_asker.h"
 
 #include <functional>
@@ -56,9 +56,9 @@ protected:
 
     QString configFile() const { return m_folder.filePath(QStringLiteral("Vostrandnet.ini")); }
 
-    devices::ui::DeviceDialogContext context()
+    acquisition::ui::DialogContext context()
     {
-        devices::ui::DeviceDialogContext made;
+        acquisition::ui::DialogContext made;
         made.configFile = configFile();
         made.regional = core::RegionalFormat::russian();
         if (!m_library) {

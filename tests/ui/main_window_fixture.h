@@ -8,8 +8,8 @@
 #include "core/config_store.h"
 #include "core/lang.h"
 #include "core/station.h"
-#include "core/ui/main_window.h"
 #include "scripted_asker.h"
+#include "shell/ui/main_window.h"
 #include "sim/sim_command_line.h"
 #include "sim/simulator.h"
 #include "sim/simulator_host.h"
@@ -106,13 +106,13 @@ struct WindowRig
         core::ConfigLocation(QString::fromStdString(folder.path().string())).iniFilePath();
     core::Lang lang;
     std::unique_ptr<acquisition::AcquisitionThread> acquisition;
-    std::unique_ptr<core::ui::MainWindow> window;
+    std::unique_ptr<shell::ui::MainWindow> window;
 
     QString dataFolder() const { return QString::fromStdString((folder / "data").string()); }
 
     void open(std::unique_ptr<core::Station> station, bool firstStart = false)
     {
-        core::ui::MainWindowSetup setup;
+        shell::ui::MainWindowSetup setup;
         setup.configFile = configFile;
         setup.programFolder = QString::fromStdString(folder.path().string());
         setup.firstStart = firstStart;
@@ -123,7 +123,7 @@ struct WindowRig
         threadSetup.station = std::move(station);
         threadSetup.texts = acquisition::PollingTexts::fromLang(lang);
         acquisition = std::make_unique<acquisition::AcquisitionThread>(std::move(threadSetup));
-        window = std::make_unique<core::ui::MainWindow>(*acquisition, lang, std::move(setup));
+        window = std::make_unique<shell::ui::MainWindow>(*acquisition, lang, std::move(setup));
         window->show();
     }
 

@@ -1,7 +1,7 @@
 #include "acquisition/ui/sensor_list_model.h"
 #include "acquisition/ui/sensor_panel.h"
-#include "core/ui/main_commands.h"
 #include "main_window_fixture.h"
+#include "shell/ui/main_commands.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -17,7 +17,7 @@ namespace vostrand::testing {
 namespace {
 
 using acquisition::PollingState;
-using core::ui::MainWindow;
+using shell::ui::MainWindow;
 
 // Rejects the next modal dialog once it is up and tells its objectName.
 void rejectNextDialog(QString* seen)

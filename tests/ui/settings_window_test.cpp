@@ -2,10 +2,10 @@
 #include "core/config_store.h"
 #include "core/lang.h"
 #include "core/station.h"
-#include "devices/ui/password_dialog.h"
-#include "devices/ui/settings_window.h"
-#include "devices/ui/storage_period_dialog.h"
 #include "scripted_asker.h"
+#include "shell/ui/password_dialog.h"
+#include "shell/ui/settings_window.h"
+#include "shell/ui/storage_period_dialog.h"
 #include "temp_folder.h"
 
 #include <chrono>
@@ -31,7 +31,7 @@
 #include <QTableWidget>
 #include <QTimer>
 
-namespace vostrand::devices::ui {
+namespace vostrand::shell::ui {
 namespace {
 
 using acquisition::AcquisitionThread;
@@ -463,4 +463,4 @@ TEST_F(SettingsWindowTest, storagePeriodDialogRoundsAndStores)
 }
 
 } // namespace
-} // namespace vostrand::devices::ui
+} // namespace vostrand::shell::ui

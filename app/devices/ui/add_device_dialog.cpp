@@ -63,7 +63,7 @@ bool atCapacity(const acquisition::StationSnapshot& snapshot)
 } // namespace
 
 AddDeviceDialog::AddDeviceDialog(acquisition::AcquisitionThread& acquisition,
-                                 const core::Lang& lang, DeviceDialogContext context,
+                                 const core::Lang& lang, acquisition::ui::DialogContext context,
                                  QWidget* parent)
     : QDialog(parent)
     , m_acquisition(acquisition)
@@ -89,7 +89,7 @@ AddDeviceDialog::AddDeviceDialog(acquisition::AcquisitionThread& acquisition,
     m_protocol->setCurrentIndex(AddDeviceForm::kInitialProtocolIndex);
 
     // The address of the last device search; the snapshot does not carry it.
-    queryStation<core::ScanParameters>(
+    acquisition::ui::queryStation<core::ScanParameters>(
         m_acquisition, this, [](core::Station& station, comm::Bus&) { return station.scan(); },
         [this](const core::ScanParameters& scan) {
             if (m_ip->text() == kPresetIp && !scan.Scan_IP_adr.isEmpty())
@@ -430,7 +430,7 @@ void AddDeviceDialog::postAddition(const DeviceRequest& request,
     setState(State::Adding);
     const NewDeviceTexts texts = NewDeviceTexts::from(m_lang);
     const QString configFile = m_context.configFile;
-    queryStation<Addition>(
+    acquisition::ui::queryStation<Addition>(
         m_acquisition, this,
         [request, identification, texts, configFile](core::Station& station, comm::Bus&) {
             Addition addition;
@@ -439,7 +439,7 @@ void AddDeviceDialog::postAddition(const DeviceRequest& request,
                     ? DeviceTableEdits::addMathDevice(station, request, texts)
                     : DeviceTableEdits::addDevice(station, request, identification, texts);
             if (addition.added.added())
-                addition.saved = saveConfiguration(station, configFile);
+                addition.saved = acquisition::ui::saveConfiguration(station, configFile);
             return addition;
         },
         [this, request, identification](const Addition& addition) {
@@ -460,13 +460,13 @@ void AddDeviceDialog::additionDone(const DeviceRequest& request,
     setState(State::Editing);
     if (!added)
         return;
-    reportSaveFailure(this, m_lang, addition.saved);
+    acquisition::ui::reportSaveFailure(this, m_lang, addition.saved);
     m_addedDevice = addition.added.deviceIndex;
     QDialog::accept();
 }
 
 bool AddDeviceDialog::run(QWidget* parent, acquisition::AcquisitionThread& acquisition,
-                          const core::Lang& lang, const DeviceDialogContext& context)
+                          const core::Lang& lang, const acquisition::ui::DialogContext& context)
 {
     if (const acquisition::SnapshotPtr snapshot = acquisition.lastSnapshot();
         snapshot && atCapacity(*snapshot)) {

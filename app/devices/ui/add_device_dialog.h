@@ -1,10 +1,10 @@
 #pragma once
 
+#include "acquisition/ui/dialog_context.h"
 #include "comm/bus_job.h"
 #include "devices/add_device_form.h"
 #include "devices/device_table_edits.h"
 #include "devices/identification_result.h"
-#include "devices/ui/device_dialog_context.h"
 
 #include <memory>
 #include <optional>
@@ -48,13 +48,13 @@ public:
     };
 
     AddDeviceDialog(acquisition::AcquisitionThread& acquisition, const core::Lang& lang,
-                    DeviceDialogContext context, QWidget* parent = nullptr);
+                    acquisition::ui::DialogContext context, QWidget* parent = nullptr);
     ~AddDeviceDialog() override;
 
     // The whole command: the capacity test, the dialog, identification, the question, the
     // device added and saved. True when a device was added.
     static bool run(QWidget* parent, acquisition::AcquisitionThread& acquisition,
-                    const core::Lang& lang, const DeviceDialogContext& context);
+                    const core::Lang& lang, const acquisition::ui::DialogContext& context);
 
     State state() const { return m_state; }
     AddDeviceFields fields() const;
@@ -91,7 +91,7 @@ private:
 
     acquisition::AcquisitionThread& m_acquisition;
     const core::Lang& m_lang;
-    DeviceDialogContext m_context;
+    acquisition::ui::DialogContext m_context;
     State m_state = State::Editing;
     QString m_lastAddress = QStringLiteral("1");
     bool m_ipTouched = false;

@@ -88,7 +88,7 @@ std::vector<MarkedDevice> DeleteDevicesDialog::markedDevices() const
 
 bool DeleteDevicesDialog::run(QWidget* parent, acquisition::AcquisitionThread& acquisition,
                               const core::Lang& lang, int focusedSensor,
-                              const DeviceDialogContext& context)
+                              const acquisition::ui::DialogContext& context)
 {
     const acquisition::SnapshotPtr snapshot = acquisition.lastSnapshot();
     if (!snapshot)
@@ -107,19 +107,21 @@ bool DeleteDevicesDialog::run(QWidget* parent, acquisition::AcquisitionThread& a
     const QString sensorsWord = lang.text(u"Sens1");
     const QString configFile = context.configFile;
     QObject* receiver = parent ? static_cast<QObject*>(parent) : QCoreApplication::instance();
-    queryStation<DeletionDone>(
+    acquisition::ui::queryStation<DeletionDone>(
         acquisition, receiver,
         [marked, texts, sensorsWord, configFile](core::Station& station, comm::Bus& bus) {
             DeletionDone done;
             done.result = DeviceDeletion::deleteMarked(station, marked, texts);
             if (done.result.removedDevices > 0)
-                done.saved = saveConfiguration(station, configFile);
+                done.saved = acquisition::ui::saveConfiguration(station, configFile);
             bus.showStatus(comm::StatusPanel::Panel1, QLatin1Char(' ') + sensorsWord +
                                                           QLatin1Char(' ') +
                                                           QString::number(done.result.sensorCount));
             return done;
         },
-        [parent, &lang](const DeletionDone& done) { reportSaveFailure(parent, lang, done.saved); });
+        [parent, &lang](const DeletionDone& done) {
+            acquisition::ui::reportSaveFailure(parent, lang, done.saved);
+        });
     return true;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "acquisition/ui/dialog_context.h"
 #include "devices/device_deletion.h"
-#include "devices/ui/device_dialog_context.h"
 
 #include <vector>
 
@@ -34,7 +34,8 @@ public:
     // or -1. True when devices were marked and OK pressed: the deletion is posted, then the
     // tables are saved.
     static bool run(QWidget* parent, acquisition::AcquisitionThread& acquisition,
-                    const core::Lang& lang, int focusedSensor, const DeviceDialogContext& context);
+                    const core::Lang& lang, int focusedSensor,
+                    const acquisition::ui::DialogContext& context);
 
 private:
     QTreeWidget* m_list;

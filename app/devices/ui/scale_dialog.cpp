@@ -8,9 +8,11 @@
 namespace vostrand::devices::ui {
 
 bool ScaleDialog::run(QWidget* parent, acquisition::AcquisitionThread& acquisition,
-                      const core::Lang& lang, int sensorIndex, const DeviceDialogContext& context)
+                      const core::Lang& lang, int sensorIndex,
+                      const acquisition::ui::DialogContext& context)
 {
-    const std::optional<SensorView> view = sensorView(acquisition, sensorIndex);
+    const std::optional<acquisition::ui::SensorView> view =
+        acquisition::ui::sensorView(acquisition, sensorIndex);
     if (!view)
         return false;
     const std::optional<int> chosen =
@@ -21,10 +23,11 @@ bool ScaleDialog::run(QWidget* parent, acquisition::AcquisitionThread& acquisiti
         return false;
     const float mas = SensorProperties::kScales[static_cast<std::size_t>(*chosen)];
     const SensorKey key = SensorKey::of(*view->sensor);
-    postTableEdit(acquisition, parent, lang, context.configFile,
-                  [sensorIndex, key, mas](core::Station& station) {
-                      return SensorProperties::setScale(station, sensorIndex, key, mas);
-                  });
+    acquisition::ui::postTableEdit(acquisition, parent, lang, context.configFile,
+                                   [sensorIndex, key, mas](core::Station& station) {
+                                       return SensorProperties::setScale(station, sensorIndex, key,
+                                                                         mas);
+                                   });
     return true;
 }
 

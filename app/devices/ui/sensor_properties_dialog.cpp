@@ -8,9 +8,10 @@ namespace vostrand::devices::ui {
 
 bool SensorPropertiesDialog::run(QWidget* parent, acquisition::AcquisitionThread& acquisition,
                                  const core::Lang& lang, int sensorIndex,
-                                 const DeviceDialogContext& context)
+                                 const acquisition::ui::DialogContext& context)
 {
-    const std::optional<SensorView> view = sensorView(acquisition, sensorIndex);
+    const std::optional<acquisition::ui::SensorView> view =
+        acquisition::ui::sensorView(acquisition, sensorIndex);
     if (!view)
         return false;
     const core::Settings& settings = view->snapshot->settings;

@@ -9,9 +9,10 @@ namespace vostrand::devices::ui {
 
 bool ServiceZoneDialog::run(QWidget* parent, acquisition::AcquisitionThread& acquisition,
                             const core::Lang& lang, int sensorIndex,
-                            const DeviceDialogContext& context)
+                            const acquisition::ui::DialogContext& context)
 {
-    const std::optional<SensorView> view = sensorView(acquisition, sensorIndex);
+    const std::optional<acquisition::ui::SensorView> view =
+        acquisition::ui::sensorView(acquisition, sensorIndex);
     if (!view)
         return false;
     const std::optional<int> chosen = ChoiceDialog::choose(
@@ -22,10 +23,11 @@ bool ServiceZoneDialog::run(QWidget* parent, acquisition::AcquisitionThread& acq
     const qint16 zone = SensorProperties::kServiceZones[static_cast<std::size_t>(*chosen)];
     const SensorKey key = SensorKey::of(*view->sensor);
     // Saved at once, so that a zone chosen just before a crash is not lost.
-    postTableEdit(acquisition, parent, lang, context.configFile,
-                  [sensorIndex, key, zone](core::Station& station) {
-                      return SensorProperties::setServiceZone(station, sensorIndex, key, zone);
-                  });
+    acquisition::ui::postTableEdit(acquisition, parent, lang, context.configFile,
+                                   [sensorIndex, key, zone](core::Station& station) {
+                                       return SensorProperties::setServiceZone(station, sensorIndex,
+                                                                               key, zone);
+                                   });
     return true;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "devices/ui/device_dialog_context.h"
+#include "acquisition/ui/dialog_context.h"
 
 class QWidget;
 
@@ -20,7 +20,8 @@ public:
     // The sensor is the row at `sensorIndex`; with none there, nothing happens. True when
     // the tables were changed (and are being saved).
     static bool run(QWidget* parent, acquisition::AcquisitionThread& acquisition,
-                    const core::Lang& lang, int sensorIndex, const DeviceDialogContext& context);
+                    const core::Lang& lang, int sensorIndex,
+                    const acquisition::ui::DialogContext& context);
 };
 
 } // namespace vostrand::devices::ui

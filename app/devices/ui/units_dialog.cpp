@@ -9,9 +9,11 @@
 namespace vostrand::devices::ui {
 
 bool UnitsDialog::run(QWidget* parent, acquisition::AcquisitionThread& acquisition,
-                      const core::Lang& lang, int sensorIndex, const DeviceDialogContext& context)
+                      const core::Lang& lang, int sensorIndex,
+                      const acquisition::ui::DialogContext& context)
 {
-    const std::optional<SensorView> view = sensorView(acquisition, sensorIndex);
+    const std::optional<acquisition::ui::SensorView> view =
+        acquisition::ui::sensorView(acquisition, sensorIndex);
     if (!view)
         return false;
     QInputDialog box(parent);
@@ -24,10 +26,11 @@ bool UnitsDialog::run(QWidget* parent, acquisition::AcquisitionThread& acquisiti
         return false;
     const QString units = SensorProperties::unitsFromInput(box.textValue());
     const SensorKey key = SensorKey::of(*view->sensor);
-    postTableEdit(acquisition, parent, lang, context.configFile,
-                  [sensorIndex, key, units](core::Station& station) {
-                      return SensorProperties::setUnits(station, sensorIndex, key, units);
-                  });
+    acquisition::ui::postTableEdit(acquisition, parent, lang, context.configFile,
+                                   [sensorIndex, key, units](core::Station& station) {
+                                       return SensorProperties::setUnits(station, sensorIndex, key,
+                                                                         units);
+                                   });
     return true;
 }
 
