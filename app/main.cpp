@@ -195,7 +195,7 @@ bool applyRunSettings(const QCommandLineParser& parser, Station& station, QTextS
             return false;
         }
         const auto change =
-            station.settings().setFromText(text.left(equals).trimmed(), text.mid(equals + 1));
+            station.settings().setFromTextByName(text.left(equals).trimmed(), text.mid(equals + 1));
         if (!change.accepted) {
             err << change.message << Qt::endl;
             return false;
@@ -316,7 +316,8 @@ int runHeadless(const QCommandLineParser& parser, const HeadlessOptions& options
 {
     auto station = loadStation(location, err);
     if (parser.isSet(QStringLiteral("data-dir")))
-        station->settings().set(u"DirEdit1.Text", parser.value(QStringLiteral("data-dir")));
+        station->settings().set(vostrand::core::SettingKey::DataFolder,
+                                parser.value(QStringLiteral("data-dir")));
     if (!applyRunSettings(parser, *station, err))
         return kUsageError;
     const auto library = bindHelperLibrary(location);

@@ -76,10 +76,10 @@ std::optional<StartRefusal> PollingCycle::start(const std::optional<ChosenDataFi
         return StartRefusal::NoDevice;
 
     prepareFile(chosen);
-    setPanel(StatusPanel::Panel2, QLatin1Char(' ') + m_texts.loDat + QStringLiteral(".."));
-    setPanel(StatusPanel::Panel1, QLatin1Char(' ') + m_texts.loadCou + QLatin1Char(' ') +
-                                      QString::number(m_lines.count()) + QLatin1Char(' ') +
-                                      m_texts.cou);
+    setPanel(StatusPanel::Activity, QLatin1Char(' ') + m_texts.loDat + QStringLiteral(".."));
+    setPanel(StatusPanel::Records, QLatin1Char(' ') + m_texts.loadCou + QLatin1Char(' ') +
+                                       QString::number(m_lines.count()) + QLatin1Char(' ') +
+                                       m_texts.cou);
     m_status.startButton = m_texts.stop;
     m_status.startMenuItem = QLatin1Char('&') + m_texts.loStop;
     m_lastLineTime = m_lines.lastLineTime(m_regional).value_or(now());
@@ -118,7 +118,7 @@ void PollingCycle::prepareFile(const std::optional<ChosenDataFile>& chosen)
     core::Settings& settings = m_station.settings();
     m_lines.clear();
     if (chosen) {
-        settings.set(u"DirEdit1.Text", chosen->dataFolder);
+        settings.set(core::SettingKey::DataFolder, chosen->dataFolder);
         m_baseName = chosen->baseName;
     } else {
         m_baseName =
@@ -153,8 +153,8 @@ void PollingCycle::finishStop()
     m_state = PollingState::Stopped;
     m_status.startButton = m_texts.start;
     m_status.startMenuItem = QLatin1Char('&') + m_texts.reSens;
-    setPanel(StatusPanel::Panel0, QStringLiteral(" "));
-    setPanel(StatusPanel::Panel2, QStringLiteral(" "));
+    setPanel(StatusPanel::Messages, QStringLiteral(" "));
+    setPanel(StatusPanel::Activity, QStringLiteral(" "));
     if (m_station.settings().writeDataFiles())
         writeCurrentFile();
     m_rows.clear();
@@ -180,7 +180,7 @@ void PollingCycle::tick()
     if (m_state != PollingState::Polling)
         return;
     if (m_busy) {
-        setPanel(StatusPanel::Panel2, kOverload);
+        setPanel(StatusPanel::Activity, kOverload);
         return;
     }
     m_busy = true;
@@ -218,13 +218,13 @@ void PollingCycle::runPass()
 void PollingCycle::pollDevices()
 {
     m_passTime = now();
-    setPanel(StatusPanel::Panel0, QString());
+    setPanel(StatusPanel::Messages, QString());
     m_exchanges.beginPass();
     for (int i = 0; i < m_station.devices().Devcount(); ++i)
         pollDevice(i);
     if (const auto summary = m_exchanges.endOfPass()) {
-        setPanel(StatusPanel::Panel2, summary->panel2);
-        setPanel(StatusPanel::Panel0, m_status.panel0 + summary->panel0Suffix);
+        setPanel(StatusPanel::Activity, summary->panel2);
+        setPanel(StatusPanel::Messages, m_status.panel0 + summary->panel0Suffix);
     }
     m_lastPassMs = m_passTime.msecsTo(now());
 }
@@ -370,9 +370,9 @@ void PollingCycle::countFailure(int index, ExchangeStatus status)
     if (limit <= 0)
         return;
     const DeviceRecord& device = devices.at(index);
-    setPanel(StatusPanel::Panel2, m_texts.device + QLatin1Char(' ') + device.Name +
-                                      PollingTexts::kUntilPause +
-                                      QString::number(limit - device.FailCount));
+    setPanel(StatusPanel::Activity, m_texts.device + QLatin1Char(' ') + device.Name +
+                                        PollingTexts::kUntilPause +
+                                        QString::number(limit - device.FailCount));
     devices.edit(index, [](DeviceRecord& d) { ++d.FailCount; });
     if (devices.at(index).FailCount < limit)
         return;
@@ -386,7 +386,7 @@ void PollingCycle::countFailure(int index, ExchangeStatus status)
 
 void PollingCycle::record()
 {
-    setPanel(StatusPanel::Panel2, QLatin1Char(' ') + m_texts.loDat + QStringLiteral(".."));
+    setPanel(StatusPanel::Activity, QLatin1Char(' ') + m_texts.loDat + QStringLiteral(".."));
     ++m_passCounter;
     if (m_passCounter > kPassCounterWrap)
         m_passCounter = 0;
@@ -515,16 +515,16 @@ void PollingCycle::noteValue(bool passHasValue)
         const int count = m_station.settings().writeDataFiles() ? m_lines.count() : m_passCounter;
         const QString seconds =
             m_regional.formatNumber(static_cast<double>(m_lastPassMs) / kMillisecondsPerSecond, 2);
-        setPanel(StatusPanel::Panel1, QLatin1Char(' ') + m_texts.totalRe + QLatin1Char(' ') +
-                                          QString::number(count) + QLatin1Char(' ') +
-                                          m_texts.records + QStringLiteral(" ( ") + seconds +
-                                          QStringLiteral(" s)"));
+        setPanel(StatusPanel::Records, QLatin1Char(' ') + m_texts.totalRe + QLatin1Char(' ') +
+                                           QString::number(count) + QLatin1Char(' ') +
+                                           m_texts.records + QStringLiteral(" ( ") + seconds +
+                                           QStringLiteral(" s)"));
         m_noValueCounter = 0;
         return;
     }
     if (m_noValueCounter > 0)
-        setPanel(StatusPanel::Panel1, QLatin1Char(' ') + m_texts.noOrObr + QLatin1Char(' ') +
-                                          QString::number(m_noValueCounter + 1));
+        setPanel(StatusPanel::Records, QLatin1Char(' ') + m_texts.noOrObr + QLatin1Char(' ') +
+                                           QString::number(m_noValueCounter + 1));
     ++m_noValueCounter;
     if (m_noValueCounter > m_station.settings().failedPollLimit())
         m_noValueCounter = 0;
@@ -618,9 +618,9 @@ void PollingCycle::updateCaption()
 
 void PollingCycle::setPanel(StatusPanel panel, const QString& text)
 {
-    QString* target = panel == StatusPanel::Panel0   ? &m_status.panel0
-                      : panel == StatusPanel::Panel1 ? &m_status.panel1
-                                                     : &m_status.panel2;
+    QString* target = panel == StatusPanel::Messages  ? &m_status.panel0
+                      : panel == StatusPanel::Records ? &m_status.panel1
+                                                      : &m_status.panel2;
     *target = text;
     emit statusChanged(panel, text);
 }

@@ -123,11 +123,11 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_folder.isValid());
-        settings().set(u"DirEdit1.Text", m_folder.path());
-        settings().set(u"YearMonYes", false);
-        settings().set(u"SpinEdit4G.Value", 3);
-        settings().set(u"SpinEdit5G.Value", 60);
-        settings().set(u"RS_or_TCP", 0);
+        settings().set(core::SettingKey::DataFolder, m_folder.path());
+        settings().set(core::SettingKey::MonthSubfolders, false);
+        settings().set(core::SettingKey::PollingPeriod, 3);
+        settings().set(core::SettingKey::DiskWritePeriod, 60);
+        settings().set(core::SettingKey::DataSource, 0);
         m_now = QDateTime(QDate(2026, 12, 10), QTime(9, 5, 7));
     }
 
@@ -181,7 +181,7 @@ protected:
             m_cycle->setTimerDriven(false);
             QObject::connect(m_cycle.get(), &PollingCycle::statusChanged,
                              [this](StatusPanel panel, const QString& text) {
-                                 if (panel == StatusPanel::Panel2)
+                                 if (panel == StatusPanel::Activity)
                                      m_panel2.append(text);
                              });
         }
@@ -255,7 +255,7 @@ TEST_F(PollingCycleTest, tickDuringPassIsSkippedWithOverloadAndNotQueued)
 
 TEST_F(PollingCycleTest, failuresCountDownToPauseAndSwitchSensorsOff)
 {
-    settings().set(u"SpinEdit1G.Value", 10);
+    settings().set(core::SettingKey::FailedPollLimit, 10);
     addDevice(1, 2);
     addDevice(2, 1);
     m_exchanges.scripts[0].signal = ExchangeStatus::NoReply;
@@ -300,7 +300,7 @@ TEST_F(PollingCycleTest, failuresCountDownToPauseAndSwitchSensorsOff)
 
 TEST_F(PollingCycleTest, limitZeroNeverSwitchesOff)
 {
-    settings().set(u"SpinEdit1G.Value", 0);
+    settings().set(core::SettingKey::FailedPollLimit, 0);
     addDevice(1, 1);
     m_exchanges.scripts[0].signal = ExchangeStatus::NoReply;
     start();
@@ -370,10 +370,10 @@ TEST_F(PollingCycleTest, blocksAreReadOnlyAfterGoodExchanges)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         core::Station station{QString()};
-        station.settings().set(u"DirEdit1.Text", m_folder.path());
-        station.settings().set(u"SPRead", c.spRead);
-        station.settings().set(u"PwRead", c.pwRead);
-        station.settings().set(u"CheckBox31", false);
+        station.settings().set(core::SettingKey::DataFolder, m_folder.path());
+        station.settings().set(core::SettingKey::ReadSetpoint, c.spRead);
+        station.settings().set(core::SettingKey::ReadPower, c.pwRead);
+        station.settings().set(core::SettingKey::WriteDataFiles, false);
         core::DeviceRecord device;
         device.NetAdress = QStringLiteral("01");
         device.Canals = 2;
@@ -461,7 +461,7 @@ TEST_F(PollingCycleTest, deviceWithAllSensorsInactiveIsNotAskedAndKeepsItsValues
 
 TEST_F(PollingCycleTest, programMonitoringMakesEveryChannelsReadsAndDecidesErr)
 {
-    settings().set(u"SpyToProgram", true);
+    settings().set(core::SettingKey::ReadProgramState, true);
     addDevice(1, 2);
     m_station.devices().edit(
         0, [](core::DeviceRecord& d) { d.Regtype = core::DeviceRecord::kProgramRegulator; });
@@ -498,7 +498,7 @@ TEST_F(PollingCycleTest, recordLineHoldsEveryActiveSensorAndFormulas)
 
 TEST_F(PollingCycleTest, passWithoutValueAddsNoLineAndCountsUnansweredPasses)
 {
-    settings().set(u"SpinEdit1G.Value", 3);
+    settings().set(core::SettingKey::FailedPollLimit, 3);
     addDevice(1, 1);
     // The device answers, but with nothing but out-of-range readings.
     m_exchanges.scripts[0].signalValues = {32000};
@@ -507,7 +507,7 @@ TEST_F(PollingCycleTest, passWithoutValueAddsNoLineAndCountsUnansweredPasses)
     QStringList panel1;
     QObject::connect(&cycle(), &PollingCycle::statusChanged,
                      [&panel1](StatusPanel panel, const QString& text) {
-                         if (panel == StatusPanel::Panel1)
+                         if (panel == StatusPanel::Records)
                              panel1.append(text);
                      });
     for (int i = 0; i < 6; ++i)
@@ -595,7 +595,7 @@ TEST_F(PollingCycleTest, captionTellsWhetherTheFileIsWritten)
     EXPECT_EQ(cycle().status().caption,
               QStringLiteral("VostrandNet 5.10 - Накопление в файл : ") + cycle().baseName());
     cycle().stop();
-    settings().set(u"CheckBox31", false);
+    settings().set(core::SettingKey::WriteDataFiles, false);
     start();
     pass();
     EXPECT_EQ(cycle().status().caption,
@@ -605,8 +605,8 @@ TEST_F(PollingCycleTest, captionTellsWhetherTheFileIsWritten)
 
 TEST_F(PollingCycleTest, periodMovesOnWithoutWritingAndNothingIsWritten)
 {
-    settings().set(u"CheckBox31", false);
-    settings().set(u"ComboBox4.ItemIndex", 2);
+    settings().set(core::SettingKey::WriteDataFiles, false);
+    settings().set(core::SettingKey::FilePeriod, 2);
     addDevice(1, 1);
     m_now = QDateTime(QDate(2026, 12, 31), QTime(23, 59, 57));
     start();
@@ -626,9 +626,9 @@ TEST_F(PollingCycleTest, periodMovesOnWithoutWritingAndNothingIsWritten)
 // folder can be had again, and stays in the month folder it began in.
 TEST_F(PollingCycleTest, failedFileSurvivesTheFileChangeInItsOwnMonthFolder)
 {
-    settings().set(u"YearMonYes", true);
-    settings().set(u"ComboBox4.ItemIndex", 0);
-    settings().set(u"StFilTime", QVariant::fromValue(QTime(0, 0)));
+    settings().set(core::SettingKey::MonthSubfolders, true);
+    settings().set(core::SettingKey::FilePeriod, 0);
+    settings().set(core::SettingKey::NewFileStartTime, QVariant::fromValue(QTime(0, 0)));
     addDevice(1, 1);
     const QDir data(m_folder.path());
     // A plain file where December's folder belongs makes every December write fail.
@@ -691,8 +691,8 @@ TEST_F(PollingCycleTest, filePeriodsRollOverAcrossMonthAndYearEnds)
         m_station.devices().clear();
         m_station.sensors().clear();
         addDevice(1, 1);
-        settings().set(u"ComboBox4.ItemIndex", c.period);
-        settings().set(u"StFilTime", QVariant::fromValue(c.startTime));
+        settings().set(core::SettingKey::FilePeriod, c.period);
+        settings().set(core::SettingKey::NewFileStartTime, QVariant::fromValue(c.startTime));
         m_now = c.started;
         start();
         EXPECT_EQ(cycle().baseName(), c.firstName);
