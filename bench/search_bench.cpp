@@ -55,12 +55,13 @@ Scan search(const QString& line, qint16 protocol)
     return scan;
 }
 
-void report(const char* name, const Scan& scan, int waitFactor)
+// `silent`: the target applies; instruments that answer add their reads and pauses.
+void report(const char* name, const Scan& scan, int waitFactor, bool silent)
 {
     const double floor = 255.0 * waitFactor * std::chrono::duration<double>(kReplyTimeout).count();
-    std::printf("%-34s %7.3f s   floor 255 x %3d ms = %7.3f s   ratio %.4f (target <= 1.05)\n",
-                name, scan.seconds, static_cast<int>(waitFactor * kReplyTimeout.count()), floor,
-                scan.seconds / floor);
+    std::printf("%-34s %7.3f s   floor 255 x %3d ms = %7.3f s   ratio %.4f%s\n", name, scan.seconds,
+                static_cast<int>(waitFactor * kReplyTimeout.count()), floor, scan.seconds / floor,
+                silent ? " (target <= 1.05)" : "");
 }
 
 } // namespace
@@ -80,8 +81,9 @@ int main(int argc, char* argv[])
     }
     std::printf("device search over a pty, nothing answering, reply time-out %d ms\n",
                 static_cast<int>(kReplyTimeout.count()));
-    report("Modbus RTU at 115200", search(pty.link, devices::DeviceRequest::kRtu), 1);
-    report("Modbus ASCII (waits 3 time-outs)", search(pty.link, devices::DeviceRequest::kAscii), 3);
+    report("Modbus RTU at 115200", search(pty.link, devices::DeviceRequest::kRtu), 1, true);
+    report("Modbus ASCII (waits 3 time-outs)", search(pty.link, devices::DeviceRequest::kAscii), 3,
+           true);
     silentHost.stop();
 
     sim::Simulator plant;
@@ -98,7 +100,7 @@ int main(int argc, char* argv[])
         return 1;
     }
     const Scan scan = search(pty.link, devices::DeviceRequest::kRtu);
-    report("Modbus RTU, instruments at 1, 200", scan, 1);
+    report("Modbus RTU, instruments at 1, 200", scan, 1, false);
     for (const auto& [address, at] : scan.found)
         std::printf("  address %3d shown %.3f s after the start\n", address, at);
     return 0;
