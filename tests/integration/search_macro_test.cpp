@@ -4,7 +4,6 @@
 #include "core/config_store.h"
 #include "core/station.h"
 #include "core/text_codec.h"
-#include "devices/device_parameter_file.h"
 #include "test_application.h"
 
 #include <gtest/gtest.h>
@@ -176,8 +175,7 @@ TEST_F(SearchAndMacro, searchAddsAndRefreshesDevicesAndAMacroCommissionsThem)
     save(config, *station);
     const QString options = path(QStringLiteral("data/Options"));
     ASSERT_TRUE(QDir().mkpath(options));
-    const QString driver =
-        vostrand::devices::DeviceParameterFile::path(path(QStringLiteral("data")), u"ТК-3");
+    const QString driver = QDir(options).filePath(QStringLiteral("Driver_ТК-3.ini"));
     ASSERT_TRUE(vostrand::core::TextCodec::writeLines(driver, {"[0]", "Dimension=bar"}).ok);
 
     const Finished second =

@@ -79,10 +79,7 @@ protected:
             device.BaudRate = QStringLiteral("115200");
             station.devices().append(device);
         });
-        CommandLineContext made;
-        made.configFile = configFile();
-        made.regional = core::RegionalFormat::russian();
-        m_window = std::make_unique<CommandLineWindow>(acquisition(), m_lang, m_asker, made);
+        m_window = std::make_unique<CommandLineWindow>(acquisition(), m_lang, m_asker, context());
         m_window->setFilePrompt(m_files);
     }
 

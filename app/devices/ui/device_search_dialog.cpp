@@ -52,7 +52,7 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text)
 
 DeviceSearchDialog::DeviceSearchDialog(acquisition::AcquisitionThread& acquisition,
                                        const core::Lang& lang, core::ui::MessageAsker& asker,
-                                       DeviceDialogContext context, QWidget* parent)
+                                       acquisition::ui::DialogContext context, QWidget* parent)
     : QDialog(parent)
     , m_acquisition(acquisition)
     , m_lang(lang)
@@ -67,12 +67,14 @@ DeviceSearchDialog::DeviceSearchDialog(acquisition::AcquisitionThread& acquisiti
     const acquisition::SnapshotPtr snapshot = m_acquisition.lastSnapshot();
     fillPorts(snapshot ? snapshot->settings.serialPortName() : QString());
     // What the user chooses before the stored choices arrive is not overwritten by them.
-    const auto touched = [this] { m_choicesTouched = true; };
+    const auto touched = [this] {
+        m_choicesTouched = true;
+    };
     connect(m_port, &QComboBox::editTextChanged, this, touched);
     connect(m_speed, &QComboBox::currentIndexChanged, this, touched);
     connect(m_protocol, &QComboBox::currentIndexChanged, this, touched);
     // The last search's choices live beside the tables; the snapshot does not carry them.
-    queryStation<core::ScanParameters>(
+    acquisition::ui::queryStation<core::ScanParameters>(
         m_acquisition, this, [](core::Station& station, comm::Bus&) { return station.scan(); },
         [this](const core::ScanParameters& scan) { restoreChoices(scan); });
     setState(State::Idle);
@@ -333,7 +335,7 @@ void DeviceSearchDialog::descriptorsRead(comm::BusJob::Outcome outcome)
     choices.Scan_COM_port = m_port->currentIndex();
     choices.Scan_COM_rate = m_speed->currentIndex();
     choices.Scan_IP_protocol = m_protocol->currentIndex();
-    queryStation<Acceptance>(
+    acquisition::ui::queryStation<Acceptance>(
         m_acquisition, this,
         [=](core::Station& station, comm::Bus& bus) {
             Acceptance done;
@@ -345,7 +347,7 @@ void DeviceSearchDialog::descriptorsRead(comm::BusJob::Outcome outcome)
             scan.Scan_IP_adr = station.scan().Scan_IP_adr;
             scan.Scan_IP_port = station.scan().Scan_IP_port;
             station.scan() = scan;
-            done.saved = saveConfiguration(station, configFile, true);
+            done.saved = acquisition::ui::saveConfiguration(station, configFile, true);
             if (station.settings().databaseOn() && writeNames)
                 done.names = writeNames(station);
             return done;
@@ -398,7 +400,7 @@ void DeviceSearchDialog::reject()
 
 bool DeviceSearchDialog::run(QWidget* parent, acquisition::AcquisitionThread& acquisition,
                              const core::Lang& lang, core::ui::MessageAsker& asker,
-                             const DeviceDialogContext& context)
+                             const acquisition::ui::DialogContext& context)
 {
     DeviceSearchDialog dialog(acquisition, lang, asker, context, parent);
     return dialog.exec() == QDialog::Accepted && dialog.m_accepted;

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "acquisition/ui/dialog_context.h"
 #include "comm/bus_job.h"
 #include "devices/device_search.h"
 #include "devices/search_acceptance.h"
 #include "devices/search_texts.h"
-#include "devices/ui/device_dialog_context.h"
 
 #include <memory>
 
@@ -46,7 +46,7 @@ public:
     };
 
     DeviceSearchDialog(acquisition::AcquisitionThread& acquisition, const core::Lang& lang,
-                       core::ui::MessageAsker& asker, DeviceDialogContext context,
+                       core::ui::MessageAsker& asker, acquisition::ui::DialogContext context,
                        QWidget* parent = nullptr);
     ~DeviceSearchDialog() override;
 
@@ -54,7 +54,7 @@ public:
     // the tables were changed; the caller then shows the sensor panel.
     static bool run(QWidget* parent, acquisition::AcquisitionThread& acquisition,
                     const core::Lang& lang, core::ui::MessageAsker& asker,
-                    const DeviceDialogContext& context);
+                    const acquisition::ui::DialogContext& context);
 
     State state() const { return m_state; }
 
@@ -88,7 +88,7 @@ private:
     acquisition::AcquisitionThread& m_acquisition;
     const core::Lang& m_lang;
     core::ui::MessageAsker& m_asker;
-    DeviceDialogContext m_context;
+    acquisition::ui::DialogContext m_context;
     const SearchTexts m_texts;
     State m_state = State::Idle;
     std::shared_ptr<DeviceSearch> m_search;

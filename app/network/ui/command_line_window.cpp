@@ -66,7 +66,7 @@ QStringList linesOf(const QPlainTextEdit& memo)
 
 CommandLineWindow::CommandLineWindow(acquisition::AcquisitionThread& acquisition,
                                      const core::Lang& lang, core::ui::MessageAsker& asker,
-                                     CommandLineContext context, QWidget* parent)
+                                     acquisition::ui::DialogContext context, QWidget* parent)
     : QDialog(parent)
     , m_acquisition(acquisition)
     , m_lang(lang)

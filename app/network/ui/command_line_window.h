@@ -1,8 +1,7 @@
 #pragma once
 
+#include "acquisition/ui/dialog_context.h"
 #include "comm/bus_job.h"
-#include "comm/modbus_codec.h"
-#include "core/regional_format.h"
 #include "network/command_line_texts.h"
 #include "network/ui/file_prompt.h"
 
@@ -37,16 +36,6 @@ class CommandRun;
 
 namespace vostrand::network::ui {
 
-// What the command line needs besides the acquisition thread and the language.
-struct CommandLineContext
-{
-    // The configuration file `MacrosFolder` is saved to; empty saves nothing.
-    QString configFile;
-    // Modbus TCP frames for devices on Modbus TCP.
-    comm::AsciiToTcpConverter convert;
-    core::RegionalFormat regional = core::RegionalFormat::fromSystem();
-};
-
 // "Командная строка " (`TForm10`): hand-written Modbus ASCII commands for the listed devices,
 // composed with a small builder or typed, kept as macros ("*.vma") and run in order, each
 // over its device's own link; the replies are shown raw and as register values. Made once
@@ -58,7 +47,7 @@ class CommandLineWindow : public QDialog
 
 public:
     CommandLineWindow(acquisition::AcquisitionThread& acquisition, const core::Lang& lang,
-                      core::ui::MessageAsker& asker, CommandLineContext context,
+                      core::ui::MessageAsker& asker, acquisition::ui::DialogContext context,
                       QWidget* parent = nullptr);
     ~CommandLineWindow() override;
 
@@ -98,7 +87,7 @@ private:
     acquisition::AcquisitionThread& m_acquisition;
     const core::Lang& m_lang;
     core::ui::MessageAsker& m_asker;
-    CommandLineContext m_context;
+    acquisition::ui::DialogContext m_context;
     FilePrompt m_dialogs;
     FilePrompt* m_prompt = &m_dialogs;
     QString m_macrosFolder;
