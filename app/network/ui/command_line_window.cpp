@@ -51,6 +51,8 @@ QLineEdit* edit(QWidget* parent, const char* name, const QString& text, const QS
     auto* made = new QLineEdit(text, parent);
     made->setObjectName(QString::fromLatin1(name));
     made->setToolTip(hint);
+    // Room for a register's four digits or a signed 16-bit value.
+    made->setMinimumWidth(made->fontMetrics().horizontalAdvance(QStringLiteral("-000000")) + 12);
     return made;
 }
 
