@@ -19,6 +19,8 @@
 #include "network/headless_server.h"
 #include "network/server_device_list.h"
 #include "network/server_tick.h"
+#include "shell/run_macro_verb.h"
+#include "shell/search_devices_verb.h"
 
 #include <chrono>
 #include <cstdio>
@@ -394,6 +396,10 @@ int main(int argc, char* argv[])
                        deleteDeviceOption, fetchServerListOption, locale});
     const ConfigCommandLine configCommands;
     configCommands.addOptions(parser);
+    const vostrand::shell::SearchDevicesVerb searchDevices;
+    searchDevices.addOptions(parser);
+    const vostrand::shell::RunMacroVerb runMacro;
+    runMacro.addOptions(parser);
 #ifdef VOSTRAND_HAVE_UI
     vostrand::shell::ui::addGuiOptions(parser);
 #endif
@@ -413,6 +419,10 @@ int main(int argc, char* argv[])
         return deleteDevice(parser.value(deleteDeviceOption), location, out, err);
     if (parser.isSet(fetchServerListOption))
         return fetchServerList(parser.value(fetchServerListOption), location, out, err);
+    if (searchDevices.isRequested(parser))
+        return searchDevices.run(parser, location, out, err);
+    if (runMacro.isRequested(parser))
+        return runMacro.run(parser, location, out, err);
     const bool runs = parser.isSet(headless) || parser.isSet(demo);
     if (configCommands.isRequested(parser) && !runs)
         return configCommands.run(parser, location, out, err);

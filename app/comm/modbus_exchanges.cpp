@@ -100,6 +100,20 @@ RegisterReply ModbusExchanges::ReadRegister(QStringView netAdress, int channel, 
     return result;
 }
 
+RegisterReply ModbusExchanges::ProbeRegister(QStringView netAdress, int reg)
+{
+    RegisterReply result;
+    const auto request = readRequest(netAdress, reg, 1);
+    if (!request)
+        return result;
+    const NormalisedReply reply =
+        transfer(*request, routeOf(netAdress), kShortWait, ClosedPort::SendAnyway);
+    result.value = checkedRegister(reply, result.status, 0);
+    if (!reply.text.isEmpty())
+        pauseShare(1, 2);
+    return result;
+}
+
 TwoRegistersReply ModbusExchanges::ReadTwoRegisters(QStringView netAdress, int firstRegister)
 {
     TwoRegistersReply result;

@@ -43,6 +43,9 @@ public:
                              DelayShare share = DelayShare::Full);
     // Register channel × 0x400 + base.
     RegisterReply ReadRegister(QStringView netAdress, int channel, int base);
+    // The device search's probe: one register read like ReadRegister, but the pause follows
+    // a reply only, so that a silent address costs no more than its wait.
+    RegisterReply ProbeRegister(QStringView netAdress, int reg);
     TwoRegistersReply ReadTwoRegisters(QStringView netAdress, int firstRegister);
     DateTimeReply ReadDateTime(QStringView netAdress, int firstRegister);
     // Writes register channel × 0x400 + base; the check sum of the echo is not checked.

@@ -7,6 +7,7 @@
 #include "comm/modbus_exchanges.h"
 #include "core/device_record.h"
 #include "core/text_codec.h"
+#include "devices/identification_mode.h"
 
 #include <array>
 #include <cmath>
@@ -17,24 +18,6 @@ namespace {
 
 constexpr int kMaxChannels = static_cast<int>(core::DeviceRecord::kMaxChannels);
 constexpr quint16 kValidWordBits = 0x8001;
-
-// Sets the identification mode for one stage and clears it afterwards, so that a polling
-// pass between two stages frames its requests by the device records again.
-class IdentificationMode
-{
-public:
-    IdentificationMode(comm::Bus& bus, qint16 protocol)
-        : m_bus(bus)
-    {
-        m_bus.setIdentificationProtocol(protocol);
-    }
-    ~IdentificationMode() { m_bus.setIdentificationProtocol(std::nullopt); }
-    IdentificationMode(const IdentificationMode&) = delete;
-    IdentificationMode& operator=(const IdentificationMode&) = delete;
-
-private:
-    comm::Bus& m_bus;
-};
 
 // The hex digits at `position` (counted from 1) of a normalised reply.
 std::optional<uint> hexField(QStringView reply, int position, int length)

@@ -93,11 +93,12 @@ public:
     static qint16 lumirexOf(QStringView model);
     // "Датчик 5.1": word, decimal address, ".", channel number from 1.
     static QString sensorName(const NewDeviceTexts& texts, int address, int channel);
+    // The record a device identified by `request` starts as, before what it said fills it.
+    static core::DeviceRecord newDevice(const DeviceRequest& request, const QString& name,
+                                        int channelCount);
 
 private:
     static AddRefusal refusalFor(const core::Station& station, int address, int channelCount);
-    static core::DeviceRecord newDevice(const DeviceRequest& request, const QString& name,
-                                        int channelCount);
     static core::SensorRecord newSensor(const core::Station& station, const DeviceRequest& request,
                                         int channel, int deviceIndex);
     static AddDeviceResult append(core::Station& station, core::DeviceRecord device,

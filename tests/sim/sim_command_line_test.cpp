@@ -48,6 +48,17 @@ TEST(SimCommandLine, lumirexKindFollowsTheModelNameUnlessGiven)
     }
 }
 
+TEST(SimCommandLine, reportedCountAndRequestLogAreTaken)
+{
+    const SimCommandLineResult result = SimCommandLine::parse(
+        {"--device", "9:2:reported=70", "--request-log", "/tmp/requests.log"});
+    ASSERT_TRUE(result.setup) << result.error.toStdString();
+    EXPECT_EQ(result.setup->instruments[0].reportedChannels, 70);
+    EXPECT_EQ(result.setup->instruments[0].channels.size(), 2u);
+    EXPECT_EQ(result.setup->requestLog, QStringLiteral("/tmp/requests.log"));
+    EXPECT_FALSE(SimCommandLine::parse({"--request-log"}).setup);
+}
+
 TEST(SimCommandLine, withoutDevicesOrListenersRunsTheDemoPlant)
 {
     const SimCommandLineResult result = SimCommandLine::parse({});

@@ -150,6 +150,39 @@ TEST_F(SimEndpoints, ptyLineAnswersEveryFramingAndOnlyTheAddressedInstrument)
     EXPECT_FALSE(QFileInfo(link).isSymLink()) << "the link goes with the endpoint";
 }
 
+TEST_F(SimEndpoints, requestLogSeesEveryRequestAndScatteredInstrumentsShareTheLine)
+{
+    InstrumentConfig claiming = instrument(200, 1);
+    claiming.reportedChannels = 70;
+    ASSERT_FALSE(m_simulator.addInstrument(claiming));
+    QStringList logged;
+    m_simulator.setRequestLog([&logged](Framing framing, QByteArrayView request) {
+        logged << Simulator::describe(framing, request);
+    });
+    SimulatorHost host(m_simulator);
+    EndpointSpec spec;
+    spec.kind = EndpointSpec::Kind::Pty;
+    spec.link = m_folder.filePath(QStringLiteral("ttySIM0"));
+    ASSERT_FALSE(host.start({spec}));
+    {
+        SerialClient line(spec.link);
+        ASSERT_TRUE(line.isOpen());
+        EXPECT_EQ(line.exchange(rtuRequest(200, pdu(3, {0x0130, 1})), hasBytes(7)),
+                  rtuRequest(200, QByteArray::fromHex("03020046")));
+        EXPECT_EQ(line.exchange(asciiRequest(2, pdu(3, {0x0130, 1})), endsWith("\r\n")),
+                  asciiRequest(2, QByteArray::fromHex("03020001")));
+        EXPECT_TRUE(line.exchange(asciiRequest(7, pdu(3, {0, 1})), hasBytes(1), 200).isEmpty());
+    }
+    host.stop();
+    m_simulator.setRequestLog({});
+    EXPECT_EQ(logged,
+              (QStringList{QStringLiteral("rtu C80301300001") +
+                               QString::fromLatin1(
+                                   rtuRequest(200, pdu(3, {0x0130, 1})).right(2).toHex().toUpper()),
+                           QStringLiteral("ascii :020301300001C9"),
+                           QStringLiteral("ascii :070300000001F5")}));
+}
+
 TEST_F(SimEndpoints, modbusTcpAnswersSeveralFramesPerConnectionAndDisconnectsOnDemand)
 {
     SimulatorHost host(m_simulator);

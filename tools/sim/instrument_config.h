@@ -2,6 +2,7 @@
 
 #include "value_shape.h"
 
+#include <optional>
 #include <vector>
 
 #include <QString>
@@ -29,6 +30,9 @@ struct InstrumentConfig
     int lumirex = 0; // 0 none, 1 mantissa + exponent registers, 2 32-bit float, low word first
     quint16 configurationWord = 0x8001; // 0x013E
     quint16 descriptorSupport = 0xF000; // 0x013F: 0xF000 descriptors, 0xF001 also a file archive
+    // What 0x0130 reports instead of the channels simulated: a broken or foreign instrument
+    // claiming more channels than a device can have.
+    std::optional<quint16> reportedChannels;
     quint64 seed = 1;
 };
 

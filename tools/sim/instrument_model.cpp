@@ -289,7 +289,7 @@ quint16 InstrumentModel::signalRegister(quint16 offset, double seconds) const
 quint16 InstrumentModel::identificationRegister(quint16 address) const
 {
     if (address == kChannelCount)
-        return static_cast<quint16>(channelCount());
+        return m_config.reportedChannels.value_or(static_cast<quint16>(channelCount()));
     if (address == kConfigurationWord)
         return m_config.configurationWord;
     if (address == kDescriptorSupport)

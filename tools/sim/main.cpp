@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QSocketNotifier>
 
 namespace {
@@ -66,6 +67,19 @@ int main(int argc, char* argv[])
 
     Simulator simulator;
     configure(simulator, *parsed.setup);
+    QFile requestLog(parsed.setup->requestLog);
+    if (!parsed.setup->requestLog.isEmpty()) {
+        if (!requestLog.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
+            print(stderr, QStringLiteral("vostrand-sim: %1: %2\n")
+                              .arg(parsed.setup->requestLog, requestLog.errorString()));
+            return 1;
+        }
+        // Written as each request comes, so that a test reads what was sent so far.
+        simulator.setRequestLog([&requestLog](Framing framing, QByteArrayView request) {
+            requestLog.write(Simulator::describe(framing, request).toUtf8() + '\n');
+            requestLog.flush();
+        });
+    }
     SimulatorHost host(simulator);
     if (const std::optional<QString> error = host.start(parsed.setup->endpoints)) {
         print(stderr, QStringLiteral("vostrand-sim: %1\n").arg(*error));
@@ -85,6 +99,7 @@ int main(int argc, char* argv[])
     });
     const int status = application.exec();
     host.stop(); // closes every endpoint and removes the pty links
+    simulator.setRequestLog({});
     close(signalDescriptor);
     return status;
 }

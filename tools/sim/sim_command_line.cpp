@@ -134,6 +134,8 @@ bool applyDeviceKey(const QString& key, const QString& value, InstrumentConfig& 
         config.configurationWord = static_cast<quint16>(*number);
     else if (key == QLatin1String("descr") && *number >= 0 && *number <= 0xFFFF)
         config.descriptorSupport = static_cast<quint16>(*number);
+    else if (key == QLatin1String("reported") && *number >= 0 && *number <= 0xFFFF)
+        config.reportedChannels = static_cast<quint16>(*number);
     else if (key == QLatin1String("seed"))
         config.seed = static_cast<quint64>(*number);
     else if (key != QLatin1String("regtype") || *number < 0 || *number > 3)
@@ -284,6 +286,10 @@ SimCommandLineResult SimCommandLine::parse(const QStringList& arguments)
         } else if (option == QLatin1String("--fault")) {
             if (const auto fault = parseFault(value, error))
                 setup.faults.push_back(*fault);
+        } else if (option == QLatin1String("--request-log")) {
+            if (value.isEmpty())
+                error = QStringLiteral("--request-log: expected a file name");
+            setup.requestLog = value;
         } else if (option == QLatin1String("--late-ms") || option == QLatin1String("--seed")) {
             const std::optional<qint64> number = toInteger(value);
             if (!number || *number < 0 || *number > 3600000)
@@ -319,12 +325,15 @@ QString SimCommandLine::usage()
         "  --device ADDR:CHANNELS[:key=value,...]\n"
         "      model=NAME unit=U1/U2.. type=T1/T2.. (16 = 16-bit float) decimals=D1/D2..\n"
         "      lumirex=0|1|2 config=0xHHHH regtype=N descr=0xF000|0xF001|0\n"
+        "      reported=N (0x0130 reports N channels instead of CHANNELS)\n"
         "      shape=constant|ramp|sine base= amplitude= period= noise= sp= pw= seed=\n"
         "      (per-channel lists: the last value stands for the channels after it)\n"
         "  --fault ADDR:KIND[:PROBABILITY]    KIND no-reply|late-reply|bad-checksum|\n"
         "                                     exception[=CODE]|garbage|partial|disconnect\n"
         "  --late-ms N                        delay of late replies (default 2000)\n"
         "  --seed N                           seed of the fault draws (default 1)\n"
+        "  --request-log FILE                 append every request received to FILE, one\n"
+        "                                     line each: framing, then the frame\n"
         "Without --device: instruments 1 (8 channels), 2 (program regulator, 2 channels),\n"
         "3 (Lumirex gauge). Without --listen: tcp:15020:mbtcp tcp:15021:rtu tcp:15022:ascii.\n");
 }

@@ -21,6 +21,7 @@ struct SimSetup
     std::vector<std::pair<int, Fault>> faults;
     int lateReplyMs = 2000;
     quint64 faultSeed = 1;
+    QString requestLog; // empty: none
     bool help = false;
 };
 

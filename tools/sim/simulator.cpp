@@ -144,9 +144,33 @@ void Simulator::setClock(Clock clock)
     m_clock = std::move(clock);
 }
 
+void Simulator::setRequestLog(RequestLog log)
+{
+    const std::lock_guard lock(m_mutex);
+    m_requestLog = std::move(log);
+}
+
+QString Simulator::describe(Framing framing, QByteArrayView request)
+{
+    switch (framing) {
+    case Framing::ModbusAscii:
+        return QStringLiteral("ascii ") + QString::fromLatin1(request.toByteArray().trimmed());
+    case Framing::Maker:
+        return QStringLiteral("maker ") + QString::fromLatin1(request.toByteArray().trimmed());
+    case Framing::ModbusRtu:
+        return QStringLiteral("rtu ") +
+               QString::fromLatin1(request.toByteArray().toHex().toUpper());
+    case Framing::ModbusTcp:
+        break;
+    }
+    return QStringLiteral("mbtcp ") + QString::fromLatin1(request.toByteArray().toHex().toUpper());
+}
+
 SimResponse Simulator::respond(Framing framing, QByteArrayView request)
 {
     const std::lock_guard lock(m_mutex);
+    if (m_requestLog)
+        m_requestLog(framing, request);
     const double seconds = m_clock();
     if (framing == Framing::Maker)
         return respondMaker(request, seconds);

@@ -32,6 +32,8 @@ class Simulator
 {
 public:
     using Clock = std::function<double()>; // seconds that the values follow
+    // Told every whole request that reaches the line, answered or not, under the lock.
+    using RequestLog = std::function<void(Framing framing, QByteArrayView request)>;
 
     static constexpr int kDefaultLateReplyMs = 2000;
 
@@ -47,6 +49,11 @@ public:
     void setFaultSeed(quint64 seed);
     void setLateReplyMs(int milliseconds);
     void setClock(Clock clock);
+    void setRequestLog(RequestLog log);
+
+    // One line for a request log: the framing's name, a blank, then ASCII and maker's frames
+    // as text without their line end, RTU and Modbus TCP frames as upper-case hex pairs.
+    static QString describe(Framing framing, QByteArrayView request);
 
     // The answer to one whole request frame. Requests that fail their check, or that are for an
     // address no instrument has, get no reply, as on a quiet RS-485 line.
@@ -66,6 +73,7 @@ private:
     FaultPlan m_faults;
     int m_lateReplyMs = kDefaultLateReplyMs;
     Clock m_clock;
+    RequestLog m_requestLog;
 };
 
 } // namespace vostrand::sim

@@ -39,6 +39,9 @@ struct DialogContext
     // Modbus TCP frames for identifying a device over Modbus TCP.
     comm::AsciiToTcpConverter convert;
     core::RegionalFormat regional = core::RegionalFormat::fromSystem();
+    // Writes the sensor names to the database (its names table) when storage is on; runs on
+    // the acquisition thread after devices were found and taken in. Empty: no database.
+    std::function<core::FileResult(const core::Station&)> writeSensorNames;
 };
 
 // Runs `work(station, bus)` on the acquisition thread between two passes and hands its

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <optional>
+
+#include <QString>
+
+class QWidget;
+
+namespace vostrand::network::ui {
+
+// What a file dialog is asked.
+struct FileQuestion
+{
+    QString title;
+    QString folder;
+    QString fileName;      // the name offered (save)
+    QString filter;        // Qt's form: "Макрос (*.vma)"
+    QString defaultSuffix; // without the dot
+};
+
+// Asks for a file to open or to save to. Windows take one, so that tests answer from a
+// script; the default asks with the platform's file dialogs. Saving never confirms an
+// overwrite here: the caller asks its own question.
+class FilePrompt
+{
+public:
+    virtual ~FilePrompt() = default;
+
+    virtual std::optional<QString> openFile(QWidget* parent, const FileQuestion& question);
+    virtual std::optional<QString> saveFile(QWidget* parent, const FileQuestion& question);
+};
+
+} // namespace vostrand::network::ui
