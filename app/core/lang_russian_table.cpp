@@ -233,9 +233,6 @@ const std::vector<LangConstant>& Lang::russianTable()
         {u"TForm1.Database.Name", u"База данных"},
         {u"TForm1.NoServer", u" Сервер данных недоступен"},
         {u"TForm1.NoDevice", u" Нет приборов для опроса"},
-        {u"TForm1.NoSearch",
-         u"Поиск приборов в сети RS-485 не входит в эту версию программы.\r\n\r\nДобавьте прибор "
-         u"вручную: укажите его порт и адрес."},
         {u"TForm1.NoFileView", u" Просмотр файлов *.vst не входит в эту версию: "},
         {u"TForm1.NoArchiveView", u" Просмотр копий архивов не входит в эту версию: "},
         {u"TForm1.UnknownFile", u" Файл такого типа не открывается: "},

@@ -72,7 +72,7 @@ TEST(MainWindowStart, firstStartAsksLanguageRoleThenHowToAddAndOpensTheAddDialog
     EXPECT_TRUE(QDir(dataFolder).exists(QStringLiteral("Options"))) << dataFolder.toStdString();
 }
 
-TEST(MainWindowStart, searchAnswerSaysItIsMissingAndFallsBackToTheAddDialog)
+TEST(MainWindowStart, searchAnswerOpensTheSearchDialog)
 {
     ScriptedAsker asker;
     asker.answer(QMessageBox::Yes);
@@ -83,8 +83,7 @@ TEST(MainWindowStart, searchAnswerSaysItIsMissingAndFallsBackToTheAddDialog)
     WindowRig rig{asker};
     rig.open(std::make_unique<core::Station>(rig.dataFolder()), true);
     ASSERT_TRUE(rig.started());
-    EXPECT_TRUE(asker.wasAsked(QStringLiteral("RS-485")));
-    EXPECT_EQ(dialog, QStringLiteral("TOKBottomDlg6"));
+    EXPECT_EQ(dialog, QStringLiteral("TOKBottomDlg33"));
 }
 
 TEST(MainWindowStart, roleCancelledMeansNoDataSourceAndNoPanel)
@@ -306,6 +305,25 @@ TEST(MainWindowCommands, sensorPanelCommandHidesAndShowsThePanel)
     EXPECT_TRUE(rig.window->sensorPanelShown());
     // Without recorder windows the panel fills the window.
     EXPECT_GE(rig.window->sensorPanel()->width(), rig.window->width() - 20);
+}
+
+TEST(MainWindowCommands, commandLineOpensOneWindowThatClosingOnlyHides)
+{
+    ScriptedAsker asker;
+    SimulatedController controller;
+    WindowRig rig{asker};
+    rig.open(controller.station(rig.dataFolder()));
+    ASSERT_TRUE(rig.started());
+    QAction* commandLine = rig.window->commands().action(shell::ui::Command::CommandLine);
+    ASSERT_TRUE(commandLine->isEnabled());
+    commandLine->trigger();
+    auto* window = rig.window->findChild<QWidget*>(QStringLiteral("TForm10"));
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    window->close();
+    commandLine->trigger();
+    EXPECT_EQ(rig.window->findChildren<QWidget*>(QStringLiteral("TForm10")).size(), 1);
+    EXPECT_TRUE(window->isVisible());
 }
 
 TEST(MainWindowCommands, splitterCollapsesThePanelOrKeepsItAtLeast400Wide)

@@ -151,6 +151,8 @@ void MainWindow::connectCommands()
     c.onTriggered(Command::Settings, [this] { openSettings(); });
     c.onTriggered(Command::Lock, [this] { toggleLock(); });
     c.onTriggered(Command::AddDevice, [this] { addDevice(); });
+    c.onTriggered(Command::SearchDevices, [this] { searchDevices(); });
+    c.onTriggered(Command::CommandLine, [this] { openCommandLine(); });
     c.onTriggered(Command::DeleteDevices, [this] { deleteDevices(); });
     c.onTriggered(Command::ServerDeviceList, [this] { serverDeviceList(); });
     c.onTriggered(Command::Help, [this] { openHelp(); });

@@ -29,7 +29,10 @@ class SensorPanel;
 
 namespace vostrand::network {
 class DataServer;
+namespace ui {
+class CommandLineWindow;
 }
+} // namespace vostrand::network
 
 namespace vostrand::core {
 class Lang;
@@ -125,7 +128,6 @@ private:
     void askFirstStartLanguage();
     void createOptionsFolder(const core::Settings& settings);
     void firstStartQuestions(const acquisition::StationSnapshot& snapshot);
-    void addDevicesAtFirstStart();
     void finishStartup();
     void continueStartup();
 
@@ -147,6 +149,8 @@ private:
     void openSettings();
     void toggleLock();
     void addDevice();
+    void searchDevices();
+    void openCommandLine();
     void deleteDevices();
     void serverDeviceList();
     void openHelp();
@@ -177,6 +181,7 @@ private:
     QLabel* m_status[3] = {nullptr, nullptr, nullptr};
     QLabel* m_sourceLabel = nullptr; // TntLabel1
     QPointer<shell::ui::SettingsWindow> m_settingsWindow;
+    QPointer<network::ui::CommandLineWindow> m_commandLine;
     QTimer* m_startupTimer = nullptr; // Timer3
 
     int m_panelWidth = 400; // Splitter3.Tag

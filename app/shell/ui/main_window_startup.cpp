@@ -12,11 +12,13 @@
 #include "core/ui/message_asker.h"
 #include "devices/ui/add_device_dialog.h"
 #include "devices/ui/delete_devices_dialog.h"
+#include "devices/ui/device_search_dialog.h"
 #include "devices/ui/scale_dialog.h"
 #include "devices/ui/sensor_properties_dialog.h"
 #include "devices/ui/service_zone_dialog.h"
 #include "devices/ui/units_dialog.h"
 #include "network/data_source_commands.h"
+#include "network/ui/command_line_window.h"
 #include "network/ui/server_device_list_dialog.h"
 #include "shell/main_window_rules.h"
 #include "shell/ui/main_commands.h"
@@ -127,21 +129,13 @@ void MainWindow::firstStartQuestions(const acquisition::StationSnapshot& snapsho
             return;
         }
         if (how == QMessageBox::Yes)
-            asker().inform(this, m_lang.text(u"Information"),
-                           text(u"TForm1.NoSearch",
-                                QStringLiteral("Поиск приборов в сети RS-485 не входит в эту "
-                                               "версию программы.\r\n\r\nДобавьте прибор "
-                                               "вручную: укажите его порт и адрес.")));
-        addDevicesAtFirstStart();
+            searchDevices();
+        else
+            addDevice();
     } else if (source == core::DataSource::Server) {
         serverDeviceList();
     }
     finishStartup();
-}
-
-void MainWindow::addDevicesAtFirstStart()
-{
-    addDevice();
 }
 
 void MainWindow::finishStartup()
@@ -234,6 +228,22 @@ void MainWindow::addDevice()
         devices::ui::AddDeviceDialog::run(this, m_acquisition, m_lang, dialogContext(m_setup));
     if (added && !m_panelShown)
         setSensorPanelShown(true);
+}
+
+void MainWindow::searchDevices()
+{
+    const bool changed = devices::ui::DeviceSearchDialog::run(this, m_acquisition, m_lang, asker(),
+                                                              dialogContext(m_setup));
+    if (changed && !m_panelShown)
+        setSensorPanelShown(true);
+}
+
+void MainWindow::openCommandLine()
+{
+    if (!m_commandLine)
+        m_commandLine = new network::ui::CommandLineWindow(m_acquisition, m_lang, asker(),
+                                                           dialogContext(m_setup), this);
+    m_commandLine->showWindow();
 }
 
 void MainWindow::deleteDevices()
