@@ -2,8 +2,8 @@
 
 #include "acquisition/acquisition_thread.h"
 #include "comm/modbus_codec.h"
+#include "core/command_queue.h"
 #include "core/regional_format.h"
-#include "core/result_relay.h"
 #include "core/text_codec.h"
 
 #include <functional>

@@ -4,6 +4,7 @@
 #include "acquisition/alarm_type.h"
 #include "acquisition/setpoint_write.h"
 #include "comm/bus_job.h"
+#include "core/command_queue.h"
 #include "core/ui/message_asker.h"
 
 #include <QWidget>
@@ -41,13 +42,11 @@ void SensorDeviceCommands::run(std::shared_ptr<comm::BusJob> job,
                                std::shared_ptr<ChannelRegisterResult> result, Continue next)
 {
     m_job = job;
-    connect(
-        job.get(), &comm::BusJob::finished, this,
-        [this, result, next = std::move(next)](comm::BusJob::Outcome) {
-            m_job.reset();
-            next(*result);
-        },
-        Qt::QueuedConnection);
+    core::relay(job.get(), &comm::BusJob::finished, this,
+                [this, result, next = std::move(next)](comm::BusJob::Outcome) {
+                    m_job.reset();
+                    next(*result);
+                });
     emit busyChanged(true);
     m_acquisition.submit(std::move(job));
 }

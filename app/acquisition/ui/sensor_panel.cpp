@@ -7,6 +7,7 @@
 #include "acquisition/ui/sensor_device_commands.h"
 #include "acquisition/ui/sensor_list_model.h"
 #include "acquisition/ui/sensor_list_view.h"
+#include "core/command_queue.h"
 #include "core/config_store.h"
 #include "core/lang.h"
 #include "core/station.h"
@@ -453,8 +454,17 @@ void SensorPanel::postChange(Change change, bool save, std::function<void()> app
 {
     const QPointer<SensorPanel> guard(this);
     const QString file = save ? m_configFile : QString();
-    m_acquisition.post([change = std::move(change), file, guard,
-                        applied = std::move(applied)](core::Station& station, comm::Bus&) {
+    // Back on the window's thread, before the snapshot of this edit arrives.
+    auto done =
+        core::deliverTo<QString>(this, [guard, applied = std::move(applied)](const QString& error) {
+            if (applied)
+                applied();
+            if (!error.isEmpty())
+                guard->m_asker.inform(guard, guard->m_lang->text(u"Error"), error,
+                                      QMessageBox::Warning);
+        });
+    m_acquisition.post([change = std::move(change), file,
+                        done = std::move(done)](core::Station& station, comm::Bus&) {
         change(station);
         QString error;
         if (!file.isEmpty()) {
@@ -462,19 +472,7 @@ void SensorPanel::postChange(Change change, bool save, std::function<void()> app
             if (!saved.ok)
                 error = saved.fileName + QStringLiteral("\n\n") + saved.error;
         }
-        // Back on the window's thread, before the snapshot of this edit arrives.
-        QMetaObject::invokeMethod(
-            qApp,
-            [guard, applied, error] {
-                if (!guard)
-                    return;
-                if (applied)
-                    applied();
-                if (!error.isEmpty())
-                    guard->m_asker.inform(guard, guard->m_lang->text(u"Error"), error,
-                                          QMessageBox::Warning);
-            },
-            Qt::QueuedConnection);
+        done(error);
     });
 }
 

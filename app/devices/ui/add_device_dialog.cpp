@@ -1,6 +1,7 @@
 #include "devices/ui/add_device_dialog.h"
 
 #include "comm/bus.h"
+#include "core/command_queue.h"
 #include "core/lang.h"
 #include "core/station.h"
 #include "core/ui/message_asker.h"
@@ -377,11 +378,12 @@ void AddDeviceDialog::startIdentification(const DeviceRequest& request)
     m_job = DeviceIdentification::makeJob(m_identification);
     m_progress->setRange(0, m_job->stepCount());
     m_progress->setValue(0);
-    connect(m_job.get(), &comm::BusJob::progress, this, [this](int done, int total) {
+    core::relay(m_job.get(), &comm::BusJob::progress, this, [this](int done, int total) {
         m_progress->setRange(0, total);
         m_progress->setValue(done);
     });
-    connect(m_job.get(), &comm::BusJob::finished, this, &AddDeviceDialog::identificationFinished);
+    core::relay(m_job.get(), &comm::BusJob::finished, this,
+                [this](comm::BusJob::Outcome outcome) { identificationFinished(outcome); });
     setState(State::Identifying);
     m_acquisition.submit(m_job);
 }

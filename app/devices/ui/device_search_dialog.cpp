@@ -1,6 +1,7 @@
 #include "devices/ui/device_search_dialog.h"
 
 #include "comm/bus.h"
+#include "core/command_queue.h"
 #include "core/lang.h"
 #include "core/station.h"
 #include "core/ui/icons.h"
@@ -246,9 +247,12 @@ void DeviceSearchDialog::startSearch()
     }
     m_search = std::make_shared<DeviceSearch>(*made);
     m_job = DeviceSearch::makeJob(m_search);
-    connect(m_search.get(), &DeviceSearch::addressProbed, this, &DeviceSearchDialog::addressProbed);
-    connect(m_search.get(), &DeviceSearch::deviceFound, this, &DeviceSearchDialog::deviceFound);
-    connect(m_job.get(), &comm::BusJob::finished, this, &DeviceSearchDialog::searchFinished);
+    core::relay(m_search.get(), &DeviceSearch::addressProbed, this,
+                [this](auto... arguments) { addressProbed(arguments...); });
+    core::relay(m_search.get(), &DeviceSearch::deviceFound, this,
+                [this](auto... arguments) { deviceFound(arguments...); });
+    core::relay(m_job.get(), &comm::BusJob::finished, this,
+                [this](comm::BusJob::Outcome outcome) { searchFinished(outcome); });
     m_list->clear();
     m_result->clear();
     m_foundCount = 0;
@@ -312,9 +316,10 @@ void DeviceSearchDialog::accept()
     m_job = SearchAcceptance::makeJob(m_acceptance);
     m_progress->setRange(0, std::max(1, m_job->stepCount()));
     m_progress->setValue(0);
-    connect(m_job.get(), &comm::BusJob::progress, this,
-            [this](int done, int) { m_progress->setValue(done); });
-    connect(m_job.get(), &comm::BusJob::finished, this, &DeviceSearchDialog::descriptorsRead);
+    core::relay(m_job.get(), &comm::BusJob::progress, this,
+                [this](int done, int) { m_progress->setValue(done); });
+    core::relay(m_job.get(), &comm::BusJob::finished, this,
+                [this](comm::BusJob::Outcome outcome) { descriptorsRead(outcome); });
     setState(State::Accepting);
     m_acquisition.submit(m_job);
 }

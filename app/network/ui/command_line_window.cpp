@@ -1,6 +1,7 @@
 #include "network/ui/command_line_window.h"
 
 #include "acquisition/acquisition_thread.h"
+#include "core/command_queue.h"
 #include "core/config_store.h"
 #include "core/lang.h"
 #include "core/station.h"
@@ -285,10 +286,11 @@ void CommandLineWindow::runCommands()
     setup.convert = m_context.convert;
     m_run = std::make_shared<CommandRun>(std::move(setup));
     m_job = CommandRun::makeJob(m_run);
-    connect(m_run.get(), &CommandRun::answered, this, [this](const QStringList& lines) {
+    core::relay(m_run.get(), &CommandRun::answered, this, [this](const QStringList& lines) {
         m_answers->appendPlainText(lines.join(QLatin1Char('\n')));
     });
-    connect(m_job.get(), &comm::BusJob::finished, this, &CommandLineWindow::runDone);
+    core::relay(m_job.get(), &comm::BusJob::finished, this,
+                [this](comm::BusJob::Outcome) { runDone(); });
     setRunning(true);
     m_acquisition.submit(m_job);
 }

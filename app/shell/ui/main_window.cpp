@@ -3,6 +3,7 @@
 #include "acquisition/acquisition_thread.h"
 #include "acquisition/polling_texts.h"
 #include "acquisition/ui/sensor_panel.h"
+#include "core/command_queue.h"
 #include "core/lang.h"
 #include "core/ui/icons.h"
 #include "core/ui/message_asker.h"
@@ -218,7 +219,7 @@ void MainWindow::connectSettingsWindow()
             [this] { notBuilt(text(u"TForm1.Database.Name", QStringLiteral("База данных"))); });
     if (m_setup.server)
         connect(m_setup.server, &network::DataServer::requestLogged, m_settingsWindow,
-                &SettingsWindow::appendRequestLog, Qt::QueuedConnection);
+                &SettingsWindow::appendRequestLog);
 }
 
 void MainWindow::restoreGeometry(const core::WindowLayout& layout)
@@ -396,20 +397,15 @@ void MainWindow::togglePolling()
         m_acquisition.stopPolling();
         return;
     }
-    QPointer<MainWindow> self(this);
-    m_acquisition.startPolling([self](std::optional<acquisition::StartRefusal> refusal) {
-        if (!refusal || *refusal != acquisition::StartRefusal::NoDevice)
-            return;
-        QMetaObject::invokeMethod(
-            qApp,
-            [self] {
-                if (self)
-                    self->showStatus(
-                        comm::StatusPanel::Messages,
-                        self->text(u"TForm1.NoDevice", QStringLiteral(" Нет приборов для опроса")));
-            },
-            Qt::QueuedConnection);
+    auto noDevice = core::deliverTo(this, [this] {
+        showStatus(comm::StatusPanel::Messages,
+                   text(u"TForm1.NoDevice", QStringLiteral(" Нет приборов для опроса")));
     });
+    m_acquisition.startPolling(
+        [noDevice = std::move(noDevice)](std::optional<acquisition::StartRefusal> refusal) {
+            if (refusal && *refusal == acquisition::StartRefusal::NoDevice)
+                noDevice();
+        });
 }
 
 void MainWindow::toggleSensorPanel()

@@ -2,6 +2,7 @@
 
 #include "acquisition/acquisition_thread.h"
 #include "comm/exchange_timing.h"
+#include "core/command_queue.h"
 #include "core/lang.h"
 #include "core/log_file.h"
 #include "core/station.h"
@@ -217,18 +218,12 @@ void SettingsWindow::loadFrom(const acquisition::StationSnapshot& snapshot)
     }
 
     // The constants are no part of the snapshot: fetch them from the station.
-    QPointer<SettingsWindow> self(this);
-    m_acquisition.post([self](core::Station& station, comm::Bus&) {
-        const QStringList constants = station.mathConstants();
-        QMetaObject::invokeMethod(
-            self.data(),
-            [self, constants] {
-                if (!self)
-                    return;
-                const QSignalBlocker blocker(self->m_constants);
-                self->m_constants->setPlainText(constants.join(QLatin1Char('\n')));
-            },
-            Qt::QueuedConnection);
+    auto show = core::deliverTo<QStringList>(this, [this](const QStringList& constants) {
+        const QSignalBlocker blocker(m_constants);
+        m_constants->setPlainText(constants.join(QLatin1Char('\n')));
+    });
+    m_acquisition.post([show = std::move(show)](core::Station& station, comm::Bus&) {
+        show(station.mathConstants());
     });
 
     updatePollingAdvice();
