@@ -30,8 +30,6 @@ struct DialogContext
 {
     // The configuration file the changed tables are saved to; empty saves nothing.
     QString configFile;
-    // Modbus TCP frames for identifying a device over Modbus TCP.
-    comm::AsciiToTcpConverter convert;
     core::RegionalFormat regional = core::RegionalFormat::fromSystem();
 };
 
