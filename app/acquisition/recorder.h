@@ -69,6 +69,9 @@ public:
     const QString& caption() const { return m_caption; }
     QDateTime fileBoundary() const { return m_boundary; }
     QDateTime recordTime() const { return m_recordTime; }
+    // The time of the current file's last line: what the file held at the start, then the
+    // last pass with a value.
+    QDateTime lastLineTime() const { return m_lastLineTime; }
     int passCounter() const { return m_passCounter; }
     int writeCounter() const { return m_writeCounter; }
     int noValueCounter() const { return m_noValueCounter; }
