@@ -135,7 +135,7 @@ acquisition::StationSnapshot station(int pass)
             s.sensors.append(sensor);
         }
     }
-    s.settings.set(u"SpinEdit4G.Value", 3);
+    s.settings.set(core::SettingKey::PollingPeriod, 3);
     s.state = acquisition::PollingState::Polling;
     s.timerIntervalMs = 3000;
     s.passTime = QDateTime::currentDateTime();

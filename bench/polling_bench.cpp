@@ -43,11 +43,11 @@ QString hexAddress(int address)
 void configure(core::Station& station, const QString& dataFolder, quint16 port)
 {
     core::Settings& settings = station.settings();
-    settings.set(u"DirEdit1.Text", dataFolder);
-    settings.set(u"SpinEdit1.Value", kSmallestDelayMs);
-    settings.set(u"PwRead", true);
-    settings.set(u"SPRead", true);
-    settings.set(u"RS_or_TCP", 0);
+    settings.set(core::SettingKey::DataFolder, dataFolder);
+    settings.set(core::SettingKey::DelayAfterReply, kSmallestDelayMs);
+    settings.set(core::SettingKey::ReadPower, true);
+    settings.set(core::SettingKey::ReadSetpoint, true);
+    settings.set(core::SettingKey::DataSource, 0);
     for (int d = 0; d < kDevices; ++d) {
         core::DeviceRecord device;
         device.Name = QStringLiteral("ТК-%1").arg(d + 1);

@@ -41,9 +41,9 @@ acquisition::StationSnapshot stationFrom(Input& in)
     acquisition::StationSnapshot s;
     const uint8_t flags = in.byte();
     s.state = static_cast<acquisition::PollingState>(flags % 3);
-    s.settings.set(u"SPRead", (flags & 0x04) != 0);
-    s.settings.set(u"PwRead", (flags & 0x08) != 0);
-    s.settings.set(u"SpinEdit4G.Value", in.byte());
+    s.settings.set(core::SettingKey::ReadSetpoint, (flags & 0x04) != 0);
+    s.settings.set(core::SettingKey::ReadPower, (flags & 0x08) != 0);
+    s.settings.set(core::SettingKey::PollingPeriod, in.byte());
     s.timerIntervalMs = in.byte() * 100;
     if (flags & 0x10)
         s.passTime = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(in.byte()) << 32 |

@@ -140,7 +140,7 @@ int HeadlessProgram::run()
     QString lastStatus;
     QObject::connect(&acquisition, &AcquisitionThread::statusChanged, &loop,
                      [&](comm::StatusPanel panel, const QString& text) {
-                         if (m_options.quiet || panel != comm::StatusPanel::Panel2 ||
+                         if (m_options.quiet || panel != comm::StatusPanel::Activity ||
                              routinePanelText(text) || text == lastStatus)
                              return;
                          lastStatus = text;

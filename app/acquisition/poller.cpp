@@ -178,16 +178,16 @@ PassOutcome Poller::askServer()
 void Poller::pollDevices()
 {
     m_passTime = now();
-    showStatus(StatusPanel::Panel0, QString());
+    showStatus(StatusPanel::Messages, QString());
     m_exchanges.beginPass();
     for (int i = 0; i < m_station.devices().Devcount(); ++i) {
         pollDevice(i);
         noteOverrun();
     }
     if (const auto summary = m_exchanges.endOfPass()) {
-        showStatus(StatusPanel::Panel2, summary->panel2);
+        showStatus(StatusPanel::Activity, summary->panel2);
         // Panel 0 was cleared when the pass began: the failed ports are all it shows.
-        showStatus(StatusPanel::Panel0, summary->panel0Suffix);
+        showStatus(StatusPanel::Messages, summary->panel0Suffix);
     }
     m_lastPassMs = m_passTime.msecsTo(now());
 }
@@ -333,9 +333,9 @@ void Poller::countFailure(int index, ExchangeStatus status)
     if (limit <= 0)
         return;
     const DeviceRecord& device = devices.at(index);
-    showStatus(StatusPanel::Panel2, m_texts.device + QLatin1Char(' ') + device.Name +
-                                        PollingTexts::kUntilPause +
-                                        QString::number(limit - device.FailCount));
+    showStatus(StatusPanel::Activity, m_texts.device + QLatin1Char(' ') + device.Name +
+                                          PollingTexts::kUntilPause +
+                                          QString::number(limit - device.FailCount));
     devices.edit(index, [](DeviceRecord& d) { ++d.FailCount; });
     if (devices.at(index).FailCount < limit)
         return;
@@ -356,7 +356,7 @@ void Poller::noteOverrun()
 void Poller::skipTicks(qint64 count)
 {
     m_skippedTicks += count;
-    showStatus(StatusPanel::Panel2, PollingTexts::kOverload);
+    showStatus(StatusPanel::Activity, PollingTexts::kOverload);
 }
 
 void Poller::armTimer()

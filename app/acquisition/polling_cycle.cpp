@@ -78,8 +78,8 @@ void PollingCycle::finishStop()
     m_state = PollingState::Stopped;
     m_status.startButton = m_texts.start;
     m_status.startMenuItem = QLatin1Char('&') + m_texts.reSens;
-    setPanel(StatusPanel::Panel0, QStringLiteral(" "));
-    setPanel(StatusPanel::Panel2, QStringLiteral(" "));
+    setPanel(StatusPanel::Messages, QStringLiteral(" "));
+    setPanel(StatusPanel::Activity, QStringLiteral(" "));
     m_recorder.finish();
     if (m_station.settings().dataSource() == core::DataSource::Server)
         m_poller.forgetReplies();
@@ -89,9 +89,9 @@ void PollingCycle::finishStop()
 
 void PollingCycle::setPanel(StatusPanel panel, const QString& text)
 {
-    QString* target = panel == StatusPanel::Panel0   ? &m_status.panel0
-                      : panel == StatusPanel::Panel1 ? &m_status.panel1
-                                                     : &m_status.panel2;
+    QString* target = panel == StatusPanel::Messages  ? &m_status.panel0
+                      : panel == StatusPanel::Records ? &m_status.panel1
+                                                      : &m_status.panel2;
     *target = text;
     emit statusChanged(panel, text);
 }

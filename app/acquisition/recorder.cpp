@@ -45,10 +45,10 @@ Recorder::~Recorder() = default;
 void Recorder::begin(const std::optional<ChosenDataFile>& chosen)
 {
     prepareFile(chosen);
-    showStatus(StatusPanel::Panel2, QLatin1Char(' ') + m_texts.loDat + QStringLiteral(".."));
-    showStatus(StatusPanel::Panel1, QLatin1Char(' ') + m_texts.loadCou + QLatin1Char(' ') +
-                                        QString::number(m_lines.count()) + QLatin1Char(' ') +
-                                        m_texts.cou);
+    showStatus(StatusPanel::Activity, QLatin1Char(' ') + m_texts.loDat + QStringLiteral(".."));
+    showStatus(StatusPanel::Records, QLatin1Char(' ') + m_texts.loadCou + QLatin1Char(' ') +
+                                         QString::number(m_lines.count()) + QLatin1Char(' ') +
+                                         m_texts.cou);
     m_lastLineTime = m_lines.lastLineTime(m_regional).value_or(now());
     m_boundary =
         DataFileNaming::periodBegin(filePeriod(), now(), m_station.settings().newFileStartTime());
@@ -64,7 +64,7 @@ void Recorder::prepareFile(const std::optional<ChosenDataFile>& chosen)
     core::Settings& settings = m_station.settings();
     m_lines.clear();
     if (chosen) {
-        settings.set(u"DirEdit1.Text", chosen->dataFolder);
+        settings.set(core::SettingKey::DataFolder, chosen->dataFolder);
         m_baseName = chosen->baseName;
     } else {
         m_baseName =
@@ -103,7 +103,7 @@ void Recorder::removeConsumer(PassConsumer& consumer)
 void Recorder::record(const PassOutcome& pass)
 {
     m_recordTime = pass.recordTime;
-    showStatus(StatusPanel::Panel2, QLatin1Char(' ') + m_texts.loDat + QStringLiteral(".."));
+    showStatus(StatusPanel::Activity, QLatin1Char(' ') + m_texts.loDat + QStringLiteral(".."));
     ++m_passCounter;
     if (m_passCounter > kPassCounterWrap)
         m_passCounter = 0;
@@ -233,16 +233,16 @@ void Recorder::noteValue(bool passHasValue, qint64 passDurationMs)
         const int count = m_station.settings().writeDataFiles() ? m_lines.count() : m_passCounter;
         const QString seconds = m_regional.formatNumber(
             static_cast<double>(passDurationMs) / kMillisecondsPerSecond, 2);
-        showStatus(StatusPanel::Panel1, QLatin1Char(' ') + m_texts.totalRe + QLatin1Char(' ') +
-                                            QString::number(count) + QLatin1Char(' ') +
-                                            m_texts.records + QStringLiteral(" ( ") + seconds +
-                                            QStringLiteral(" s)"));
+        showStatus(StatusPanel::Records, QLatin1Char(' ') + m_texts.totalRe + QLatin1Char(' ') +
+                                             QString::number(count) + QLatin1Char(' ') +
+                                             m_texts.records + QStringLiteral(" ( ") + seconds +
+                                             QStringLiteral(" s)"));
         m_noValueCounter = 0;
         return;
     }
     if (m_noValueCounter > 0)
-        showStatus(StatusPanel::Panel1, QLatin1Char(' ') + m_texts.noOrObr + QLatin1Char(' ') +
-                                            QString::number(m_noValueCounter + 1));
+        showStatus(StatusPanel::Records, QLatin1Char(' ') + m_texts.noOrObr + QLatin1Char(' ') +
+                                             QString::number(m_noValueCounter + 1));
     ++m_noValueCounter;
     if (m_noValueCounter > m_station.settings().failedPollLimit())
         m_noValueCounter = 0;

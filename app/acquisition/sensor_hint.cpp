@@ -53,7 +53,7 @@ QString stepKindText(const ProgramWords& words)
 
 bool SensorHint::enabled(const core::Settings& settings)
 {
-    return settings.value(u"Hint_schow").toBool();
+    return settings.value(core::SettingKey::SensorHints).toBool();
 }
 
 QString SensorHint::scaleText(float mas)

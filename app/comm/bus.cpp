@@ -158,10 +158,10 @@ void Bus::reopenUnavailablePort()
     const QString port = m_serialEndpoint.portName;
     m_serial->close();
     if (m_serial->open(m_serialEndpoint, m_timing.replyTimeout)) {
-        showStatus(StatusPanel::Panel0, kReopened + port);
+        showStatus(StatusPanel::Messages, kReopened + port);
         setPortAvailable(port, true);
     } else {
-        showStatus(StatusPanel::Panel0, kReplugUsb);
+        showStatus(StatusPanel::Messages, kReplugUsb);
         setPortAvailable(port, false);
     }
 }

@@ -21,12 +21,12 @@
 
 namespace vostrand::comm {
 
-// The panels of the main window's status bar that the links write to.
+// The panels of the main window's status bar, left to right.
 enum class StatusPanel
 {
-    Panel0 = 0,
-    Panel1 = 1,
-    Panel2 = 2,
+    Messages = 0, // port and device messages
+    Records = 1,  // record counts
+    Activity = 2, // activity and warnings
 };
 
 // What one send-and-receive on a link brought.

@@ -185,7 +185,7 @@ ClockWriteReply ModbusExchanges::WriteSixRegisters(QStringView netAdress, int fi
                                          : reply.status;
     }
     if (!result.written)
-        m_bus.showStatus(StatusPanel::Panel0, m_bus.texts().noTime);
+        m_bus.showStatus(StatusPanel::Messages, m_bus.texts().noTime);
     pauseShare(1, 1);
     return result;
 }
@@ -257,11 +257,11 @@ NormalisedReply ModbusExchanges::transfer(const Request& request, const Route& r
     if (!m_bus.openSerialIfClosed()) {
         const QString& text = m_bus.texts().errPort2;
         if (closedPort == ClosedPort::SendNothing) {
-            m_bus.showStatus(StatusPanel::Panel0,
+            m_bus.showStatus(StatusPanel::Messages,
                              text + QLatin1Char(' ') + m_bus.serialEndpoint().portName);
             return noReply();
         }
-        m_bus.showStatus(StatusPanel::Panel2, text);
+        m_bus.showStatus(StatusPanel::Activity, text);
     }
     return *route.protocol == kRtu ? serialRtu(request) : serialAscii(request, serialWaitFactor);
 }

@@ -44,7 +44,7 @@ std::optional<Assignment> assignment(const QString& text)
 // The settings password is kept as a salted hash, never as it was typed.
 QString storedText(const SettingDefinition& definition, const QString& value)
 {
-    const bool password = definition.name == QLatin1String("Parole");
+    const bool password = definition.key == SettingKey::Password;
     return password && !value.isEmpty() ? Settings::hashPassword(value) : value;
 }
 
@@ -63,7 +63,7 @@ int applySettings(const QStringList& assignments, Settings& settings, QTextStrea
             return ConfigCommandLine::kUsageError;
         }
         const SettingChange change =
-            settings.setFromText(parts->name, storedText(*definition, parts->value));
+            settings.setFromText(definition->key, storedText(*definition, parts->value));
         if (!change.accepted) {
             err << change.message << Qt::endl;
             return ConfigCommandLine::kUsageError;
@@ -82,7 +82,7 @@ int printSettings(const QStringList& names, const Settings& settings, QTextStrea
         }
     }
     for (const QString& name : names)
-        out << settings.text(name) << Qt::endl;
+        out << settings.textByName(name) << Qt::endl;
     return ConfigCommandLine::kSuccess;
 }
 

@@ -382,8 +382,8 @@ int boundedCount(const GroupReader& group, const QString& name, int capacity)
 DeviceRecord readDevice(const GroupReader& group, int i, const Settings& settings, double now)
 {
     DeviceRecord device;
-    device.Port = settings.value(u"ComPort.Port").toString();
-    device.BaudRate = settings.value(u"ComPort.BaudRate").toString();
+    device.Port = settings.value(core::SettingKey::SerialPort).toString();
+    device.BaudRate = settings.value(core::SettingKey::SerialBaudRate).toString();
     device.lti = now;
     device.rti = now;
     for (const auto& field : kDeviceStrings)
@@ -587,9 +587,9 @@ void writeSetting(GroupWriter& group, const SettingDefinition& setting, const QV
 
 // Without a stored value the settings window is placed by the start-up; a default written
 // here would pin it to the corner from then on.
-bool isPlacedAtStartUp(const QString& name)
+bool isPlacedAtStartUp(SettingKey key)
 {
-    return name == QLatin1String("F1Top") || name == QLatin1String("F1Left");
+    return key == SettingKey::SettingsWindowTop || key == SettingKey::SettingsWindowLeft;
 }
 
 void loadGa(QSettings& settings, Settings& target, QStringList& ignored)
@@ -599,7 +599,7 @@ void loadGa(QSettings& settings, Settings& target, QStringList& ignored)
         const auto value = settingValue(group, setting);
         if (!value)
             continue;
-        const SettingChange change = target.set(setting.name, *value);
+        const SettingChange change = target.set(setting.key, *value);
         if (!change.accepted || change.clamped)
             group.note(change.message.isEmpty() ? setting.name + QStringLiteral(": refused")
                                                 : change.message);
@@ -744,9 +744,9 @@ FileResult ConfigStore::saveSettings(const Station& station) const
     {
         GroupWriter group(settings, kGa);
         for (const SettingDefinition& setting : Settings::definitions()) {
-            if (isPlacedAtStartUp(setting.name) && !station.settings().hasBeenSet(setting.name))
+            if (isPlacedAtStartUp(setting.key) && !station.settings().hasBeenSet(setting.key))
                 continue;
-            writeSetting(group, setting, station.settings().value(setting.name));
+            writeSetting(group, setting, station.settings().value(setting.key));
         }
     }
     const WindowLayout& layout = station.windowLayout();

@@ -245,43 +245,43 @@ Settings::Settings(const QString& documentsFolder)
     m_set.assign(all.size(), false);
 }
 
-std::optional<std::size_t> Settings::indexOf(QStringView name)
+namespace {
+
+std::optional<SettingKey> keyOf(QStringView name)
 {
-    static const QHash<QString, std::size_t> kIndex = [] {
-        QHash<QString, std::size_t> index;
-        const auto& all = definitions();
-        for (std::size_t i = 0; i < all.size(); ++i)
-            index.insert(all[i].name.toCaseFolded(), i);
-        return index;
+    static const QHash<QString, SettingKey> kKeys = [] {
+        QHash<QString, SettingKey> keys;
+        for (const SettingDefinition& definition : Settings::definitions())
+            keys.insert(definition.name.toCaseFolded(), definition.key);
+        return keys;
     }();
-    const auto found = kIndex.constFind(name.toString().toCaseFolded());
-    if (found == kIndex.cend())
+    const auto found = kKeys.constFind(name.toString().toCaseFolded());
+    if (found == kKeys.cend())
         return std::nullopt;
     return found.value();
 }
 
+} // namespace
+
 const SettingDefinition* Settings::find(QStringView name)
 {
-    const auto index = indexOf(name);
-    return index ? &definitions()[*index] : nullptr;
+    const auto key = keyOf(name);
+    return key ? &definition(*key) : nullptr;
 }
 
-QVariant Settings::value(QStringView name) const
+QVariant Settings::value(SettingKey key) const
 {
-    const auto index = indexOf(name);
-    return index ? m_values[*index] : QVariant();
+    return m_values[indexOf(key)];
 }
 
-QVariant Settings::defaultValue(QStringView name) const
+QVariant Settings::defaultValue(SettingKey key) const
 {
-    const auto index = indexOf(name);
-    return index ? m_defaults[*index] : QVariant();
+    return m_defaults[indexOf(key)];
 }
 
-bool Settings::hasBeenSet(QStringView name) const
+bool Settings::hasBeenSet(SettingKey key) const
 {
-    const auto index = indexOf(name);
-    return index && m_set[*index];
+    return m_set[indexOf(key)];
 }
 
 SettingChange Settings::store(std::size_t index, const QVariant& converted, bool clamped)
@@ -291,12 +291,10 @@ SettingChange Settings::store(std::size_t index, const QVariant& converted, bool
     return {true, clamped, {}};
 }
 
-SettingChange Settings::set(QStringView name, const QVariant& value)
+SettingChange Settings::set(SettingKey key, const QVariant& value)
 {
-    const auto index = indexOf(name);
-    if (!index)
-        return refused(unknownName(name));
-    const SettingDefinition& definition = definitions()[*index];
+    const std::size_t index = indexOf(key);
+    const SettingDefinition& definition = Settings::definition(key);
     const auto notConvertible = [&] {
         return refused(QStringLiteral("%1: %2 cannot be taken as %3")
                            .arg(definition.name, value.toString(), typeName(definition.type)));
@@ -310,7 +308,7 @@ SettingChange Settings::set(QStringView name, const QVariant& value)
         const Range range = rangeOf(definition);
         const qint64 bounded = std::clamp(*number, range.minimum, range.maximum);
         SettingChange change =
-            store(*index, QVariant(static_cast<int>(bounded)), bounded != *number);
+            store(index, QVariant(static_cast<int>(bounded)), bounded != *number);
         if (change.clamped) {
             change.message = QStringLiteral("%1: %2 brought into range %3")
                                  .arg(definition.name)
@@ -321,26 +319,24 @@ SettingChange Settings::set(QStringView name, const QVariant& value)
     }
     case SettingType::Boolean: {
         const auto flag = toBoolean(value);
-        return flag ? store(*index, QVariant(*flag), false) : notConvertible();
+        return flag ? store(index, QVariant(*flag), false) : notConvertible();
     }
     case SettingType::String: {
         const auto text = toText(value);
-        return text ? store(*index, QVariant(*text), false) : notConvertible();
+        return text ? store(index, QVariant(*text), false) : notConvertible();
     }
     case SettingType::Double: {
         const auto number = toDouble(value);
-        return number ? store(*index, QVariant(*number), false) : notConvertible();
+        return number ? store(index, QVariant(*number), false) : notConvertible();
     }
     }
     return notConvertible();
 }
 
-SettingChange Settings::setFromText(QStringView name, const QString& text)
+SettingChange Settings::setFromText(SettingKey key, const QString& text)
 {
-    const auto index = indexOf(name);
-    if (!index)
-        return refused(unknownName(name));
-    const SettingDefinition& definition = definitions()[*index];
+    const std::size_t index = indexOf(key);
+    const SettingDefinition& definition = Settings::definition(key);
 
     switch (definition.type) {
     case SettingType::Integer: {
@@ -355,7 +351,7 @@ SettingChange Settings::setFromText(QStringView name, const QString& text)
                                .arg(*number)
                                .arg(rangeText(range)));
         }
-        return store(*index, QVariant(static_cast<int>(*number)), false);
+        return store(index, QVariant(static_cast<int>(*number)), false);
     }
     case SettingType::Boolean: {
         const auto flag = parseBoolean(text);
@@ -364,27 +360,24 @@ SettingChange Settings::setFromText(QStringView name, const QString& text)
                 QStringLiteral("%1: \"%2\" is not a boolean (true/false, 1/0, yes/no, on/off)")
                     .arg(definition.name, text));
         }
-        return store(*index, QVariant(*flag), false);
+        return store(index, QVariant(*flag), false);
     }
     case SettingType::String:
-        return store(*index, QVariant(text), false);
+        return store(index, QVariant(text), false);
     case SettingType::Double: {
         const auto number = parseDouble(text);
         if (!number)
             return refused(QStringLiteral("%1: \"%2\" is not a number").arg(definition.name, text));
-        return store(*index, QVariant(*number), false);
+        return store(index, QVariant(*number), false);
     }
     }
-    return refused(unknownName(name));
+    return refused(definition.name);
 }
 
-QString Settings::text(QStringView name) const
+QString Settings::text(SettingKey key) const
 {
-    const auto index = indexOf(name);
-    if (!index)
-        return {};
-    const QVariant& current = m_values[*index];
-    switch (definitions()[*index].type) {
+    const QVariant& current = m_values[indexOf(key)];
+    switch (definition(key).type) {
     case SettingType::Integer:
         return QString::number(current.toInt());
     case SettingType::Boolean:
@@ -395,6 +388,30 @@ QString Settings::text(QStringView name) const
         return current.toString();
     }
     return {};
+}
+
+QVariant Settings::valueByName(QStringView name) const
+{
+    const auto key = keyOf(name);
+    return key ? value(*key) : QVariant();
+}
+
+SettingChange Settings::setByName(QStringView name, const QVariant& value)
+{
+    const auto key = keyOf(name);
+    return key ? set(*key, value) : refused(unknownName(name));
+}
+
+SettingChange Settings::setFromTextByName(QStringView name, const QString& text)
+{
+    const auto key = keyOf(name);
+    return key ? setFromText(*key, text) : refused(unknownName(name));
+}
+
+QString Settings::textByName(QStringView name) const
+{
+    const auto key = keyOf(name);
+    return key ? text(*key) : QString();
 }
 
 QString Settings::hashPassword(const QString& password)
@@ -422,7 +439,7 @@ bool Settings::passwordMatches(const QString& stored, const QString& attempt)
 
 std::optional<qint32> Settings::serialBaudRate() const
 {
-    const auto number = parseInteger(stringValue(u"ComPort.BaudRate"));
+    const auto number = parseInteger(stringValue(SettingKey::SerialBaudRate));
     if (!number || *number <= 0 || *number > kInt32Max)
         return std::nullopt;
     return static_cast<qint32>(*number);
@@ -430,44 +447,41 @@ std::optional<qint32> Settings::serialBaudRate() const
 
 QTime Settings::newFileStartTime() const
 {
-    const double days = value(u"StFilTime").toDouble();
+    const double days = value(SettingKey::NewFileStartTime).toDouble();
     // A stored date-time still gives its time of day.
     const qint64 ms = qRound64((days - std::floor(days)) * kMsPerDay) % qint64{86400000};
     return QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms));
 }
 
-int Settings::intValue(QStringView name) const
+int Settings::intValue(SettingKey key) const
 {
-    const auto index = indexOf(name);
-    Q_ASSERT(index && definitions()[*index].type == SettingType::Integer);
-    return index ? m_values[*index].toInt() : 0;
+    Q_ASSERT(definition(key).type == SettingType::Integer);
+    return m_values[indexOf(key)].toInt();
 }
 
-bool Settings::boolValue(QStringView name) const
+bool Settings::boolValue(SettingKey key) const
 {
-    const auto index = indexOf(name);
-    Q_ASSERT(index && definitions()[*index].type == SettingType::Boolean);
-    return index && m_values[*index].toBool();
+    Q_ASSERT(definition(key).type == SettingType::Boolean);
+    return m_values[indexOf(key)].toBool();
 }
 
-QString Settings::stringValue(QStringView name) const
+QString Settings::stringValue(SettingKey key) const
 {
-    const auto index = indexOf(name);
-    Q_ASSERT(index && definitions()[*index].type == SettingType::String);
-    return index ? m_values[*index].toString() : QString();
+    Q_ASSERT(definition(key).type == SettingType::String);
+    return m_values[indexOf(key)].toString();
 }
 
-std::optional<quint16> Settings::portValue(QStringView name) const
+std::optional<quint16> Settings::portValue(SettingKey key) const
 {
-    const auto number = parseInteger(stringValue(name));
+    const auto number = parseInteger(stringValue(key));
     if (!number || *number < 1 || *number > std::numeric_limits<quint16>::max())
         return std::nullopt;
     return static_cast<quint16>(*number);
 }
 
-std::optional<int> Settings::storedInt(QStringView name) const
+std::optional<int> Settings::storedInt(SettingKey key) const
 {
-    return hasBeenSet(name) ? std::optional<int>(intValue(name)) : std::nullopt;
+    return hasBeenSet(key) ? std::optional<int>(intValue(key)) : std::nullopt;
 }
 
 } // namespace vostrand::core

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/setting_key.h"
+
 #include <cstddef>
 #include <optional>
 #include <vector>
@@ -24,6 +26,7 @@ enum class SettingType
 // One persisted setting: the control's persisted name, its type, default and range.
 struct SettingDefinition
 {
+    SettingKey key;
     QString name; // persisted name, e.g. "SpinEdit4G.Value"
     SettingType type;
     // Integer settings hold int, Boolean bool, String QString, Double double.
@@ -34,6 +37,11 @@ struct SettingDefinition
     // Paths below the user's documents folder: when the folder is known the default is
     // documents folder + "/" + this, otherwise `defaultValue`. Empty for other settings.
     QString belowDocuments;
+    // The object name of the settings window's control, when it is not the persisted name up
+    // to its first dot ("SpinEdit4G" for "SpinEdit4G.Value").
+    QString control = {};
+
+    QString controlName() const;
 };
 
 // The outcome of setting a value: whether it was taken, and why not or how it was changed.
@@ -61,30 +69,39 @@ public:
     // when the folder is unknown (those defaults then stay as the window shows them).
     explicit Settings(const QString& documentsFolder);
 
+    // In the order of SettingKey.
     static const std::vector<SettingDefinition>& definitions();
-    // Names compare without regard to case; null when unknown.
+    static const SettingDefinition& definition(SettingKey key);
+    // By persisted name, compared without regard to case (the configuration file and the
+    // command line); null when unknown.
     static const SettingDefinition* find(QStringView name);
 
-    // Null QVariant for an unknown name.
-    QVariant value(QStringView name) const;
+    QVariant value(SettingKey key) const;
     // The default of this instance (paths resolved against the documents folder).
-    QVariant defaultValue(QStringView name) const;
-    // True once set() or setFromText() has taken a value for the setting: the window position
-    // has no fixed default and is placed by the main window unless one was stored.
-    bool hasBeenSet(QStringView name) const;
+    QVariant defaultValue(SettingKey key) const;
+    // True once a value has been taken for the setting: the window position has no fixed
+    // default and is placed by the main window unless one was stored.
+    bool hasBeenSet(SettingKey key) const;
 
     // Converts the value to the setting's type and brings integers into range (clamped).
     // Accepts what a configuration store hands over: numbers, booleans, texts ("5", "true"),
     // and for Double settings also the 8 raw little-endian bytes of a double (QByteArray) or
     // a QTime (as a day fraction). A value that cannot be converted is refused, old value kept.
-    SettingChange set(QStringView name, const QVariant& value);
-    // For the command line: parses `text` for the setting's type; refuses unknown names,
-    // unparsable text and values out of range (nothing is changed then). Booleans take
-    // true/false, 1/0, yes/no, on/off; doubles a dot or a comma.
-    SettingChange setFromText(QStringView name, const QString& text);
+    SettingChange set(SettingKey key, const QVariant& value);
+    // For the command line: parses `text` for the setting's type; refuses unparsable text and
+    // values out of range (nothing is changed then). Booleans take true/false, 1/0, yes/no,
+    // on/off; doubles a dot or a comma.
+    SettingChange setFromText(SettingKey key, const QString& text);
     // The value as the command line prints it: "true"/"false", decimal integers, doubles with
-    // enough digits to read back the same value, strings as they are. Empty when unknown.
-    QString text(QStringView name) const;
+    // enough digits to read back the same value, strings as they are.
+    QString text(SettingKey key) const;
+
+    // The same by persisted name, for the configuration file and the command line; unknown
+    // names are refused (or give a null value / empty text).
+    QVariant valueByName(QStringView name) const;
+    SettingChange setByName(QStringView name, const QVariant& value);
+    SettingChange setFromTextByName(QStringView name, const QString& text);
+    QString textByName(QStringView name) const;
 
     // Password helpers for `Parole`: a salted SHA-256 stored as "sha256$<salt hex>$<digest hex>".
     static QString hashPassword(const QString& password);
@@ -92,64 +109,79 @@ public:
     static bool passwordMatches(const QString& stored, const QString& attempt);
 
     // Polling.
-    int pollingPeriodS() const { return intValue(u"SpinEdit4G.Value"); }
-    int diskWritePeriodS() const { return intValue(u"SpinEdit5G.Value"); }
-    int replyTimeoutMs() const { return intValue(u"SpinEdit3G.Value"); }
-    int delayAfterReplyMs() const { return intValue(u"SpinEdit1.Value"); }
-    int failedPollLimit() const { return intValue(u"SpinEdit1G.Value"); } // 0: never switch off
-    int serviceZone() const { return intValue(u"SpinEdit2.Value"); }
-    bool readSetpoint() const { return boolValue(u"SPRead"); }
-    bool readPower() const { return boolValue(u"PwRead"); }
-    bool readProgramState() const { return boolValue(u"SpyToProgram"); }
-    bool autoRun() const { return boolValue(u"AutoRun"); }
-    DataSource dataSource() const { return static_cast<DataSource>(intValue(u"RS_or_TCP")); }
-    QString serialPortName() const { return stringValue(u"ComPort.Port"); }
+    int pollingPeriodS() const { return intValue(SettingKey::PollingPeriod); }
+    int diskWritePeriodS() const { return intValue(SettingKey::DiskWritePeriod); }
+    int replyTimeoutMs() const { return intValue(SettingKey::ReplyTimeout); }
+    int delayAfterReplyMs() const { return intValue(SettingKey::DelayAfterReply); }
+    int failedPollLimit() const
+    {
+        return intValue(SettingKey::FailedPollLimit);
+    } // 0: never switch off
+    int serviceZone() const { return intValue(SettingKey::ServiceZone); }
+    bool readSetpoint() const { return boolValue(SettingKey::ReadSetpoint); }
+    bool readPower() const { return boolValue(SettingKey::ReadPower); }
+    bool readProgramState() const { return boolValue(SettingKey::ReadProgramState); }
+    bool autoRun() const { return boolValue(SettingKey::AutoRun); }
+    DataSource dataSource() const
+    {
+        return static_cast<DataSource>(intValue(SettingKey::DataSource));
+    }
+    QString serialPortName() const { return stringValue(SettingKey::SerialPort); }
     std::optional<qint32> serialBaudRate() const;
 
     // Storage.
-    bool writeDataFiles() const { return boolValue(u"CheckBox31"); }
-    QString dataFolder() const { return stringValue(u"DirEdit1.Text"); }
-    int filePeriodIndex() const { return intValue(u"ComboBox4.ItemIndex"); }
+    bool writeDataFiles() const { return boolValue(SettingKey::WriteDataFiles); }
+    QString dataFolder() const { return stringValue(SettingKey::DataFolder); }
+    int filePeriodIndex() const { return intValue(SettingKey::FilePeriod); }
     QTime newFileStartTime() const; // time of day of `StFilTime`
-    bool askFileNameEachRun() const { return boolValue(u"CheckBox36"); }
-    bool monthSubfolders() const { return boolValue(u"YearMonYes"); }
-    bool databaseOn() const { return boolValue(u"CheckBox12"); }
-    QString databaseFile() const { return stringValue(u"Edit3.Text"); }
-    bool databaseAddCurrent() const { return boolValue(u"TntCheckBox2"); }
-    bool keepMergedArchive() const { return boolValue(u"Add_VSB_to_VSA"); }
-    bool correctDeviceClocks() const { return boolValue(u"CorrTime"); }
-    bool logArchiveLoads() const { return boolValue(u"CheckBox30"); }
+    bool askFileNameEachRun() const { return boolValue(SettingKey::AskFileNameEachRun); }
+    bool monthSubfolders() const { return boolValue(SettingKey::MonthSubfolders); }
+    bool databaseOn() const { return boolValue(SettingKey::DatabaseOn); }
+    QString databaseFile() const { return stringValue(SettingKey::DatabaseFile); }
+    bool databaseAddCurrent() const { return boolValue(SettingKey::DatabaseAddCurrent); }
+    bool keepMergedArchive() const { return boolValue(SettingKey::KeepMergedArchive); }
+    bool correctDeviceClocks() const { return boolValue(SettingKey::CorrectDeviceClocks); }
+    bool logArchiveLoads() const { return boolValue(SettingKey::LogArchiveLoads); }
 
     // View.
-    int significantDigits() const { return intValue(u"SpinEdit2G.Value"); }
-    int decimals() const { return intValue(u"FracG.Value"); }
-    int languageIndex() const { return intValue(u"Lang"); }
-    int gapMinutes() const { return intValue(u"SpinEdit6G.Value"); }
-    int timeAxisHours() const { return intValue(u"SpinEdit8G.Value"); }
-    bool recordersVertical() const { return boolValue(u"CheckBox3"); }
+    int significantDigits() const { return intValue(SettingKey::SignificantDigits); }
+    int decimals() const { return intValue(SettingKey::Decimals); }
+    int languageIndex() const { return intValue(SettingKey::Language); }
+    int gapMinutes() const { return intValue(SettingKey::GapMinutes); }
+    int timeAxisHours() const { return intValue(SettingKey::TimeAxisHours); }
+    bool recordersVertical() const { return boolValue(SettingKey::RecordersVertical); }
 
     // Server, client and other.
-    bool tcpServerOn() const { return boolValue(u"CheckBox33"); }
-    std::optional<quint16> tcpServerPort() const { return portValue(u"Edit5.Text"); }
-    QString tcpServerAddress() const { return stringValue(u"Edit4.Text"); }
-    QString clientServerIp() const { return stringValue(u"MyIP"); }
-    std::optional<quint16> clientServerPort() const { return portValue(u"MyPort"); }
-    QString exportTemplate() const { return stringValue(u"Edit1"); }
-    bool exportHeaders() const { return boolValue(u"CheckBox6"); }
-    int exportStartRow() const { return intValue(u"SpinEdit7G.Value"); }
-    bool settingsLocked() const { return boolValue(u"N13"); }
-    bool passwordLockOn() const { return boolValue(u"TntCheckBox1"); }
-    QString storedPassword() const { return stringValue(u"Parole"); }
-    std::optional<int> settingsWindowTop() const { return storedInt(u"F1Top"); }
-    std::optional<int> settingsWindowLeft() const { return storedInt(u"F1Left"); }
+    bool tcpServerOn() const { return boolValue(SettingKey::ServerOn); }
+    std::optional<quint16> tcpServerPort() const { return portValue(SettingKey::ServerPort); }
+    QString tcpServerAddress() const { return stringValue(SettingKey::ServerAddress); }
+    QString clientServerIp() const { return stringValue(SettingKey::SourceServerAddress); }
+    std::optional<quint16> clientServerPort() const
+    {
+        return portValue(SettingKey::SourceServerPort);
+    }
+    QString exportTemplate() const { return stringValue(SettingKey::ExportTemplate); }
+    bool exportHeaders() const { return boolValue(SettingKey::ExportHeaders); }
+    int exportStartRow() const { return intValue(SettingKey::ExportStartRow); }
+    bool settingsLocked() const { return boolValue(SettingKey::SettingsLocked); }
+    bool passwordLockOn() const { return boolValue(SettingKey::PasswordLockOn); }
+    QString storedPassword() const { return stringValue(SettingKey::Password); }
+    std::optional<int> settingsWindowTop() const
+    {
+        return storedInt(SettingKey::SettingsWindowTop);
+    }
+    std::optional<int> settingsWindowLeft() const
+    {
+        return storedInt(SettingKey::SettingsWindowLeft);
+    }
 
 private:
-    static std::optional<std::size_t> indexOf(QStringView name);
-    int intValue(QStringView name) const;
-    bool boolValue(QStringView name) const;
-    QString stringValue(QStringView name) const;
-    std::optional<quint16> portValue(QStringView name) const;
-    std::optional<int> storedInt(QStringView name) const;
+    static std::size_t indexOf(SettingKey key) { return static_cast<std::size_t>(key); }
+    int intValue(SettingKey key) const;
+    bool boolValue(SettingKey key) const;
+    QString stringValue(SettingKey key) const;
+    std::optional<quint16> portValue(SettingKey key) const;
+    std::optional<int> storedInt(SettingKey key) const;
     SettingChange store(std::size_t index, const QVariant& converted, bool clamped);
 
     std::vector<QVariant> m_values;   // parallel to definitions()

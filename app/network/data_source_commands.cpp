@@ -12,20 +12,20 @@ CommandState onUnless(bool locked)
 DataSourceCommands fromDevices(bool locked)
 {
     DataSourceCommands c;
-    c.TntToolButton1 = CommandState::Off;
-    c.nn9 = CommandState::Off;
-    c.portLed = CommandState::On;
-    c.TntToolButton3 = CommandState::On;
-    c.TntToolButton5 = c.N25 = onUnless(locked);
-    c.N30 = c.TntToolButton9 = onUnless(locked);
-    c.ToolButton11 = c.N15 = onUnless(locked);
-    c.N4 = CommandState::On;
-    c.N3 = onUnless(locked);
-    c.N10 = onUnless(locked);
-    c.N16 = CommandState::On;
-    c.N23 = CommandState::On;
-    c.N27 = onUnless(locked);
-    c.SpinEdit3G = c.SpinEdit1 = CommandState::On;
+    c.serverChoiceButton = CommandState::Off;
+    c.serverDeviceList = CommandState::Off;
+    c.portIndicator = CommandState::On;
+    c.archiveDownloadButton = CommandState::On;
+    c.searchButton = c.search = onUnless(locked);
+    c.controlPanel = c.controlPanelButton = onUnless(locked);
+    c.addDeviceButton = c.addDevice = onUnless(locked);
+    c.addDeviceFromList = CommandState::On;
+    c.deleteSelected = onUnless(locked);
+    c.deleteDevices = onUnless(locked);
+    c.changeSetpoint = CommandState::On;
+    c.archiveDownload = CommandState::On;
+    c.commandLine = onUnless(locked);
+    c.replyTimeout = c.delayAfterReply = CommandState::On;
     return c;
 }
 
@@ -34,17 +34,17 @@ DataSourceCommands fromServer(bool locked)
 {
     constexpr CommandState off = CommandState::Off;
     DataSourceCommands c;
-    c.TntToolButton1 = CommandState::On;
-    c.nn9 = onUnless(locked);
-    c.portLed = off;
-    c.TntToolButton3 = off;
-    c.TntToolButton5 = c.N25 = off;
-    c.N30 = c.TntToolButton9 = off;
-    c.ToolButton11 = c.N15 = off;
-    c.N4 = c.N3 = c.N10 = off;
-    c.N16 = c.N23 = c.N27 = off;
-    c.SpinEdit3G = c.SpinEdit1 = off;
-    c.CheckBox33 = off;
+    c.serverChoiceButton = CommandState::On;
+    c.serverDeviceList = onUnless(locked);
+    c.portIndicator = off;
+    c.archiveDownloadButton = off;
+    c.searchButton = c.search = off;
+    c.controlPanel = c.controlPanelButton = off;
+    c.addDeviceButton = c.addDevice = off;
+    c.addDeviceFromList = c.deleteSelected = c.deleteDevices = off;
+    c.changeSetpoint = c.archiveDownload = c.commandLine = off;
+    c.replyTimeout = c.delayAfterReply = off;
+    c.localServer = off;
     return c;
 }
 
@@ -53,12 +53,12 @@ DataSourceCommands withoutSource()
 {
     constexpr CommandState off = CommandState::Off;
     DataSourceCommands c;
-    c.TntToolButton1 = c.nn9 = off;
-    c.portLed = off;
-    c.TntToolButton5 = c.N25 = off;
-    c.ToolButton11 = c.N15 = off;
-    c.N10 = off;
-    c.N27 = off;
+    c.serverChoiceButton = c.serverDeviceList = off;
+    c.portIndicator = off;
+    c.searchButton = c.search = off;
+    c.addDeviceButton = c.addDevice = off;
+    c.deleteDevices = off;
+    c.commandLine = off;
     return c;
 }
 
@@ -113,9 +113,9 @@ std::optional<NoSourceStatus> noSourceStatus(core::DataSource source)
 
 void chooseDataSource(core::Settings& settings, core::DataSource source)
 {
-    settings.set(u"RS_or_TCP", static_cast<int>(source));
+    settings.set(core::SettingKey::DataSource, static_cast<int>(source));
     if (source == core::DataSource::Server)
-        settings.set(u"CheckBox33", false);
+        settings.set(core::SettingKey::ServerOn, false);
 }
 
 } // namespace vostrand::network

@@ -17,30 +17,30 @@ enum class CommandState
     Off,
 };
 
-// The commands that follow the data source, one member per control. `portLed` is the
-// serial port indicator (On: shown); `CheckBox33` is the local data server (Off: switched
-// off, since a copy reading from a server does not serve itself).
+// The commands that follow the data source, one member per control (its object name beside it).
+// `portIndicator` is the serial port LED (On: shown); `localServer` is the local data server
+// (Off: switched off, since a copy reading from a server does not serve itself).
 struct DataSourceCommands
 {
-    CommandState TntToolButton1 = CommandState::Unchanged;
-    CommandState nn9 = CommandState::Unchanged;
-    CommandState portLed = CommandState::Unchanged;
-    CommandState TntToolButton3 = CommandState::Unchanged;
-    CommandState TntToolButton5 = CommandState::Unchanged;
-    CommandState N25 = CommandState::Unchanged;
-    CommandState N30 = CommandState::Unchanged;
-    CommandState TntToolButton9 = CommandState::Unchanged;
-    CommandState ToolButton11 = CommandState::Unchanged;
-    CommandState N15 = CommandState::Unchanged;
-    CommandState N4 = CommandState::Unchanged;
-    CommandState N3 = CommandState::Unchanged;
-    CommandState N10 = CommandState::Unchanged;
-    CommandState N16 = CommandState::Unchanged;
-    CommandState N23 = CommandState::Unchanged;
-    CommandState N27 = CommandState::Unchanged;
-    CommandState SpinEdit3G = CommandState::Unchanged;
-    CommandState SpinEdit1 = CommandState::Unchanged;
-    CommandState CheckBox33 = CommandState::Unchanged;
+    CommandState serverChoiceButton = CommandState::Unchanged;    // TntToolButton1
+    CommandState serverDeviceList = CommandState::Unchanged;      // nn9
+    CommandState portIndicator = CommandState::Unchanged;         // the serial port LED
+    CommandState archiveDownloadButton = CommandState::Unchanged; // TntToolButton3
+    CommandState searchButton = CommandState::Unchanged;          // TntToolButton5
+    CommandState search = CommandState::Unchanged;                // N25
+    CommandState controlPanel = CommandState::Unchanged;          // N30
+    CommandState controlPanelButton = CommandState::Unchanged;    // TntToolButton9
+    CommandState addDeviceButton = CommandState::Unchanged;       // ToolButton11
+    CommandState addDevice = CommandState::Unchanged;             // N15
+    CommandState addDeviceFromList = CommandState::Unchanged;     // N4, sensor list pop-up
+    CommandState deleteSelected = CommandState::Unchanged;        // N3, sensor list pop-up
+    CommandState deleteDevices = CommandState::Unchanged;         // N10
+    CommandState changeSetpoint = CommandState::Unchanged;        // N16, sensor list pop-up
+    CommandState archiveDownload = CommandState::Unchanged;       // N23
+    CommandState commandLine = CommandState::Unchanged;           // N27
+    CommandState replyTimeout = CommandState::Unchanged;          // SpinEdit3G
+    CommandState delayAfterReply = CommandState::Unchanged;       // SpinEdit1
+    CommandState localServer = CommandState::Unchanged;           // CheckBox33
 
     bool operator==(const DataSourceCommands&) const = default;
 };
@@ -48,8 +48,8 @@ struct DataSourceCommands
 // The status bar texts shown while no data source is chosen.
 struct NoSourceStatus
 {
-    QString panel0;
-    QString panel1;
+    QString messages; // the status bar's first panel
+    QString records;  // its second
 };
 
 // `locked`: the settings lock (`N13`) is on.

@@ -24,7 +24,7 @@ HeadlessServer::HeadlessServer(const core::Station& station, core::RegionalForma
     , m_on(station.settings().tcpServerOn())
     , m_address(station.settings().tcpServerAddress().trimmed())
     , m_port(station.settings().tcpServerPort())
-    , m_portText(station.settings().value(u"Edit5.Text").toString())
+    , m_portText(station.settings().value(core::SettingKey::ServerPort).toString())
     , m_regional(std::move(regional))
     , m_out(out)
     , m_err(err)

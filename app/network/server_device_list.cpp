@@ -295,10 +295,10 @@ void ServerDeviceList::adoptServer(const ServerAddress& address, std::optional<i
                                    core::Station& station)
 {
     core::Settings& settings = station.settings();
-    settings.set(u"MyIP", address.host);
-    settings.set(u"MyPort", address.port);
+    settings.set(core::SettingKey::SourceServerAddress, address.host);
+    settings.set(core::SettingKey::SourceServerPort, address.port);
     if (pollingPeriodS)
-        settings.set(u"SpinEdit4G.Value", *pollingPeriodS);
+        settings.set(core::SettingKey::PollingPeriod, *pollingPeriodS);
 }
 
 ServerListAccept ServerDeviceList::acceptFetched(const ServerListFetch& fetched,

@@ -159,11 +159,12 @@ std::optional<QDateTime> ServerTick::run(core::Station& station, const StatusSin
     QElapsedTimer elapsed;
     elapsed.start();
     const core::Settings& settings = station.settings();
-    const ServerClient client(settings.clientServerIp(), settings.value(u"MyPort").toString(),
+    const ServerClient client(settings.clientServerIp(),
+                              settings.value(core::SettingKey::SourceServerPort).toString(),
                               ServerClient::Timing::fromReplyTimeout(settings.replyTimeoutMs()));
     const auto show = [&showStatus](const QString& text) {
         if (showStatus)
-            showStatus(comm::StatusPanel::Panel2, text);
+            showStatus(comm::StatusPanel::Activity, text);
     };
 
     const ServerReply all = client.request(QStringLiteral("allmodbus"));

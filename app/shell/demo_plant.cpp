@@ -149,11 +149,11 @@ std::unique_ptr<core::Station> DemoPlant::makeStation() const
 {
     auto station = std::make_unique<core::Station>(m_root.path());
     core::Settings& settings = station->settings();
-    settings.set(u"DirEdit1.Text", dataFolder());
-    settings.set(u"RS_or_TCP", 0);
-    settings.set(u"SpinEdit4G.Value", kPollingPeriodS);
-    settings.set(u"PwRead", true);
-    settings.set(u"CheckBox31", true);
+    settings.set(core::SettingKey::DataFolder, dataFolder());
+    settings.set(core::SettingKey::DataSource, 0);
+    settings.set(core::SettingKey::PollingPeriod, kPollingPeriodS);
+    settings.set(core::SettingKey::ReadPower, true);
+    settings.set(core::SettingKey::WriteDataFiles, true);
 
     const std::array<quint16, 4> ports{m_modbusTcpPort, m_rtuPort, 0, m_asciiPort};
     for (std::size_t d = 0; d < kDevices.size(); ++d) {

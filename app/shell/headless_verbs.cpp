@@ -27,7 +27,7 @@ bool applyRunSettings(const QCommandLineParser& parser, core::Station& station, 
             return false;
         }
         const auto change =
-            station.settings().setFromText(text.left(equals).trimmed(), text.mid(equals + 1));
+            station.settings().setFromTextByName(text.left(equals).trimmed(), text.mid(equals + 1));
         if (!change.accepted) {
             err << change.message << Qt::endl;
             return false;
@@ -83,7 +83,8 @@ int HeadlessVerbs::runConfigured(const QCommandLineParser& parser, HeadlessOptio
     const QString iniFilePath = location.iniFilePath();
     auto station = ProgramSetup::loadStation(iniFilePath, err);
     if (parser.isSet(QStringLiteral("data-dir")))
-        station->settings().set(u"DirEdit1.Text", parser.value(QStringLiteral("data-dir")));
+        station->settings().set(core::SettingKey::DataFolder,
+                                parser.value(QStringLiteral("data-dir")));
     if (!applyRunSettings(parser, *station, err))
         return ExitStatus::kUsage;
     return runServing(std::move(station), std::move(options), regional, iniFilePath, out, err);

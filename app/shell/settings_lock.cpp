@@ -18,7 +18,7 @@ bool SettingsLock::isLocked(const core::Settings& settings)
 
 void SettingsLock::setLocked(core::Settings& settings, bool locked)
 {
-    settings.set(u"N13", locked);
+    settings.set(core::SettingKey::SettingsLocked, locked);
 }
 
 bool SettingsLock::hasPassword(const core::Settings& settings)
@@ -54,12 +54,12 @@ PasswordChange SettingsLock::confirmNewPassword(core::Settings& settings,
         return PasswordChange::NewCancelled;
     if (!repeated || typedNew->isEmpty() || *repeated != *typedNew) {
         if (!hasPassword(settings))
-            settings.set(u"TntCheckBox1", false);
+            settings.set(core::SettingKey::PasswordLockOn, false);
         return PasswordChange::NotConfirmed;
     }
-    settings.set(u"Parole", core::Settings::hashPassword(*typedNew));
-    settings.set(u"TntCheckBox1", true);
-    settings.set(u"TntCheckB1Ena", false);
+    settings.set(core::SettingKey::Password, core::Settings::hashPassword(*typedNew));
+    settings.set(core::SettingKey::PasswordLockOn, true);
+    settings.set(core::SettingKey::PasswordLockSwitchable, false);
     return PasswordChange::Set;
 }
 

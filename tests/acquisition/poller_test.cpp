@@ -67,7 +67,7 @@ TEST_F(PollerTest, passOutlastingItsPeriodShowsTheOverloadAndKeepsTheSchedule)
 
 TEST_F(PollerTest, failuresCountDownToPauseAndSwitchSensorsOff)
 {
-    settings().set(u"SpinEdit1G.Value", 10);
+    settings().set(core::SettingKey::FailedPollLimit, 10);
     addDevice(1, 2);
     addDevice(2, 1);
     m_exchanges.scripts[0].signal = ExchangeStatus::NoReply;
@@ -112,7 +112,7 @@ TEST_F(PollerTest, failuresCountDownToPauseAndSwitchSensorsOff)
 
 TEST_F(PollerTest, limitZeroNeverSwitchesOff)
 {
-    settings().set(u"SpinEdit1G.Value", 0);
+    settings().set(core::SettingKey::FailedPollLimit, 0);
     addDevice(1, 1);
     m_exchanges.scripts[0].signal = ExchangeStatus::NoReply;
     start();
@@ -182,10 +182,10 @@ TEST_F(PollerTest, blocksAreReadOnlyAfterGoodExchanges)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         core::Station station{QString()};
-        station.settings().set(u"DirEdit1.Text", m_folder.path());
-        station.settings().set(u"SPRead", c.spRead);
-        station.settings().set(u"PwRead", c.pwRead);
-        station.settings().set(u"CheckBox31", false);
+        station.settings().set(core::SettingKey::DataFolder, m_folder.path());
+        station.settings().set(core::SettingKey::ReadSetpoint, c.spRead);
+        station.settings().set(core::SettingKey::ReadPower, c.pwRead);
+        station.settings().set(core::SettingKey::WriteDataFiles, false);
         core::DeviceRecord device;
         device.NetAdress = QStringLiteral("01");
         device.Canals = 2;
@@ -273,7 +273,7 @@ TEST_F(PollerTest, deviceWithAllSensorsInactiveIsNotAskedAndKeepsItsValues)
 
 TEST_F(PollerTest, programMonitoringMakesEveryChannelsReadsAndDecidesErr)
 {
-    settings().set(u"SpyToProgram", true);
+    settings().set(core::SettingKey::ReadProgramState, true);
     addDevice(1, 2);
     m_station.devices().edit(
         0, [](core::DeviceRecord& d) { d.Regtype = core::DeviceRecord::kProgramRegulator; });

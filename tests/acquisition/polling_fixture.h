@@ -124,11 +124,11 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_folder.isValid());
-        settings().set(u"DirEdit1.Text", m_folder.path());
-        settings().set(u"YearMonYes", false);
-        settings().set(u"SpinEdit4G.Value", 3);
-        settings().set(u"SpinEdit5G.Value", 60);
-        settings().set(u"RS_or_TCP", 0);
+        settings().set(core::SettingKey::DataFolder, m_folder.path());
+        settings().set(core::SettingKey::MonthSubfolders, false);
+        settings().set(core::SettingKey::PollingPeriod, 3);
+        settings().set(core::SettingKey::DiskWritePeriod, 60);
+        settings().set(core::SettingKey::DataSource, 0);
         m_now = QDateTime(QDate(2026, 12, 10), QTime(9, 5, 7));
     }
 
@@ -183,7 +183,7 @@ protected:
             m_cycle->setTimerDriven(false);
             QObject::connect(m_cycle.get(), &PollingCycle::statusChanged,
                              [this](StatusPanel panel, const QString& text) {
-                                 if (panel == StatusPanel::Panel2)
+                                 if (panel == StatusPanel::Activity)
                                      m_panel2.append(text);
                              });
         }

@@ -59,7 +59,7 @@ TEST_F(RecorderTest, everyRecordedPassReachesItsConsumersUntilRemoved)
 
 TEST_F(RecorderTest, passWithoutValueAddsNoLineAndCountsUnansweredPasses)
 {
-    settings().set(u"SpinEdit1G.Value", 3);
+    settings().set(core::SettingKey::FailedPollLimit, 3);
     addDevice(1, 1);
     // The device answers, but with nothing but out-of-range readings.
     m_exchanges.scripts[0].signalValues = {32000};
@@ -68,7 +68,7 @@ TEST_F(RecorderTest, passWithoutValueAddsNoLineAndCountsUnansweredPasses)
     QStringList panel1;
     QObject::connect(&cycle(), &PollingCycle::statusChanged,
                      [&panel1](StatusPanel panel, const QString& text) {
-                         if (panel == StatusPanel::Panel1)
+                         if (panel == StatusPanel::Records)
                              panel1.append(text);
                      });
     for (int i = 0; i < 6; ++i)
@@ -112,7 +112,7 @@ TEST_F(RecorderTest, captionTellsWhetherTheFileIsWritten)
     EXPECT_EQ(cycle().status().caption,
               QStringLiteral("VostrandNet 5.10 - Накопление в файл : ") + cycle().baseName());
     cycle().stop();
-    settings().set(u"CheckBox31", false);
+    settings().set(core::SettingKey::WriteDataFiles, false);
     start();
     pass();
     EXPECT_EQ(cycle().status().caption,
@@ -122,8 +122,8 @@ TEST_F(RecorderTest, captionTellsWhetherTheFileIsWritten)
 
 TEST_F(RecorderTest, periodMovesOnWithoutWritingAndNothingIsWritten)
 {
-    settings().set(u"CheckBox31", false);
-    settings().set(u"ComboBox4.ItemIndex", 2);
+    settings().set(core::SettingKey::WriteDataFiles, false);
+    settings().set(core::SettingKey::FilePeriod, 2);
     addDevice(1, 1);
     m_now = QDateTime(QDate(2026, 12, 31), QTime(23, 59, 57));
     start();
@@ -142,9 +142,9 @@ TEST_F(RecorderTest, periodMovesOnWithoutWritingAndNothingIsWritten)
 // folder can be had again, and stays in the month folder it began in.
 TEST_F(RecorderTest, failedFileSurvivesTheFileChangeInItsOwnMonthFolder)
 {
-    settings().set(u"YearMonYes", true);
-    settings().set(u"ComboBox4.ItemIndex", 0);
-    settings().set(u"StFilTime", QVariant::fromValue(QTime(0, 0)));
+    settings().set(core::SettingKey::MonthSubfolders, true);
+    settings().set(core::SettingKey::FilePeriod, 0);
+    settings().set(core::SettingKey::NewFileStartTime, QVariant::fromValue(QTime(0, 0)));
     addDevice(1, 1);
     const QDir data(m_folder.path());
     // A plain file where December's folder belongs makes every December write fail.
@@ -208,8 +208,8 @@ TEST_F(RecorderTest, filePeriodsRollOverAcrossMonthAndYearEnds)
         m_station.devices().clear();
         m_station.sensors().clear();
         addDevice(1, 1);
-        settings().set(u"ComboBox4.ItemIndex", c.period);
-        settings().set(u"StFilTime", QVariant::fromValue(c.startTime));
+        settings().set(core::SettingKey::FilePeriod, c.period);
+        settings().set(core::SettingKey::NewFileStartTime, QVariant::fromValue(c.startTime));
         m_now = c.started;
         start();
         EXPECT_EQ(cycle().baseName(), c.firstName);

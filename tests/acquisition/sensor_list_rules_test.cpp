@@ -164,8 +164,8 @@ TEST_F(SensorHintOfSnapshot, serialCoolerListsItsPortProtocolScaleAndZone)
 
 TEST_F(SensorHintOfSnapshot, tcpDeviceWithDatabaseLoadShowsItsAddressAndPeriods)
 {
-    m_snapshot.settings.set(u"CheckBox12", true);
-    m_snapshot.settings.set(u"TntCheckBox2", true);
+    m_snapshot.settings.set(core::SettingKey::DatabaseOn, true);
+    m_snapshot.settings.set(core::SettingKey::DatabaseAddCurrent, true);
     const QStringList hint = lines(1);
     EXPECT_TRUE(hint.contains(QStringLiteral("IP - 10.0.0.5")));
     EXPECT_TRUE(hint.contains(QStringLiteral("Порт - 502")));

@@ -131,7 +131,7 @@ TEST_F(BusTest, vanishedPortIsFlaggedAndReopenFailureSaysReplug)
 
     EXPECT_EQ(exchanges.ReadRegisterBlock(0, 1, 0).status, ExchangeStatus::NoReply);
     ASSERT_FALSE(statusTexts.empty());
-    EXPECT_EQ(statusTexts.back(), std::make_pair(StatusPanel::Panel0, Bus::kReplugUsb));
+    EXPECT_EQ(statusTexts.back(), std::make_pair(StatusPanel::Messages, Bus::kReplugUsb));
 
     const auto summary = bus.endOfPassSummary();
     ASSERT_TRUE(summary);

@@ -354,7 +354,7 @@ TEST_F(ExchangesTest, closedPortThatWillNotOpenSendsNoPollingRead)
     EXPECT_EQ(exchanges.ReadRegisterBlock(0, 8, 0x0000).status, ExchangeStatus::NoReply);
     ASSERT_FALSE(statusTexts.empty());
     EXPECT_EQ(statusTexts.back(),
-              std::make_pair(StatusPanel::Panel0,
+              std::make_pair(StatusPanel::Messages,
                              bus.texts().errPort2 + QStringLiteral(" /nonexistent/tty")));
 }
 
@@ -386,7 +386,7 @@ TEST_F(ExchangesTest, makerProtocolRefusesTcp)
     EXPECT_EQ(maker.Exchange(QStringLiteral("05"), QLatin1Char('1'), true).status,
               ExchangeStatus::NoReply);
     ASSERT_FALSE(statusTexts.empty());
-    EXPECT_EQ(statusTexts.back().first, StatusPanel::Panel2);
+    EXPECT_EQ(statusTexts.back().first, StatusPanel::Activity);
     EXPECT_EQ(statusTexts.back().second,
               QStringLiteral("Протокол Vostrand через TCP/IP не работает"));
 }

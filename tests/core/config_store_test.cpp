@@ -191,7 +191,7 @@ TEST_F(ConfigStoreTest, fullTablesAndEverySettingSurviveSaveAndLoad)
         ASSERT_TRUE(saved.sensors().append(generatedSensor(i, saved.devices().at(device), device)));
     }
     for (const SettingDefinition& setting : Settings::definitions())
-        ASSERT_TRUE(saved.settings().set(setting.name, otherValue(setting)).accepted)
+        ASSERT_TRUE(saved.settings().set(setting.key, otherValue(setting)).accepted)
             << setting.name.toStdString();
     saved.scan() = {1, 4, 7, 2, QStringLiteral("10.1.2.3"), QStringLiteral("5020")};
     saved.mathConstants() = {QStringLiteral("v=3,62"), QStringLiteral("k=1, 2"), QString()};
@@ -211,7 +211,7 @@ TEST_F(ConfigStoreTest, fullTablesAndEverySettingSurviveSaveAndLoad)
     for (int i = 0; i < SensorTable::kCapacity; ++i)
         ASSERT_EQ(persisted(loaded.sensors().at(i)), persisted(saved.sensors().at(i))) << i;
     for (const SettingDefinition& setting : Settings::definitions())
-        EXPECT_EQ(loaded.settings().value(setting.name), saved.settings().value(setting.name))
+        EXPECT_EQ(loaded.settings().value(setting.key), saved.settings().value(setting.key))
             << setting.name.toStdString();
     EXPECT_EQ(loaded.scan(), saved.scan());
     EXPECT_EQ(loaded.mathConstants(), saved.mathConstants());

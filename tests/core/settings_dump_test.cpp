@@ -13,12 +13,12 @@ Station fixture()
 {
     Station station(QString{});
     Settings& settings = station.settings();
-    settings.set(u"SpinEdit4G.Value", 5);
-    settings.set(u"SPRead", true);
-    settings.set(u"PwRead", false);
-    settings.set(u"SpyToProgram", true);
-    settings.set(u"SpinEdit3G.Value", 300);
-    settings.set(u"SpinEdit1G.Value", 10);
+    settings.set(core::SettingKey::PollingPeriod, 5);
+    settings.set(core::SettingKey::ReadSetpoint, true);
+    settings.set(core::SettingKey::ReadPower, false);
+    settings.set(core::SettingKey::ReadProgramState, true);
+    settings.set(core::SettingKey::ReplyTimeout, 300);
+    settings.set(core::SettingKey::FailedPollLimit, 10);
 
     DeviceRecord serial;
     serial.Name = QStringLiteral("ТРМ-1");

@@ -88,7 +88,7 @@ TEST_F(SettingsTest, freshSettingsHoldTheWindowDefaults)
         {"MacrosFolder", ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(m_settings.text(str(c.name)), str(c.text)) << c.name;
+        EXPECT_EQ(m_settings.textByName(str(c.name)), str(c.text)) << c.name;
 }
 
 TEST_F(SettingsTest, folderDefaultsLieBelowTheDocumentsFolder)
@@ -96,7 +96,7 @@ TEST_F(SettingsTest, folderDefaultsLieBelowTheDocumentsFolder)
     const QString data = m_documents.path() + QStringLiteral("/Vostrandnet");
     EXPECT_EQ(m_settings.dataFolder(), data);
     EXPECT_EQ(m_settings.exportTemplate(), data + QStringLiteral("/Options/TrShablon.xlt"));
-    EXPECT_EQ(m_settings.defaultValue(u"DirEdit1.Text").toString(), data);
+    EXPECT_EQ(m_settings.defaultValue(core::SettingKey::DataFolder).toString(), data);
 
     const Settings trailingSlash(m_documents.path() + QLatin1Char('/'));
     EXPECT_EQ(trailingSlash.dataFolder(), data);
@@ -307,7 +307,7 @@ TEST_F(SettingsTest, accessorsReadTheirOwnSetting)
     for (const auto& c : cases) {
         const QString expected = str(c.shown ? c.shown : c.newText);
         ASSERT_NE(c.read(), expected) << c.name << " already holds the new value";
-        ASSERT_TRUE(m_settings.setFromText(str(c.name), str(c.newText)).accepted) << c.name;
+        ASSERT_TRUE(m_settings.setFromTextByName(str(c.name), str(c.newText)).accepted) << c.name;
         EXPECT_EQ(c.read(), expected) << c.name;
     }
 }
@@ -337,11 +337,11 @@ TEST_F(SettingsTest, integersAreBroughtIntoTheirRange)
         {"MarginLeft", -3, -3, false},
     };
     for (const auto& c : cases) {
-        const SettingChange change = m_settings.set(str(c.name), c.input);
+        const SettingChange change = m_settings.setByName(str(c.name), c.input);
         EXPECT_TRUE(change.accepted) << c.name;
         EXPECT_EQ(change.clamped, c.clamped) << c.name << " " << c.input.toString().toStdString();
         EXPECT_EQ(change.message.isEmpty(), !c.clamped) << change.message.toStdString();
-        EXPECT_EQ(m_settings.value(str(c.name)), QVariant(c.expected)) << c.name;
+        EXPECT_EQ(m_settings.valueByName(str(c.name)), QVariant(c.expected)) << c.name;
     }
 }
 
@@ -370,8 +370,8 @@ TEST_F(SettingsTest, storedValuesAreConvertedToTheSettingsType)
         {"StFilTime", 1, 1.0},
     };
     for (const auto& c : cases) {
-        EXPECT_TRUE(m_settings.set(str(c.name), c.input).accepted) << c.name;
-        EXPECT_EQ(m_settings.value(str(c.name)), c.expected) << c.name;
+        EXPECT_TRUE(m_settings.setByName(str(c.name), c.input).accepted) << c.name;
+        EXPECT_EQ(m_settings.valueByName(str(c.name)), c.expected) << c.name;
     }
 }
 
@@ -392,22 +392,22 @@ TEST_F(SettingsTest, unconvertibleValuesAreRefusedAndKeepTheOldValue)
         {"NoSuchSetting", 1},
     };
     for (const auto& c : cases) {
-        const QString before = m_settings.text(str(c.name));
-        const SettingChange change = m_settings.set(str(c.name), c.input);
+        const QString before = m_settings.textByName(str(c.name));
+        const SettingChange change = m_settings.setByName(str(c.name), c.input);
         EXPECT_FALSE(change.accepted) << c.name;
         EXPECT_FALSE(change.message.isEmpty()) << c.name;
-        EXPECT_EQ(m_settings.text(str(c.name)), before) << c.name;
+        EXPECT_EQ(m_settings.textByName(str(c.name)), before) << c.name;
     }
-    EXPECT_EQ(m_settings.set(u"NoSuchSetting", 1).message,
+    EXPECT_EQ(m_settings.setByName(u"NoSuchSetting", 1).message,
               QStringLiteral("unknown setting NoSuchSetting"));
 }
 
 TEST_F(SettingsTest, namesCompareWithoutRegardToCase)
 {
-    ASSERT_TRUE(m_settings.set(u"spinedit4g.value", 10).accepted);
-    EXPECT_EQ(m_settings.value(u"SPINEDIT4G.VALUE").toInt(), 10);
+    ASSERT_TRUE(m_settings.setByName(u"spinedit4g.value", 10).accepted);
+    EXPECT_EQ(m_settings.valueByName(u"SPINEDIT4G.VALUE").toInt(), 10);
     EXPECT_EQ(m_settings.pollingPeriodS(), 10);
-    ASSERT_TRUE(m_settings.setFromText(u"yearmonyes", QStringLiteral("off")).accepted);
+    ASSERT_TRUE(m_settings.setFromTextByName(u"yearmonyes", QStringLiteral("off")).accepted);
     EXPECT_FALSE(m_settings.monthSubfolders());
 
     const SettingDefinition* definition = Settings::find(u"pArOlE");
@@ -418,8 +418,10 @@ TEST_F(SettingsTest, namesCompareWithoutRegardToCase)
 
 TEST_F(SettingsTest, setFromTextRefusesAndLeavesTheValueUnchanged)
 {
-    ASSERT_TRUE(m_settings.setFromText(u"SpinEdit4G.Value", QStringLiteral("7")).accepted);
-    ASSERT_TRUE(m_settings.setFromText(u"SPRead", QStringLiteral("false")).accepted);
+    ASSERT_TRUE(
+        m_settings.setFromText(core::SettingKey::PollingPeriod, QStringLiteral("7")).accepted);
+    ASSERT_TRUE(
+        m_settings.setFromText(core::SettingKey::ReadSetpoint, QStringLiteral("false")).accepted);
 
     const struct
     {
@@ -441,11 +443,11 @@ TEST_F(SettingsTest, setFromTextRefusesAndLeavesTheValueUnchanged)
         {"StFilTime", "inf", "StFilTime: \"inf\" is not a number"},
     };
     for (const auto& c : cases) {
-        const QString before = m_settings.text(str(c.name));
-        const SettingChange change = m_settings.setFromText(str(c.name), str(c.text));
+        const QString before = m_settings.textByName(str(c.name));
+        const SettingChange change = m_settings.setFromTextByName(str(c.name), str(c.text));
         EXPECT_FALSE(change.accepted) << c.name << " " << c.text;
         EXPECT_EQ(change.message, str(c.message));
-        EXPECT_EQ(m_settings.text(str(c.name)), before) << c.name;
+        EXPECT_EQ(m_settings.textByName(str(c.name)), before) << c.name;
     }
     EXPECT_EQ(m_settings.pollingPeriodS(), 7);
     EXPECT_FALSE(m_settings.readSetpoint());
@@ -468,36 +470,39 @@ TEST_F(SettingsTest, setFromTextAcceptsTheUsualSpellings)
         {"LAxLeftTitle", " K ", " K "},
     };
     for (const auto& c : cases) {
-        EXPECT_TRUE(m_settings.setFromText(str(c.name), str(c.text)).accepted) << c.text;
-        EXPECT_EQ(m_settings.text(str(c.name)), str(c.printed)) << c.text;
+        EXPECT_TRUE(m_settings.setFromTextByName(str(c.name), str(c.text)).accepted) << c.text;
+        EXPECT_EQ(m_settings.textByName(str(c.name)), str(c.printed)) << c.text;
     }
 }
 
 TEST_F(SettingsTest, printedDoublesReadBackToTheSameValue)
 {
     for (const double value : {1.0 / 86400.0, 1.0 / 3.0, 45000.123456789, 0.1}) {
-        ASSERT_TRUE(m_settings.set(u"StFilTime", value).accepted);
-        const QString printed = m_settings.text(u"StFilTime");
-        ASSERT_TRUE(m_settings.setFromText(u"StFilTime", printed).accepted)
+        ASSERT_TRUE(m_settings.set(core::SettingKey::NewFileStartTime, value).accepted);
+        const QString printed = m_settings.text(core::SettingKey::NewFileStartTime);
+        ASSERT_TRUE(m_settings.setFromText(core::SettingKey::NewFileStartTime, printed).accepted)
             << printed.toStdString();
-        EXPECT_EQ(m_settings.value(u"StFilTime").toDouble(), value) << printed.toStdString();
+        EXPECT_EQ(m_settings.value(core::SettingKey::NewFileStartTime).toDouble(), value)
+            << printed.toStdString();
     }
 }
 
 TEST_F(SettingsTest, newFileStartTimeIsTheTimeOfDayOfTheStoredValue)
 {
     EXPECT_EQ(m_settings.newFileStartTime(), QTime(0, 0, 1));
-    ASSERT_TRUE(m_settings.set(u"StFilTime", 45000.25).accepted); // a full date-time
+    ASSERT_TRUE(
+        m_settings.set(core::SettingKey::NewFileStartTime, 45000.25).accepted); // a full date-time
     EXPECT_EQ(m_settings.newFileStartTime(), QTime(6, 0));
-    ASSERT_TRUE(m_settings.set(u"StFilTime", 1.0 - 1e-12).accepted); // rounds to midnight
+    ASSERT_TRUE(m_settings.set(core::SettingKey::NewFileStartTime, 1.0 - 1e-12)
+                    .accepted); // rounds to midnight
     EXPECT_EQ(m_settings.newFileStartTime(), QTime(0, 0));
 }
 
 TEST_F(SettingsTest, windowPositionIsKnownOnlyOnceStored)
 {
     EXPECT_FALSE(m_settings.settingsWindowTop().has_value());
-    EXPECT_FALSE(m_settings.hasBeenSet(u"F1Top"));
-    ASSERT_TRUE(m_settings.set(u"f1top", 0).accepted);
+    EXPECT_FALSE(m_settings.hasBeenSet(core::SettingKey::SettingsWindowTop));
+    ASSERT_TRUE(m_settings.setByName(u"f1top", 0).accepted);
     EXPECT_EQ(m_settings.settingsWindowTop(), 0);
     EXPECT_FALSE(m_settings.settingsWindowLeft().has_value());
 }
@@ -505,10 +510,11 @@ TEST_F(SettingsTest, windowPositionIsKnownOnlyOnceStored)
 TEST_F(SettingsTest, portsOutsideTheTcpRangeAreNotPorts)
 {
     for (const char* text : {"0", "65536", "abc", ""}) {
-        ASSERT_TRUE(m_settings.setFromText(u"Edit5.Text", str(text)).accepted);
+        ASSERT_TRUE(m_settings.setFromText(core::SettingKey::ServerPort, str(text)).accepted);
         EXPECT_FALSE(m_settings.tcpServerPort().has_value()) << text;
     }
-    ASSERT_TRUE(m_settings.setFromText(u"MyPort", QStringLiteral("65535")).accepted);
+    ASSERT_TRUE(m_settings.setFromText(core::SettingKey::SourceServerPort, QStringLiteral("65535"))
+                    .accepted);
     EXPECT_EQ(m_settings.clientServerPort(), quint16{65535});
 }
 
@@ -553,9 +559,9 @@ TEST(SettingsDefinitions, everyDefaultFitsItsTypeAndRange)
         }
         // What the command line prints of a default, it takes back unchanged.
         Settings copy = settings;
-        const SettingChange change = copy.setFromText(d.name, settings.text(d.name));
+        const SettingChange change = copy.setFromText(d.key, settings.text(d.key));
         EXPECT_TRUE(change.accepted) << name << ": " << change.message.toStdString();
-        EXPECT_EQ(copy.value(d.name), settings.value(d.name)) << name;
+        EXPECT_EQ(copy.value(d.key), settings.value(d.key)) << name;
     }
 }
 

@@ -62,8 +62,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_folder.isValid());
-        station.settings().set(u"DirEdit1.Text", m_folder.path());
-        station.settings().set(u"SpinEdit4G.Value", 5);
+        station.settings().set(core::SettingKey::DataFolder, m_folder.path());
+        station.settings().set(core::SettingKey::PollingPeriod, 5);
     }
 
     AddDeviceResult add(const DeviceRequest& request, const IdentificationResult& result)

@@ -323,7 +323,7 @@ TEST_F(IdentificationOnSimulator, stagesSurviveAPassInBetween)
 TEST_F(IdentificationOnSimulator, parameterFileMovesTheSetpointRegister)
 {
     core::Station station(m_folder.path());
-    station.settings().set(u"DirEdit1.Text", m_folder.path());
+    station.settings().set(core::SettingKey::DataFolder, m_folder.path());
     const DeviceRequest request = tcpRequest(kDescribed, DeviceRequest::kModbusTcp);
     const IdentificationResult result = identify(request);
     ASSERT_TRUE(result.identified());
@@ -352,7 +352,7 @@ TEST_F(IdentificationOnSimulator, parameterFileMovesTheSetpointRegister)
 TEST_F(IdentificationOnSimulator, deviceUriIsAddedIdentifiedOrRefused)
 {
     core::Station station(m_folder.path());
-    station.settings().set(u"DirEdit1.Text", m_folder.path());
+    station.settings().set(core::SettingKey::DataFolder, m_folder.path());
     const core::Lang lang;
     const DeviceAddTexts messages(lang);
     const auto add = [&](const QString& uri) {

@@ -104,10 +104,10 @@ protected:
     void writeConfiguration()
     {
         Station station(m_root.path());
-        station.settings().set(u"DirEdit1.Text", dataFolder());
-        station.settings().set(u"SpinEdit4G.Value", 1);
-        station.settings().set(u"PwRead", true);
-        station.settings().set(u"RS_or_TCP", 0);
+        station.settings().set(vostrand::core::SettingKey::DataFolder, dataFolder());
+        station.settings().set(vostrand::core::SettingKey::PollingPeriod, 1);
+        station.settings().set(vostrand::core::SettingKey::ReadPower, true);
+        station.settings().set(vostrand::core::SettingKey::DataSource, 0);
         DeviceRecord device;
         device.Name = QStringLiteral("Печь");
         device.NetAdress = QStringLiteral("01");

@@ -124,12 +124,14 @@ protected:
     void writeServerConfiguration()
     {
         Station station(m_root.path());
-        station.settings().set(u"DirEdit1.Text", folder("server-data"));
-        station.settings().set(u"SpinEdit4G.Value", 1);
-        station.settings().set(u"PwRead", true);
-        station.settings().set(u"CheckBox33", true);
-        station.settings().set(u"Edit4.Text", QStringLiteral("127.0.0.1"));
-        station.settings().set(u"Edit5.Text", QString::number(m_serverPort));
+        station.settings().set(vostrand::core::SettingKey::DataFolder, folder("server-data"));
+        station.settings().set(vostrand::core::SettingKey::PollingPeriod, 1);
+        station.settings().set(vostrand::core::SettingKey::ReadPower, true);
+        station.settings().set(vostrand::core::SettingKey::ServerOn, true);
+        station.settings().set(vostrand::core::SettingKey::ServerAddress,
+                               QStringLiteral("127.0.0.1"));
+        station.settings().set(vostrand::core::SettingKey::ServerPort,
+                               QString::number(m_serverPort));
         DeviceRecord device;
         device.Name = QStringLiteral("Печь");
         device.NetAdress = QStringLiteral("01");
@@ -156,8 +158,8 @@ protected:
     void writeClientConfiguration()
     {
         Station station(m_root.path());
-        station.settings().set(u"DirEdit1.Text", folder("client-data"));
-        station.settings().set(u"PwRead", true);
+        station.settings().set(vostrand::core::SettingKey::DataFolder, folder("client-data"));
+        station.settings().set(vostrand::core::SettingKey::ReadPower, true);
         save(station, folder("client-config"));
     }
 

@@ -155,8 +155,8 @@ TEST(DataServerReplies, allmodbusCarriesTheRepliesThePollingReads)
         {false, false, 4 + 2}, {true, false, 4 + 4}, {false, true, 4 + 4}, {true, true, 4 + 6}};
     Replies ask;
     for (const auto& c : cases) {
-        s.settings.set(u"SPRead", c.sp);
-        s.settings.set(u"PwRead", c.pw);
+        s.settings.set(core::SettingKey::ReadSetpoint, c.sp);
+        s.settings.set(core::SettingKey::ReadPower, c.pw);
         const QString reply = ask("allmodbus", s).front();
         EXPECT_EQ(reply.count(F), c.fields) << c.sp << c.pw;
         EXPECT_TRUE(reply.endsWith(F));

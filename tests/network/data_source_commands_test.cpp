@@ -22,25 +22,33 @@ struct Row
 };
 
 const Row kRows[] = {
-    {"TntToolButton1", &DataSourceCommands::TntToolButton1, {Off, Off}, {On, On}, {Off, Off}},
-    {"nn9", &DataSourceCommands::nn9, {Off, Off}, {On, Off}, {Off, Off}},
-    {"LED", &DataSourceCommands::portLed, {On, On}, {Off, Off}, {Off, Off}},
-    {"TntToolButton3", &DataSourceCommands::TntToolButton3, {On, On}, {Off, Off}, {Same, Same}},
-    {"TntToolButton5", &DataSourceCommands::TntToolButton5, {On, Off}, {Off, Off}, {Off, Off}},
-    {"N25", &DataSourceCommands::N25, {On, Off}, {Off, Off}, {Off, Off}},
-    {"N30", &DataSourceCommands::N30, {On, Off}, {Off, Off}, {Same, Same}},
-    {"TntToolButton9", &DataSourceCommands::TntToolButton9, {On, Off}, {Off, Off}, {Same, Same}},
-    {"ToolButton11", &DataSourceCommands::ToolButton11, {On, Off}, {Off, Off}, {Off, Off}},
-    {"N15", &DataSourceCommands::N15, {On, Off}, {Off, Off}, {Off, Off}},
-    {"N4", &DataSourceCommands::N4, {On, On}, {Off, Off}, {Same, Same}},
-    {"N3", &DataSourceCommands::N3, {On, Off}, {Off, Off}, {Same, Same}},
-    {"N10", &DataSourceCommands::N10, {On, Off}, {Off, Off}, {Off, Off}},
-    {"N16", &DataSourceCommands::N16, {On, On}, {Off, Off}, {Same, Same}},
-    {"N23", &DataSourceCommands::N23, {On, On}, {Off, Off}, {Same, Same}},
-    {"N27", &DataSourceCommands::N27, {On, Off}, {Off, Off}, {Off, Off}},
-    {"SpinEdit3G", &DataSourceCommands::SpinEdit3G, {On, On}, {Off, Off}, {Same, Same}},
-    {"SpinEdit1", &DataSourceCommands::SpinEdit1, {On, On}, {Off, Off}, {Same, Same}},
-    {"CheckBox33", &DataSourceCommands::CheckBox33, {Same, Same}, {Off, Off}, {Same, Same}},
+    {"TntToolButton1", &DataSourceCommands::serverChoiceButton, {Off, Off}, {On, On}, {Off, Off}},
+    {"nn9", &DataSourceCommands::serverDeviceList, {Off, Off}, {On, Off}, {Off, Off}},
+    {"LED", &DataSourceCommands::portIndicator, {On, On}, {Off, Off}, {Off, Off}},
+    {"TntToolButton3",
+     &DataSourceCommands::archiveDownloadButton,
+     {On, On},
+     {Off, Off},
+     {Same, Same}},
+    {"TntToolButton5", &DataSourceCommands::searchButton, {On, Off}, {Off, Off}, {Off, Off}},
+    {"N25", &DataSourceCommands::search, {On, Off}, {Off, Off}, {Off, Off}},
+    {"N30", &DataSourceCommands::controlPanel, {On, Off}, {Off, Off}, {Same, Same}},
+    {"TntToolButton9",
+     &DataSourceCommands::controlPanelButton,
+     {On, Off},
+     {Off, Off},
+     {Same, Same}},
+    {"ToolButton11", &DataSourceCommands::addDeviceButton, {On, Off}, {Off, Off}, {Off, Off}},
+    {"N15", &DataSourceCommands::addDevice, {On, Off}, {Off, Off}, {Off, Off}},
+    {"N4", &DataSourceCommands::addDeviceFromList, {On, On}, {Off, Off}, {Same, Same}},
+    {"N3", &DataSourceCommands::deleteSelected, {On, Off}, {Off, Off}, {Same, Same}},
+    {"N10", &DataSourceCommands::deleteDevices, {On, Off}, {Off, Off}, {Off, Off}},
+    {"N16", &DataSourceCommands::changeSetpoint, {On, On}, {Off, Off}, {Same, Same}},
+    {"N23", &DataSourceCommands::archiveDownload, {On, On}, {Off, Off}, {Same, Same}},
+    {"N27", &DataSourceCommands::commandLine, {On, Off}, {Off, Off}, {Off, Off}},
+    {"SpinEdit3G", &DataSourceCommands::replyTimeout, {On, On}, {Off, Off}, {Same, Same}},
+    {"SpinEdit1", &DataSourceCommands::delayAfterReply, {On, On}, {Off, Off}, {Same, Same}},
+    {"CheckBox33", &DataSourceCommands::localServer, {Same, Same}, {Off, Off}, {Same, Same}},
 };
 
 TEST(DataSourceCommands, everyCommandFollowsTheSourceAndTheLock)
@@ -77,14 +85,14 @@ TEST(DataSourceCommands, labelAndStatusTexts)
     EXPECT_FALSE(noSourceStatus(DataSource::Server));
     const auto status = noSourceStatus(DataSource::None);
     ASSERT_TRUE(status);
-    EXPECT_EQ(status->panel0, QStringLiteral(" Для опроса приборов выберите "));
-    EXPECT_EQ(status->panel1, QStringLiteral(" Настройка\\Опрос.. Источник данных"));
+    EXPECT_EQ(status->messages, QStringLiteral(" Для опроса приборов выберите "));
+    EXPECT_EQ(status->records, QStringLiteral(" Настройка\\Опрос.. Источник данных"));
 }
 
 TEST(DataSourceCommands, choosingTheServerSwitchesTheLocalServerOff)
 {
     core::Settings settings{QString()};
-    settings.set(u"CheckBox33", true);
+    settings.set(core::SettingKey::ServerOn, true);
     chooseDataSource(settings, DataSource::Devices);
     EXPECT_EQ(settings.dataSource(), DataSource::Devices);
     EXPECT_TRUE(settings.tcpServerOn());

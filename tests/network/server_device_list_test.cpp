@@ -96,7 +96,7 @@ protected:
         sensor.Aktiv = true;
         sensor.Period = 77;
         m_station.sensors().append(sensor);
-        m_station.settings().set(u"CheckBox33", true);
+        m_station.settings().set(core::SettingKey::ServerOn, true);
     }
 
     QString folder() const { return QString::fromStdString(m_folder.path().string()); }

@@ -209,16 +209,17 @@ protected:
     void SetUp() override
     {
         m_station.devices() = devicesWithChannels({2});
-        m_station.settings().set(u"MyIP", QStringLiteral("127.0.0.1"));
-        m_station.settings().set(u"SpinEdit3G.Value", 100);
+        m_station.settings().set(core::SettingKey::SourceServerAddress,
+                                 QStringLiteral("127.0.0.1"));
+        m_station.settings().set(core::SettingKey::ReplyTimeout, 100);
     }
 
     std::optional<QDateTime> tick(quint16 port)
     {
-        m_station.settings().set(u"MyPort", QString::number(port));
+        m_station.settings().set(core::SettingKey::SourceServerPort, QString::number(port));
         m_panels.clear();
         return m_tick.run(m_station, [this](comm::StatusPanel panel, const QString& text) {
-            if (panel == comm::StatusPanel::Panel2)
+            if (panel == comm::StatusPanel::Activity)
                 m_panels.append(text);
         });
     }

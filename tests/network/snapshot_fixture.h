@@ -63,9 +63,9 @@ inline acquisition::StationSnapshot exampleSnapshot()
     s.devices.append(device(QStringLiteral("ТРМ-05"), QStringLiteral("05"), 3));
     for (qint16 c = 0; c < 3; ++c)
         s.sensors.append(sensor(QStringLiteral("05"), c, 0));
-    s.settings.set(u"SpinEdit4G.Value", 3);
-    s.settings.set(u"SPRead", true);
-    s.settings.set(u"PwRead", false);
+    s.settings.set(core::SettingKey::PollingPeriod, 3);
+    s.settings.set(core::SettingKey::ReadSetpoint, true);
+    s.settings.set(core::SettingKey::ReadPower, false);
     s.state = acquisition::PollingState::Polling;
     s.timerIntervalMs = 3000;
     s.passTime = core::DateTime::toDateTime(kPassDay);

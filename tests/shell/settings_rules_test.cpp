@@ -44,11 +44,11 @@ core::DeviceTable devices(int count, qint16 channels = 1, qint16 regtype = 0)
 core::Settings settings(int period, int waitMs, bool sp, bool pw, bool programs = false)
 {
     core::Settings result{QString()};
-    result.set(u"SpinEdit4G.Value", period);
-    result.set(u"SpinEdit3G.Value", waitMs);
-    result.set(u"SPRead", sp);
-    result.set(u"PwRead", pw);
-    result.set(u"SpyToProgram", programs);
+    result.set(core::SettingKey::PollingPeriod, period);
+    result.set(core::SettingKey::ReplyTimeout, waitMs);
+    result.set(core::SettingKey::ReadSetpoint, sp);
+    result.set(core::SettingKey::ReadPower, pw);
+    result.set(core::SettingKey::ReadProgramState, programs);
     return result;
 }
 
@@ -187,7 +187,7 @@ TEST(SettingsLock, passwordIsAskedOnlyWhenSetAndProtectionIsOn)
 {
     core::Settings settings{QString()};
     EXPECT_FALSE(SettingsLock::passwordRequired(settings));
-    settings.set(u"TntCheckBox1", true);
+    settings.set(core::SettingKey::PasswordLockOn, true);
     EXPECT_FALSE(SettingsLock::passwordRequired(settings));
     ASSERT_EQ(SettingsLock::confirmNewPassword(settings, QStringLiteral("сезам"),
                                                QStringLiteral("сезам")),
@@ -198,13 +198,13 @@ TEST(SettingsLock, passwordIsAskedOnlyWhenSetAndProtectionIsOn)
     EXPECT_TRUE(SettingsLock::passwordMatches(settings, QStringLiteral("сезам")));
     EXPECT_FALSE(SettingsLock::passwordMatches(settings, QStringLiteral("Сезам")));
     // Protection cannot be switched off any more.
-    EXPECT_FALSE(settings.value(u"TntCheckB1Ena").toBool());
+    EXPECT_FALSE(settings.value(core::SettingKey::PasswordLockSwitchable).toBool());
 }
 
 TEST(SettingsLock, changingThePassword)
 {
     core::Settings settings{QString()};
-    settings.set(u"TntCheckBox1", true);
+    settings.set(core::SettingKey::PasswordLockOn, true);
     // No password yet: the old one is not asked.
     EXPECT_EQ(SettingsLock::checkOldPassword(settings, std::nullopt), PasswordChange::Set);
     // An unconfirmed first password clears the protection switch.
@@ -213,7 +213,7 @@ TEST(SettingsLock, changingThePassword)
     EXPECT_FALSE(settings.passwordLockOn());
     EXPECT_FALSE(SettingsLock::hasPassword(settings));
 
-    settings.set(u"TntCheckBox1", true);
+    settings.set(core::SettingKey::PasswordLockOn, true);
     EXPECT_EQ(SettingsLock::confirmNewPassword(settings, QString(), QString()),
               PasswordChange::NotConfirmed);
     ASSERT_EQ(
@@ -235,8 +235,8 @@ TEST(SettingsLock, changingThePassword)
 TEST(SettingsLock, plainPasswordOfAnOlderConfigurationStillUnlocks)
 {
     core::Settings settings{QString()};
-    settings.set(u"Parole", QStringLiteral("old"));
-    settings.set(u"TntCheckBox1", true);
+    settings.set(core::SettingKey::Password, QStringLiteral("old"));
+    settings.set(core::SettingKey::PasswordLockOn, true);
     EXPECT_TRUE(SettingsLock::passwordMatches(settings, QStringLiteral("old")));
     EXPECT_FALSE(SettingsLock::passwordMatches(settings, QStringLiteral("")));
 }

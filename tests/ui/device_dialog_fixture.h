@@ -31,7 +31,7 @@ protected:
     void startStation(const std::function<void(core::Station&)>& prepare = {})
     {
         auto station = std::make_unique<core::Station>(m_folder.path());
-        station->settings().set(u"DirEdit1.Text", m_folder.path());
+        station->settings().set(core::SettingKey::DataFolder, m_folder.path());
         if (prepare)
             prepare(*station);
         acquisition::AcquisitionThread::Setup setup;
@@ -69,6 +69,7 @@ protected:
     acquisition::ui::DialogContext context()
     {
         acquisition::ui::DialogContext made;
+        made.asker = &m_asker;
         made.configFile = configFile();
         made.regional = core::RegionalFormat::russian();
         return made;

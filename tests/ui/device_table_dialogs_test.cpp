@@ -80,7 +80,7 @@ TEST_F(TableDialogsTest, deletingTheFocusedDeviceKeepsTheOthersSettingsAndSaves)
     QStringList panel1;
     QObject::connect(&acquisition(), &acquisition::AcquisitionThread::statusChanged,
                      [&panel1](comm::StatusPanel panel, const QString& text) {
-                         if (panel == comm::StatusPanel::Panel1)
+                         if (panel == comm::StatusPanel::Records)
                              panel1 << text;
                      });
     whenShown<DeleteDevicesDialog>([](DeleteDevicesDialog& dialog) {

@@ -69,8 +69,8 @@ public:
     {
         auto station = std::make_unique<core::Station>(dataFolder);
         core::Settings& settings = station->settings();
-        settings.set(u"DirEdit1.Text", dataFolder);
-        settings.set(u"SpinEdit4G.Value", 1);
+        settings.set(core::SettingKey::DataFolder, dataFolder);
+        settings.set(core::SettingKey::PollingPeriod, 1);
         core::DeviceRecord device;
         device.Name = QStringLiteral("ТК-04");
         device.NetAdress = QStringLiteral("01");
@@ -101,6 +101,14 @@ private:
 // folder holds.
 struct WindowRig
 {
+    WindowRig() = default;
+    // The window puts its questions to `scripted` instead of a rig's own silent asker.
+    explicit WindowRig(core::ui::MessageAsker& scripted)
+        : asker(&scripted)
+    {}
+
+    ScriptedAsker ownAsker;
+    core::ui::MessageAsker* asker = &ownAsker;
     TempFolder folder;
     QString configFile =
         core::ConfigLocation(QString::fromStdString(folder.path().string())).iniFilePath();
@@ -113,6 +121,7 @@ struct WindowRig
     void open(std::unique_ptr<core::Station> station, bool firstStart = false)
     {
         shell::ui::MainWindowSetup setup;
+        setup.asker = asker;
         setup.configFile = configFile;
         setup.programFolder = QString::fromStdString(folder.path().string());
         setup.firstStart = firstStart;

@@ -56,7 +56,7 @@ TEST(MainWindowStart, firstStartAsksLanguageRoleThenHowToAddAndOpensTheAddDialog
     asker.answer(QMessageBox::No);  // add one by hand
     QString dialog;
     rejectNextDialog(&dialog);
-    WindowRig rig;
+    WindowRig rig{asker};
     rig.open(std::make_unique<core::Station>(rig.dataFolder()), true);
     ASSERT_TRUE(rig.started());
 
@@ -80,7 +80,7 @@ TEST(MainWindowStart, searchAnswerSaysItIsMissingAndFallsBackToTheAddDialog)
     asker.answer(QMessageBox::Yes); // search the line
     QString dialog;
     rejectNextDialog(&dialog);
-    WindowRig rig;
+    WindowRig rig{asker};
     rig.open(std::make_unique<core::Station>(rig.dataFolder()), true);
     ASSERT_TRUE(rig.started());
     EXPECT_TRUE(asker.wasAsked(QStringLiteral("RS-485")));
@@ -92,7 +92,7 @@ TEST(MainWindowStart, roleCancelledMeansNoDataSourceAndNoPanel)
     ScriptedAsker asker;
     asker.answer(QMessageBox::Yes);
     asker.answer(QMessageBox::Cancel);
-    WindowRig rig;
+    WindowRig rig{asker};
     rig.open(std::make_unique<core::Station>(rig.dataFolder()), true);
     ASSERT_TRUE(rig.started());
     EXPECT_EQ(asker.asked.size(), 2u); // no question how to add devices
@@ -101,8 +101,8 @@ TEST(MainWindowStart, roleCancelledMeansNoDataSourceAndNoPanel)
         return rig.acquisition->lastSnapshot()->settings.dataSource() == core::DataSource::None;
     }));
     // Without a source the device commands are off and the status bar says what to do.
-    EXPECT_FALSE(rig.window->commands().action(QStringLiteral("N15"))->isEnabled());
-    EXPECT_FALSE(rig.window->statusText(0).trimmed().isEmpty());
+    EXPECT_FALSE(rig.window->commands().action(shell::ui::Command::AddDevice)->isEnabled());
+    EXPECT_FALSE(rig.window->statusText(comm::StatusPanel::Messages).trimmed().isEmpty());
     EXPECT_EQ(rig.window->findChild<QLabel*>(QStringLiteral("TntLabel1"))->text(),
               QStringLiteral("без приборов"));
 }
@@ -111,7 +111,7 @@ TEST(MainWindowStart, configuredStationAsksNothingAndShowsItsSensors)
 {
     ScriptedAsker asker;
     SimulatedController controller;
-    WindowRig rig;
+    WindowRig rig{asker};
     rig.open(controller.station(rig.dataFolder()));
     ASSERT_TRUE(rig.started());
     EXPECT_TRUE(asker.asked.empty());
@@ -125,7 +125,7 @@ TEST(MainWindowPolling, startButtonPollsTheControllerAndStopsAgain)
 {
     ScriptedAsker asker;
     SimulatedController controller;
-    WindowRig rig;
+    WindowRig rig{asker};
     rig.open(controller.station(rig.dataFolder()));
     ASSERT_TRUE(rig.started());
     auto* start = rig.window->findChild<QAbstractButton*>(QStringLiteral("SpeedButton2"));
@@ -139,9 +139,9 @@ TEST(MainWindowPolling, startButtonPollsTheControllerAndStopsAgain)
     ASSERT_TRUE(waitUntil([&] { return !signalText(*rig.window, 0).isEmpty(); }));
     const QString first = signalText(*rig.window, 0);
     EXPECT_NEAR(QString(first).replace(u',', u'.').toDouble(), 100.0, 2.0) << first.toStdString();
-    EXPECT_FALSE(rig.window->statusText(2).trimmed().isEmpty());
+    EXPECT_FALSE(rig.window->statusText(comm::StatusPanel::Activity).trimmed().isEmpty());
     // The menu command now stops.
-    EXPECT_EQ(rig.window->commands().action(QStringLiteral("MenuGet_current"))->text(),
+    EXPECT_EQ(rig.window->commands().action(shell::ui::Command::Polling)->text(),
               QLatin1Char('&') + rig.lang.text(u"Lo_stop"));
 
     start->click();
@@ -152,7 +152,7 @@ TEST(MainWindowClose, closeQuestionAnsweredNoLeavesPollingRunning)
 {
     ScriptedAsker asker;
     SimulatedController controller;
-    WindowRig rig;
+    WindowRig rig{asker};
     rig.open(controller.station(rig.dataFolder()));
     ASSERT_TRUE(rig.started());
     rig.window->togglePolling();
@@ -173,7 +173,7 @@ TEST(MainWindowClose, closeQuestionAnsweredYesStopsPollingThenSaves)
 {
     ScriptedAsker asker;
     SimulatedController controller;
-    WindowRig rig;
+    WindowRig rig{asker};
     rig.open(controller.station(rig.dataFolder()));
     ASSERT_TRUE(rig.started());
     rig.window->togglePolling();
@@ -198,9 +198,9 @@ TEST(MainWindowClose, idleCloseAsksOnlyWhenTheOptionSaysSo)
         ScriptedAsker asker;
         asker.fallback = QMessageBox::No;
         SimulatedController controller;
-        WindowRig rig;
+        WindowRig rig{asker};
         auto station = controller.station(rig.dataFolder());
-        station->settings().set(u"Close_if_NoRun", ask);
+        station->settings().set(core::SettingKey::AskOnCloseWhenIdle, ask);
         rig.open(std::move(station));
         ASSERT_TRUE(rig.started());
         rig.window->close();
@@ -217,7 +217,7 @@ TEST(MainWindowClose, reopeningRestoresTablesGeometryAndColumnWidths)
 {
     ScriptedAsker asker;
     SimulatedController controller;
-    WindowRig rig;
+    WindowRig rig{asker};
     rig.open(controller.station(rig.dataFolder()));
     ASSERT_TRUE(rig.started());
     rig.window->setGeometry(40, 60, 1000, 640);
@@ -266,26 +266,27 @@ TEST(MainWindowCommands, dataSourceAndLockDecideWhatCanBeUsed)
     for (const Case& c : cases) {
         ScriptedAsker asker;
         SimulatedController controller;
-        WindowRig rig;
+        WindowRig rig{asker};
         auto station = controller.station(rig.dataFolder());
-        station->settings().set(u"RS_or_TCP", static_cast<int>(c.source));
-        station->settings().set(u"N13", c.locked);
+        station->settings().set(core::SettingKey::DataSource, static_cast<int>(c.source));
+        station->settings().set(core::SettingKey::SettingsLocked, c.locked);
         rig.open(std::move(station));
         ASSERT_TRUE(rig.started());
         const auto& commands = rig.window->commands();
-        const auto enabled = [&](const char* name) {
-            return commands.action(QLatin1String(name))->isEnabled();
+        using shell::ui::Command;
+        const auto enabled = [&](QAction* control) {
+            return control->isEnabled();
         };
         SCOPED_TRACE(static_cast<int>(c.source) * 10 + c.locked);
-        EXPECT_EQ(enabled("N15"), c.addDevice);
-        EXPECT_EQ(enabled("ToolButton11"), c.addDevice);
-        EXPECT_EQ(enabled("nn9"), c.serverList);
-        EXPECT_EQ(enabled("N29"), c.settings);
-        EXPECT_EQ(enabled("N10"), c.deleteDevice);
-        EXPECT_EQ(commands.action(QStringLiteral("N13"))->isChecked(), c.locked);
+        EXPECT_EQ(enabled(commands.action(Command::AddDevice)), c.addDevice);
+        EXPECT_EQ(enabled(commands.button(Command::AddDevice)), c.addDevice);
+        EXPECT_EQ(enabled(commands.action(Command::ServerDeviceList)), c.serverList);
+        EXPECT_EQ(enabled(commands.action(Command::Settings)), c.settings);
+        EXPECT_EQ(enabled(commands.action(Command::DeleteDevices)), c.deleteDevice);
+        EXPECT_EQ(commands.action(Command::Lock)->isChecked(), c.locked);
         // Parts of the program not built yet stay visible but off.
-        EXPECT_FALSE(enabled("MenuOpen"));
-        EXPECT_FALSE(enabled("N30"));
+        EXPECT_FALSE(enabled(commands.action(Command::OpenDataFile)));
+        EXPECT_FALSE(enabled(commands.action(Command::ControlPanel)));
     }
 }
 
@@ -293,10 +294,10 @@ TEST(MainWindowCommands, sensorPanelCommandHidesAndShowsThePanel)
 {
     ScriptedAsker asker;
     SimulatedController controller;
-    WindowRig rig;
+    WindowRig rig{asker};
     rig.open(controller.station(rig.dataFolder()));
     ASSERT_TRUE(rig.started());
-    QAction* panel = rig.window->commands().action(QStringLiteral("Gut1"));
+    QAction* panel = rig.window->commands().action(shell::ui::Command::SensorPanel);
     EXPECT_EQ(panel->text(), rig.lang.text(u"Off_CP"));
     panel->trigger();
     EXPECT_FALSE(rig.window->sensorPanelShown());
@@ -311,7 +312,7 @@ TEST(MainWindowCommands, splitterCollapsesThePanelOrKeepsItAtLeast400Wide)
 {
     ScriptedAsker asker;
     SimulatedController controller;
-    WindowRig rig;
+    WindowRig rig{asker};
     rig.open(controller.station(rig.dataFolder()));
     ASSERT_TRUE(rig.started());
     auto* splitter = rig.window->findChild<QSplitter*>(QStringLiteral("Splitter3"));
@@ -330,7 +331,7 @@ TEST(MainWindowLanguage, languageMenuSwitchesTheTextsAtRunTime)
 {
     ScriptedAsker asker;
     SimulatedController controller;
-    WindowRig rig;
+    WindowRig rig{asker};
     rig.lang.loadFolder(QStringLiteral(VOSTRAND_TEST_SOURCE_DIR "/share/lang"));
     ASSERT_GE(rig.lang.languageCount(), 2);
     rig.open(controller.station(rig.dataFolder()));
@@ -338,7 +339,7 @@ TEST(MainWindowLanguage, languageMenuSwitchesTheTextsAtRunTime)
     QMenu* languages = rig.window->commands().languageMenu();
     ASSERT_EQ(languages->actions().size(), rig.lang.languageCount());
     EXPECT_TRUE(languages->actions().at(0)->isChecked());
-    QAction* add = rig.window->commands().action(QStringLiteral("N15"));
+    QAction* add = rig.window->commands().action(shell::ui::Command::AddDevice);
     EXPECT_EQ(add->text(), QStringLiteral("Добавить прибор Vostrand"));
 
     rig.window->commands().languageMenu()->actions().at(1)->trigger();
@@ -354,7 +355,7 @@ TEST(MainWindowHandOver, handedFileIsOpenedByItsKind)
 {
     ScriptedAsker asker;
     SimulatedController controller;
-    WindowRig rig;
+    WindowRig rig{asker};
     rig.open(controller.station(rig.dataFolder()));
     ASSERT_TRUE(rig.started());
     const struct
@@ -369,12 +370,16 @@ TEST(MainWindowHandOver, handedFileIsOpenedByItsKind)
     };
     for (const auto& c : cases) {
         rig.window->handOver(QString::fromStdString((rig.folder / c.file).string()));
-        EXPECT_TRUE(rig.window->statusText(2).contains(QString::fromUtf8(c.says))) << c.file;
-        EXPECT_TRUE(rig.window->statusText(2).contains(QLatin1String(c.file))) << c.file;
+        EXPECT_TRUE(
+            rig.window->statusText(comm::StatusPanel::Activity).contains(QString::fromUtf8(c.says)))
+            << c.file;
+        EXPECT_TRUE(
+            rig.window->statusText(comm::StatusPanel::Activity).contains(QLatin1String(c.file)))
+            << c.file;
     }
-    const QString before = rig.window->statusText(2);
+    const QString before = rig.window->statusText(comm::StatusPanel::Activity);
     rig.window->handOver(QString());
-    EXPECT_EQ(rig.window->statusText(2), before);
+    EXPECT_EQ(rig.window->statusText(comm::StatusPanel::Activity), before);
     EXPECT_TRUE(rig.window->isVisible());
 }
 

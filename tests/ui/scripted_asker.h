@@ -4,9 +4,11 @@
 #include "core/ui/message_asker.h"
 
 #include <deque>
+#include <optional>
 #include <vector>
 
 #include <QString>
+#include <QStringList>
 
 namespace vostrand::testing {
 
@@ -21,9 +23,7 @@ public:
         bool question = true;
     };
 
-    // Installs itself as the asker of every window until destroyed.
-    ScriptedAsker() { setInstance(this); }
-    ~ScriptedAsker() override { setInstance(nullptr); }
+    ScriptedAsker() = default;
 
     ScriptedAsker(const ScriptedAsker&) = delete;
     ScriptedAsker& operator=(const ScriptedAsker&) = delete;
@@ -49,8 +49,23 @@ public:
         asked.push_back({caption, text, QMessageBox::Ok, false});
     }
 
+    // Types into the password boxes in order; a box beyond the script is cancelled.
+    std::optional<QString> askPassword(QWidget*, const QString& caption,
+                                       const QString& prompt) override
+    {
+        passwordsAsked.push_back(caption + QLatin1Char('|') + prompt);
+        if (passwords.empty())
+            return std::nullopt;
+        std::optional<QString> typed = passwords.front();
+        passwords.pop_front();
+        return typed;
+    }
+
     // Every question and notice, in order.
     std::vector<Asked> asked;
+    std::deque<std::optional<QString>> passwords;
+    // Each password box as "caption|prompt".
+    QStringList passwordsAsked;
 
     // Whether some question or notice contains `part`.
     bool wasAsked(const QString& part) const

@@ -110,7 +110,7 @@ protected:
         AcquisitionThread::Setup setup;
         setup.station = std::move(station);
         m_acquisition = std::make_unique<AcquisitionThread>(std::move(setup));
-        m_panel = std::make_unique<SensorPanel>(*m_acquisition, m_lang);
+        m_panel = std::make_unique<SensorPanel>(*m_acquisition, m_lang, m_asker);
         QObject::connect(m_acquisition.get(), &AcquisitionThread::snapshotPublished, m_panel.get(),
                          &SensorPanel::showSnapshot);
         m_panel->setRegionalFormat(core::RegionalFormat::russian());
@@ -255,8 +255,8 @@ TEST_F(SensorPanelTest, rowToolTipListsTheSensorsPropertiesWhenTheOptionIsOn)
     EXPECT_TRUE(tip.startsWith(QStringLiteral("Имя датчика - Датчик 0.1\nПрибор - ТРМ\n")))
         << tip.toStdString();
     EXPECT_TRUE(tip.contains(QStringLiteral("Протокол - Modbus RTU")));
-    m_panel->showSnapshot(
-        withValues([](StationSnapshot& s) { s.settings.set(u"Hint_schow", false); }));
+    m_panel->showSnapshot(withValues(
+        [](StationSnapshot& s) { s.settings.set(core::SettingKey::SensorHints, false); }));
     EXPECT_TRUE(model().data(model().index(1, 0), Qt::ToolTipRole).toString().isEmpty());
 }
 
@@ -277,13 +277,16 @@ TEST_F(SensorPanelTest, colourAndFontChoicesAreKeptInTheSettings)
                       Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&signal, &twice);
     m_panel->chooseListFont();
-    const auto setting = [this](const char16_t* name) {
-        return m_acquisition->lastSnapshot()->settings.value(name);
+    const auto setting = [this](core::SettingKey key) {
+        return m_acquisition->lastSnapshot()->settings.value(key);
     };
-    ASSERT_TRUE(waitFor([&] { return setting(u"ListView1.Font.Size").toInt() == 13; }));
-    EXPECT_EQ(setting(u"EditTemperature.Font.Color").toInt(), 0x0000FF) << "kept as 0x00BBGGRR";
-    EXPECT_EQ(setting(u"EditUstavka.Font.Color").toInt(), 0x808000) << "the other field keeps teal";
-    EXPECT_TRUE(setting(u"ListView1.fsBold").toBool());
+    ASSERT_TRUE(
+        waitFor([&] { return setting(core::SettingKey::SensorListFontSize).toInt() == 13; }));
+    EXPECT_EQ(setting(core::SettingKey::SignalFieldColour).toInt(), 0x0000FF)
+        << "kept as 0x00BBGGRR";
+    EXPECT_EQ(setting(core::SettingKey::SetpointFieldColour).toInt(), 0x808000)
+        << "the other field keeps teal";
+    EXPECT_TRUE(setting(core::SettingKey::SensorListBold).toBool());
     ASSERT_TRUE(waitFor([&] { return list().font().pointSize() == 13; }));
     EXPECT_EQ(signal.palette().color(QPalette::Text), QColor(Qt::red));
 }

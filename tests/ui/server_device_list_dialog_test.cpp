@@ -76,7 +76,7 @@ protected:
     {
         DeviceDialogFixture::SetUp();
         startStation([](core::Station& station) {
-            station.settings().set(u"SpinEdit3G.Value", 100);
+            station.settings().set(core::SettingKey::ReplyTimeout, 100);
             station.devices().append(core::DeviceRecord{});
         });
     }

@@ -3,7 +3,6 @@
 #include "core/lang.h"
 #include "core/station.h"
 #include "scripted_asker.h"
-#include "shell/ui/password_dialog.h"
 #include "shell/ui/settings_window.h"
 #include "shell/ui/storage_period_dialog.h"
 #include "temp_folder.h"
@@ -35,30 +34,6 @@ namespace vostrand::shell::ui {
 namespace {
 
 using acquisition::AcquisitionThread;
-
-// Types into the password boxes from a script; a box beyond it is cancelled.
-class ScriptedPasswords : public PasswordAsker
-{
-public:
-    ScriptedPasswords() { setInstance(this); }
-    ~ScriptedPasswords() override { setInstance(nullptr); }
-    ScriptedPasswords(const ScriptedPasswords&) = delete;
-    ScriptedPasswords& operator=(const ScriptedPasswords&) = delete;
-
-    std::optional<QString> askPassword(QWidget*, const QString& caption,
-                                       const QString& prompt) override
-    {
-        asked.push_back(caption + QLatin1Char('|') + prompt);
-        if (answers.empty())
-            return std::nullopt;
-        std::optional<QString> answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-
-    std::deque<std::optional<QString>> answers;
-    QStringList asked;
-};
 
 bool waitFor(const std::function<bool()>& done)
 {
@@ -111,7 +86,7 @@ protected:
         setup.station = std::move(station);
         m_acquisition = std::make_unique<AcquisitionThread>(std::move(setup));
         ASSERT_TRUE(waitFor([&] { return m_acquisition->lastSnapshot() != nullptr; }));
-        m_window = std::make_unique<SettingsWindow>(*m_acquisition, m_lang);
+        m_window = std::make_unique<SettingsWindow>(*m_acquisition, m_lang, m_messages);
         m_window->showSettings();
     }
 
@@ -129,20 +104,19 @@ protected:
     }
 
     // Waits until the station holds `expected` for a setting.
-    bool stationHas(const char* setting, const QVariant& expected)
+    bool stationHas(core::SettingKey setting, const QVariant& expected)
     {
-        const QString name = QString::fromLatin1(setting);
         return waitFor([&] {
             const acquisition::SnapshotPtr snapshot = m_acquisition->lastSnapshot();
-            return snapshot && snapshot->settings.value(name) == expected;
+            return snapshot && snapshot->settings.value(setting) == expected;
         });
     }
 
     testing::TempFolder m_folder;
     core::Lang m_lang;
+    testing::ScriptedAsker m_messages;
     std::unique_ptr<AcquisitionThread> m_acquisition;
     std::unique_ptr<SettingsWindow> m_window;
-    testing::ScriptedAsker m_messages;
 };
 
 TEST_F(SettingsWindowTest, spinRangesAndDefaultsComeFromTheDefinitions)
@@ -183,10 +157,10 @@ TEST_F(SettingsWindowTest, editsReachTheStationAndTheLinkTiming)
     control<QCheckBox>("PwRead")->setChecked(true);
     control<QLineEdit>("Edit8")->setText(QStringLiteral("K"));
     control<QSpinBox>("SpinEdit3G")->setValue(1200);
-    EXPECT_TRUE(stationHas("SpinEdit4G.Value", 10));
-    EXPECT_TRUE(stationHas("PwRead", true));
-    EXPECT_TRUE(stationHas("LAxLeftTitle", QStringLiteral("K")));
-    EXPECT_TRUE(stationHas("SpinEdit3G.Value", 1200));
+    EXPECT_TRUE(stationHas(core::SettingKey::PollingPeriod, 10));
+    EXPECT_TRUE(stationHas(core::SettingKey::ReadPower, true));
+    EXPECT_TRUE(stationHas(core::SettingKey::LeftAxisTitle, QStringLiteral("K")));
+    EXPECT_TRUE(stationHas(core::SettingKey::ReplyTimeout, 1200));
 
     std::atomic<qint64> timeout{0};
     m_acquisition->post(
@@ -198,8 +172,8 @@ TEST_F(SettingsWindowTest, editsReachTheStationAndTheLinkTiming)
     options->item(5)->setCheckState(Qt::Unchecked);
     options->item(0)->setCheckState(Qt::Checked);
     EXPECT_EQ(options->item(5)->checkState(), Qt::Checked);
-    EXPECT_TRUE(stationHas("AutoRun", true));
-    EXPECT_TRUE(stationHas("ini_vst_saved", true));
+    EXPECT_TRUE(stationHas(core::SettingKey::AutoRun, true));
+    EXPECT_TRUE(stationHas(core::SettingKey::RememberFileViews, true));
 }
 
 TEST_F(SettingsWindowTest, pollingPeriodAdviceAndRecordsPerDay)
@@ -238,25 +212,24 @@ TEST_F(SettingsWindowTest, storageStatesFollowTheFileKindAndTheDatabaseSwitch)
     EXPECT_FALSE(control<QWidget>("TntSpeedButton2")->isEnabled());
     control<QCheckBox>("TntCheckBox2")->setChecked(true);
     EXPECT_TRUE(control<QWidget>("TntSpeedButton2")->isEnabled());
-    EXPECT_TRUE(stationHas("CheckBox12", true));
+    EXPECT_TRUE(stationHas(core::SettingKey::DatabaseOn, true));
 }
 
 TEST_F(SettingsWindowTest, lockAndItsPassword)
 {
-    ScriptedPasswords passwords;
     auto* protect = control<QCheckBox>("TntCheckBox1");
     protect->setChecked(true);
     auto* setButton = control<QPushButton>("TntButton1");
     EXPECT_FALSE(setButton->isHidden());
 
-    passwords.answers = {QStringLiteral("Secret42"), QStringLiteral("Secret42")};
+    m_messages.passwords = {QStringLiteral("Secret42"), QStringLiteral("Secret42")};
     setButton->click();
     EXPECT_TRUE(m_messages.wasAsked(QStringLiteral("Пароль Ok !")));
     EXPECT_FALSE(protect->isEnabled());
-    EXPECT_TRUE(stationHas("TntCheckB1Ena", false));
+    EXPECT_TRUE(stationHas(core::SettingKey::PasswordLockSwitchable, false));
 
     // A wrong password changes nothing.
-    passwords.answers = {QStringLiteral("secret42")};
+    m_messages.passwords = {QStringLiteral("secret42")};
     EXPECT_FALSE(m_window->toggleLock(nullptr));
     EXPECT_TRUE(m_messages.wasAsked(QStringLiteral("Неверный пароль")));
     EXPECT_FALSE(m_window->isLocked());
@@ -266,9 +239,9 @@ TEST_F(SettingsWindowTest, lockAndItsPassword)
     std::vector<bool> locks;
     QObject::connect(m_window.get(), &SettingsWindow::lockChanged,
                      [&](bool locked) { locks.push_back(locked); });
-    passwords.answers = {QStringLiteral("Secret42")};
+    m_messages.passwords = {QStringLiteral("Secret42")};
     ASSERT_TRUE(m_window->toggleLock(nullptr));
-    EXPECT_EQ(passwords.asked.back(), QStringLiteral("Закрепить настройки|Пароль"));
+    EXPECT_EQ(m_messages.passwordsAsked.back(), QStringLiteral("Закрепить настройки|Пароль"));
     EXPECT_EQ(m_window->windowTitle(), QStringLiteral("Настройки закреплены"));
     auto* pages = control<QTabWidget>("PageControl1");
     EXPECT_FALSE(pages->widget(0)->isEnabled());
@@ -276,18 +249,18 @@ TEST_F(SettingsWindowTest, lockAndItsPassword)
     EXPECT_FALSE(pages->widget(2)->isEnabled());
     EXPECT_FALSE(pages->widget(3)->isEnabled());
     EXPECT_FALSE(control<QGroupBox>("TntRadioGroup2")->isEnabled());
-    EXPECT_TRUE(stationHas("N13", true));
+    EXPECT_TRUE(stationHas(core::SettingKey::SettingsLocked, true));
 
     // Unlocking asks again.
-    passwords.answers = {QStringLiteral("Secret42")};
+    m_messages.passwords = {QStringLiteral("Secret42")};
     ASSERT_TRUE(m_window->toggleLock(nullptr));
-    EXPECT_EQ(passwords.asked.back(), QStringLiteral("Разрешить настройки|Пароль"));
+    EXPECT_EQ(m_messages.passwordsAsked.back(), QStringLiteral("Разрешить настройки|Пароль"));
     EXPECT_EQ(m_window->windowTitle(), QStringLiteral("Настройки:"));
     EXPECT_TRUE(pages->widget(0)->isEnabled());
     EXPECT_EQ(locks, (std::vector<bool>{true, false}));
 
     // Changing it needs the old one.
-    passwords.answers = {QStringLiteral("nope")};
+    m_messages.passwords = {QStringLiteral("nope")};
     setButton->click();
     EXPECT_TRUE(setButton->isEnabled());
     EXPECT_TRUE(core::Settings::passwordMatches(m_window->settings().storedPassword(),
@@ -296,7 +269,7 @@ TEST_F(SettingsWindowTest, lockAndItsPassword)
     // What is saved holds only the salted hash.
     const QString ini = QString::fromStdString((m_folder / "Vostrandnet.ini").string());
     std::atomic<bool> saved{false};
-    EXPECT_TRUE(stationHas("N13", false));
+    EXPECT_TRUE(stationHas(core::SettingKey::SettingsLocked, false));
     m_acquisition->post([&](core::Station& station, comm::Bus&) {
         saved = core::ConfigStore(ini).saveSettings(station).ok;
     });
@@ -334,7 +307,7 @@ TEST_F(SettingsWindowTest, serverSwitchRequestLogAndServerSource)
     EXPECT_EQ(switches[0].port, 5000);
     EXPECT_EQ(server->text(), QStringLiteral("включен "));
     EXPECT_TRUE(control<QWidget>("Edit4")->isEnabled());
-    EXPECT_TRUE(stationHas("CheckBox33", true));
+    EXPECT_TRUE(stationHas(core::SettingKey::ServerOn, true));
 
     control<QCheckBox>("CheckBox34")->setChecked(true);
     auto* memo = control<QPlainTextEdit>("Memo1");
@@ -349,8 +322,8 @@ TEST_F(SettingsWindowTest, serverSwitchRequestLogAndServerSource)
     EXPECT_FALSE(switches[1].on);
     EXPECT_FALSE(control<QWidget>("SpinEdit3G")->isEnabled());
     EXPECT_FALSE(control<QWidget>("SpinEdit1")->isEnabled());
-    EXPECT_TRUE(stationHas("RS_or_TCP", 1));
-    EXPECT_TRUE(stationHas("CheckBox33", false));
+    EXPECT_TRUE(stationHas(core::SettingKey::DataSource, 1));
+    EXPECT_TRUE(stationHas(core::SettingKey::ServerOn, false));
 
     control<QRadioButton>("TntRadioGroup2Devices")->click();
     EXPECT_TRUE(control<QWidget>("SpinEdit3G")->isEnabled());
@@ -359,18 +332,18 @@ TEST_F(SettingsWindowTest, serverSwitchRequestLogAndServerSource)
 TEST_F(SettingsWindowTest, restoredServerSwitchAndLockAreAnnouncedOnceConnected)
 {
     m_acquisition->post([](core::Station& station, comm::Bus&) {
-        station.settings().set(u"CheckBox33", true);
-        station.settings().set(u"Edit4.Text", QStringLiteral("127.0.0.1"));
-        station.settings().set(u"Edit5.Text", QStringLiteral("5050"));
-        station.settings().set(u"N13", true);
-        station.settings().set(u"TntCheckBox1", true);
-        station.settings().set(u"Parole", core::Settings::hashPassword(QStringLiteral("pw")));
+        station.settings().set(core::SettingKey::ServerOn, true);
+        station.settings().set(core::SettingKey::ServerAddress, QStringLiteral("127.0.0.1"));
+        station.settings().set(core::SettingKey::ServerPort, QStringLiteral("5050"));
+        station.settings().set(core::SettingKey::SettingsLocked, true);
+        station.settings().set(core::SettingKey::PasswordLockOn, true);
+        station.settings().set(core::SettingKey::Password,
+                               core::Settings::hashPassword(QStringLiteral("pw")));
     });
-    ASSERT_TRUE(stationHas("N13", true));
-    SettingsWindow restored(*m_acquisition, m_lang);
+    ASSERT_TRUE(stationHas(core::SettingKey::SettingsLocked, true));
+    SettingsWindow restored(*m_acquisition, m_lang, m_messages);
     // The lock item used before the window has read the station still needs the password.
-    ScriptedPasswords passwords;
-    passwords.answers = {QStringLiteral("wrong")};
+    m_messages.passwords = {QStringLiteral("wrong")};
     EXPECT_FALSE(restored.toggleLock(nullptr));
     EXPECT_TRUE(restored.isLocked());
     QString listening;
@@ -404,7 +377,7 @@ TEST_F(SettingsWindowTest, serverRefusesAPortThatIsNoPort)
 TEST_F(SettingsWindowTest, storagePeriodDialogRoundsAndStores)
 {
     control<QSpinBox>("SpinEdit4G")->setValue(10);
-    ASSERT_TRUE(stationHas("SpinEdit4G.Value", 10));
+    ASSERT_TRUE(stationHas(core::SettingKey::PollingPeriod, 10));
 
     bool checked = false;
     QTimer::singleShot(0, [&] {

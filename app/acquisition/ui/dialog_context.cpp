@@ -23,29 +23,33 @@ core::FileResult saveConfiguration(const core::Station& station, const QString& 
     return saved;
 }
 
-void reportSaveFailure(QWidget* parent, const core::Lang& lang, const core::FileResult& saved)
+void reportSaveFailure(QWidget* parent, const core::Lang& lang, core::ui::MessageAsker& asker,
+                       const core::FileResult& saved)
 {
     if (saved.ok)
         return;
-    core::ui::MessageAsker::instance().inform(parent, lang.text(u"Warning"),
-                                              QDir::toNativeSeparators(saved.fileName) +
-                                                  QStringLiteral(": ") + saved.error,
-                                              QMessageBox::Warning);
+    asker.inform(parent, lang.text(u"Warning"),
+                 QDir::toNativeSeparators(saved.fileName) + QStringLiteral(": ") + saved.error,
+                 QMessageBox::Warning);
 }
 
 void postTableEdit(acquisition::AcquisitionThread& acquisition, QWidget* parent,
-                   const core::Lang& lang, const QString& configFile,
+                   const core::Lang& lang, const DialogContext& context,
                    std::function<bool(core::Station&)> edit)
 {
-    QObject* context = parent ? static_cast<QObject*>(parent) : QCoreApplication::instance();
+    QObject* receiver = parent ? static_cast<QObject*>(parent) : QCoreApplication::instance();
+    core::ui::MessageAsker* asker = context.asker;
     queryStation<core::FileResult>(
-        acquisition, context,
-        [edit = std::move(edit), configFile](core::Station& station, comm::Bus&) {
+        acquisition, receiver,
+        [edit = std::move(edit), configFile = context.configFile](core::Station& station,
+                                                                  comm::Bus&) {
             if (!edit(station))
                 return core::FileResult::success(QString());
             return saveConfiguration(station, configFile);
         },
-        [parent, &lang](const core::FileResult& saved) { reportSaveFailure(parent, lang, saved); });
+        [parent, &lang, asker](const core::FileResult& saved) {
+            reportSaveFailure(parent, lang, *asker, saved);
+        });
 }
 
 std::optional<SensorView> sensorView(const acquisition::AcquisitionThread& acquisition, int index)

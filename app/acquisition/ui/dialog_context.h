@@ -16,6 +16,10 @@
 
 class QWidget;
 
+namespace vostrand::core::ui {
+class MessageAsker;
+}
+
 namespace vostrand::core {
 class Lang;
 struct SensorRecord;
@@ -24,10 +28,12 @@ class Station;
 
 namespace vostrand::acquisition::ui {
 
-// What the device dialogs need besides the acquisition thread and the language; the main
+// What the station's dialogs need besides the acquisition thread and the language; the main
 // window makes one at start-up.
 struct DialogContext
 {
+    // Asks the user; never null in a context that opens a dialog.
+    core::ui::MessageAsker* asker = nullptr;
     // The configuration file the changed tables are saved to; empty saves nothing.
     QString configFile;
     core::RegionalFormat regional = core::RegionalFormat::fromSystem();
@@ -50,12 +56,13 @@ core::FileResult saveConfiguration(const core::Station& station, const QString& 
                                    bool settings = false);
 
 // A failed save, told to the user with the file's name.
-void reportSaveFailure(QWidget* parent, const core::Lang& lang, const core::FileResult& saved);
+void reportSaveFailure(QWidget* parent, const core::Lang& lang, core::ui::MessageAsker& asker,
+                       const core::FileResult& saved);
 
-// Runs `edit` on the acquisition thread; when it changed the tables they are saved, and a
-// failed save is told on `parent` (if it is still there).
+// Runs `edit` on the acquisition thread; when it changed the tables they are saved to the
+// context's configuration file, and a failed save is told on `parent` (if it is still there).
 void postTableEdit(acquisition::AcquisitionThread& acquisition, QWidget* parent,
-                   const core::Lang& lang, const QString& configFile,
+                   const core::Lang& lang, const DialogContext& context,
                    std::function<bool(core::Station&)> edit);
 
 // The sensor at `index` in the last snapshot, with its device when it has one.

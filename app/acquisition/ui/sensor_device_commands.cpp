@@ -20,10 +20,12 @@ QString shown(QString text)
 } // namespace
 
 SensorDeviceCommands::SensorDeviceCommands(AcquisitionThread& acquisition, const core::Lang& lang,
+                                           core::ui::MessageAsker& asker,
                                            const SensorPrompts& prompts, QWidget* dialogParent)
     : QObject(dialogParent)
     , m_acquisition(acquisition)
     , m_lang(lang)
+    , m_asker(asker)
     , m_prompts(prompts)
     , m_parent(dialogParent)
 {}
@@ -60,8 +62,7 @@ bool SensorDeviceCommands::portFailed(const ChannelRegisterResult& result)
 {
     if (!result.portUnavailable)
         return false;
-    core::ui::MessageAsker::instance().inform(m_parent, m_lang.text(u"Information"),
-                                              shown(m_lang.text(u"CPort_Mess")));
+    m_asker.inform(m_parent, m_lang.text(u"Information"), shown(m_lang.text(u"CPort_Mess")));
     finish();
     return true;
 }
@@ -71,9 +72,9 @@ void SensorDeviceCommands::tellFailure(const ChannelRegisterResult& result)
     const QString why = result.exception ? QStringLiteral("Прибор отказал (исключение Modbus)")
                                          : QStringLiteral("Статус обмена ") +
                                                QString::number(core::toCode(result.status));
-    core::ui::MessageAsker::instance().inform(
-        m_parent, m_lang.text(u"Information"),
-        shown(m_lang.text(u"NoSaveParam")) + QStringLiteral("\n\n") + why, QMessageBox::Warning);
+    m_asker.inform(m_parent, m_lang.text(u"Information"),
+                   shown(m_lang.text(u"NoSaveParam")) + QStringLiteral("\n\n") + why,
+                   QMessageBox::Warning);
 }
 
 bool SensorDeviceCommands::changeSetpoint(const StationSnapshot& snapshot, int sensorIndex,
@@ -112,8 +113,7 @@ void SensorDeviceCommands::setpointRead(const ChannelTarget& target,
     const auto raw = SetpointWrite::rawFor(SetpointWrite::parseTyped(*typed), target.mas);
     if (!raw) {
         emit setpointRefused(target.sensorIndex);
-        core::ui::MessageAsker::instance().inform(m_parent, m_lang.text(u"Information"),
-                                                  m_lang.text(u"Bad_SP"));
+        m_asker.inform(m_parent, m_lang.text(u"Information"), m_lang.text(u"Bad_SP"));
         finish();
         return;
     }
@@ -157,9 +157,8 @@ void SensorDeviceCommands::alarmRead(const ChannelTarget& target, const ChannelR
         return;
     const auto current = AlarmType::choiceOf(read);
     if (!current) {
-        core::ui::MessageAsker::instance().inform(
-            m_parent, m_lang.text(u"Information"),
-            shown(AlarmType::unreadableText(target, m_lang.text(u"No_repd"))));
+        m_asker.inform(m_parent, m_lang.text(u"Information"),
+                       shown(AlarmType::unreadableText(target, m_lang.text(u"No_repd"))));
         finish();
         return;
     }

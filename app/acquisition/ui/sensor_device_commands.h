@@ -23,6 +23,10 @@ namespace vostrand::acquisition {
 class AcquisitionThread;
 }
 
+namespace vostrand::core::ui {
+class MessageAsker;
+}
+
 namespace vostrand::acquisition::ui {
 
 // The sensor commands that talk to the device: the setpoint change and the alarm type. Each
@@ -34,7 +38,8 @@ class SensorDeviceCommands : public QObject
 
 public:
     SensorDeviceCommands(AcquisitionThread& acquisition, const core::Lang& lang,
-                         const SensorPrompts& prompts, QWidget* dialogParent);
+                         core::ui::MessageAsker& asker, const SensorPrompts& prompts,
+                         QWidget* dialogParent);
     ~SensorDeviceCommands() override;
 
     bool busy() const { return m_job != nullptr || m_asking; }
@@ -66,6 +71,7 @@ private:
 
     AcquisitionThread& m_acquisition;
     const core::Lang& m_lang;
+    core::ui::MessageAsker& m_asker;
     const SensorPrompts& m_prompts;
     QPointer<QWidget> m_parent;
     std::shared_ptr<comm::BusJob> m_job;

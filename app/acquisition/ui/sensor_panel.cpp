@@ -67,10 +67,12 @@ void setTextColour(QWidget* widget, QPalette::ColorRole role, const QColor& colo
 
 } // namespace
 
-SensorPanel::SensorPanel(AcquisitionThread& acquisition, const core::Lang& lang, QWidget* parent)
+SensorPanel::SensorPanel(AcquisitionThread& acquisition, const core::Lang& lang,
+                         core::ui::MessageAsker& asker, QWidget* parent)
     : QWidget(parent)
     , m_acquisition(acquisition)
     , m_lang(&lang)
+    , m_asker(asker)
 {
     setObjectName(QStringLiteral("Panel3"));
     auto* layout = new QVBoxLayout(this);
@@ -81,7 +83,7 @@ SensorPanel::SensorPanel(AcquisitionThread& acquisition, const core::Lang& lang,
     buildMenu();
     layout->addWidget(m_list, 1);
     layout->addWidget(m_panel2);
-    m_commands = new SensorDeviceCommands(acquisition, lang, m_prompts, this);
+    m_commands = new SensorDeviceCommands(acquisition, lang, m_asker, m_prompts, this);
     connectCommands();
     // The owner feeds the later snapshots to showSnapshot().
     showSnapshot(m_acquisition.lastSnapshot());
@@ -362,33 +364,36 @@ void SensorPanel::updateStates()
 void SensorPanel::applyViewSettings()
 {
     const core::Settings& s = m_snapshot->settings;
-    const QString key =
-        QStringList{s.text(u"ListView1.Font.Name"),   s.text(u"ListView1.Font.Size"),
-                    s.text(u"ListView1.Font.Color"),  s.text(u"ListView1.fsBold"),
-                    s.text(u"ListView1.fsItalic"),    s.text(u"ListView1.fsUnderline"),
-                    s.text(u"ListView1.fsStrikeOut"), s.text(u"EditTemperature.Font.Color"),
-                    s.text(u"EditUstavka.Font.Color")}
-            .join(QLatin1Char('|'));
+    const QString key = QStringList{s.text(core::SettingKey::SensorListFontName),
+                                    s.text(core::SettingKey::SensorListFontSize),
+                                    s.text(core::SettingKey::SensorListFontColour),
+                                    s.text(core::SettingKey::SensorListBold),
+                                    s.text(core::SettingKey::SensorListItalic),
+                                    s.text(core::SettingKey::SensorListUnderline),
+                                    s.text(core::SettingKey::SensorListStrikeOut),
+                                    s.text(core::SettingKey::SignalFieldColour),
+                                    s.text(core::SettingKey::SetpointFieldColour)}
+                            .join(QLatin1Char('|'));
     if (key == m_appliedViewKey)
         return;
     m_appliedViewKey = key;
-    QFont font(s.value(u"ListView1.Font.Name").toString());
-    font.setPointSize(std::max(1, s.value(u"ListView1.Font.Size").toInt()));
-    font.setBold(s.value(u"ListView1.fsBold").toBool());
-    font.setItalic(s.value(u"ListView1.fsItalic").toBool());
-    font.setUnderline(s.value(u"ListView1.fsUnderline").toBool());
-    font.setStrikeOut(s.value(u"ListView1.fsStrikeOut").toBool());
+    QFont font(s.value(core::SettingKey::SensorListFontName).toString());
+    font.setPointSize(std::max(1, s.value(core::SettingKey::SensorListFontSize).toInt()));
+    font.setBold(s.value(core::SettingKey::SensorListBold).toBool());
+    font.setItalic(s.value(core::SettingKey::SensorListItalic).toBool());
+    font.setUnderline(s.value(core::SettingKey::SensorListUnderline).toBool());
+    font.setStrikeOut(s.value(core::SettingKey::SensorListStrikeOut).toBool());
     m_list->setFont(font);
     m_list->verticalHeader()->setDefaultSectionSize(QFontMetrics(font).height() + 8);
-    const int listColour = s.value(u"ListView1.Font.Color").toInt();
+    const int listColour = s.value(core::SettingKey::SensorListFontColour).toInt();
     // The stored default, black window text, means the theme's own text colour.
     setTextColour(m_list, QPalette::Text,
                   listColour == 0 ? QApplication::palette().color(QPalette::Text)
                                   : colourOfValue(listColour));
     setTextColour(m_signalField, QPalette::Text,
-                  colourOfValue(s.value(u"EditTemperature.Font.Color").toInt()));
+                  colourOfValue(s.value(core::SettingKey::SignalFieldColour).toInt()));
     setTextColour(m_setpointField, QPalette::Text,
-                  colourOfValue(s.value(u"EditUstavka.Font.Color").toInt()));
+                  colourOfValue(s.value(core::SettingKey::SetpointFieldColour).toInt()));
 }
 
 void SensorPanel::rowSelected(int row)
@@ -461,8 +466,8 @@ void SensorPanel::postChange(Change change, bool save, std::function<void()> app
                 if (applied)
                     applied();
                 if (!error.isEmpty())
-                    core::ui::MessageAsker::instance().inform(guard, guard->m_lang->text(u"Error"),
-                                                              error, QMessageBox::Warning);
+                    guard->m_asker.inform(guard, guard->m_lang->text(u"Error"), error,
+                                          QMessageBox::Warning);
             },
             Qt::QueuedConnection);
     });
@@ -487,8 +492,7 @@ void SensorPanel::rename(int row, const QString& typed)
         return;
     const SensorListRules::CleanName clean = SensorListRules::cleanName(typed);
     if (clean.replaced)
-        core::ui::MessageAsker::instance().inform(this, m_lang->text(u"Information"),
-                                                  m_lang->text(u"Ch_zapr"));
+        m_asker.inform(this, m_lang->text(u"Information"), m_lang->text(u"Ch_zapr"));
     postChange(
         [row, name = clean.name](core::Station& station) {
             if (station.sensors().isValidIndex(row))
@@ -505,9 +509,8 @@ void SensorPanel::headerClicked(int section)
     const QString question = beg + QStringLiteral("Отметить/cнять отметку у всех датчиков\r\r") +
                              QStringLiteral("(старая конфигурация отметок будет забыта)\r\r") +
                              beg + QStringLiteral("Вы уверены?");
-    const auto answer = core::ui::MessageAsker::instance().ask(
-        this, m_lang->text(u"Warning"), shown(question), QMessageBox::Yes | QMessageBox::No,
-        QMessageBox::Warning);
+    const auto answer = m_asker.ask(this, m_lang->text(u"Warning"), shown(question),
+                                    QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning);
     if (answer != QMessageBox::Yes)
         return;
     const bool mark = m_model->headerIcon() == kUnmarkedHeaderIcon;
@@ -605,17 +608,17 @@ void SensorPanel::chooseListFont()
     postChange(
         [=](core::Station& station) {
             core::Settings& s = station.settings();
-            s.set(u"ListView1.Font.Name", family);
-            s.set(u"ListView1.Font.Size", size);
-            s.set(u"ListView1.fsBold", bold);
-            s.set(u"ListView1.fsItalic", italic);
-            s.set(u"ListView1.fsUnderline", underline);
-            s.set(u"ListView1.fsStrikeOut", strikeOut);
+            s.set(core::SettingKey::SensorListFontName, family);
+            s.set(core::SettingKey::SensorListFontSize, size);
+            s.set(core::SettingKey::SensorListBold, bold);
+            s.set(core::SettingKey::SensorListItalic, italic);
+            s.set(core::SettingKey::SensorListUnderline, underline);
+            s.set(core::SettingKey::SensorListStrikeOut, strikeOut);
         },
         false);
 }
 
-void SensorPanel::chooseFieldColour(QLineEdit* field, const QString& setting)
+void SensorPanel::chooseFieldColour(QLineEdit* field, core::SettingKey setting)
 {
     const auto colour = m_prompts.colour(this, field->palette().color(QPalette::Text));
     if (!colour)
@@ -629,11 +632,11 @@ bool SensorPanel::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseButtonDblClick) {
         if (watched == m_signalField) {
-            chooseFieldColour(m_signalField, QStringLiteral("EditTemperature.Font.Color"));
+            chooseFieldColour(m_signalField, core::SettingKey::SignalFieldColour);
             return true;
         }
         if (watched == m_setpointField) {
-            chooseFieldColour(m_setpointField, QStringLiteral("EditUstavka.Font.Color"));
+            chooseFieldColour(m_setpointField, core::SettingKey::SetpointFieldColour);
             return true;
         }
     }

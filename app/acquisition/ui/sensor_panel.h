@@ -30,6 +30,10 @@ namespace vostrand::acquisition {
 class AcquisitionThread;
 }
 
+namespace vostrand::core::ui {
+class MessageAsker;
+}
+
 namespace vostrand::acquisition::ui {
 
 class SensorDeviceCommands;
@@ -44,7 +48,8 @@ class SensorPanel : public QWidget
     Q_OBJECT
 
 public:
-    SensorPanel(AcquisitionThread& acquisition, const core::Lang& lang, QWidget* parent = nullptr);
+    SensorPanel(AcquisitionThread& acquisition, const core::Lang& lang,
+                core::ui::MessageAsker& asker, QWidget* parent = nullptr);
     ~SensorPanel() override;
 
     // The sensor the setpoint, zone, alarm and property commands act on; -1 with no rows.
@@ -106,13 +111,14 @@ private:
     void headerClicked(int section);
     void markAll(bool checked);
     void spreadMark(int row, bool allRows);
-    void chooseFieldColour(QLineEdit* field, const QString& setting);
+    void chooseFieldColour(QLineEdit* field, core::SettingKey setting);
     void emitCommand(SensorCommand command);
     bool polling() const;
     bool devicesAreSource() const;
 
     AcquisitionThread& m_acquisition;
     const core::Lang* m_lang;
+    core::ui::MessageAsker& m_asker;
     core::RegionalFormat m_regional = core::RegionalFormat::fromSystem();
     QString m_configFile;
     SensorPrompts m_prompts = SensorPrompts::dialogs();

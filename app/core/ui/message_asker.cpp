@@ -1,12 +1,9 @@
 #include "core/ui/message_asker.h"
 
+#include <QInputDialog>
+#include <QLineEdit>
+
 namespace vostrand::core::ui {
-
-namespace {
-
-MessageAsker* g_installed = nullptr;
-
-} // namespace
 
 QMessageBox::StandardButton MessageAsker::ask(QWidget* parent, const QString& caption,
                                               const QString& text,
@@ -24,15 +21,18 @@ void MessageAsker::inform(QWidget* parent, const QString& caption, const QString
     box.exec();
 }
 
-MessageAsker& MessageAsker::instance()
+std::optional<QString> MessageAsker::askPassword(QWidget* parent, const QString& caption,
+                                                 const QString& prompt)
 {
-    static MessageAsker boxes;
-    return g_installed ? *g_installed : boxes;
-}
-
-void MessageAsker::setInstance(MessageAsker* asker)
-{
-    g_installed = asker;
+    QInputDialog box(parent);
+    box.setObjectName(QStringLiteral("PasswordBox"));
+    box.setWindowTitle(caption);
+    box.setLabelText(prompt);
+    box.setTextEchoMode(QLineEdit::Password);
+    box.setInputMode(QInputDialog::TextInput);
+    if (box.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return box.textValue();
 }
 
 } // namespace vostrand::core::ui

@@ -1,6 +1,9 @@
-// Every question and notice the windows put to the user goes through a MessageAsker, so that
-// tests answer them from a script instead of a modal box.
+// Every question, notice and password box the windows put to the user goes through a
+// MessageAsker that whoever makes the window hands in, so that tests answer them from a script
+// instead of a modal box.
 #pragma once
+
+#include <optional>
 
 #include <QMessageBox>
 #include <QString>
@@ -23,10 +26,9 @@ public:
     virtual void inform(QWidget* parent, const QString& caption, const QString& text,
                         QMessageBox::Icon icon = QMessageBox::Information);
 
-    // The asker windows use when none is given: the modal boxes, or the one set by a test.
-    static MessageAsker& instance();
-    // Null restores the boxes. The caller keeps ownership and outlives its use.
-    static void setInstance(MessageAsker* asker);
+    // A masked text box; the typed text, or null when the box was cancelled.
+    virtual std::optional<QString> askPassword(QWidget* parent, const QString& caption,
+                                               const QString& prompt);
 };
 
 } // namespace vostrand::core::ui

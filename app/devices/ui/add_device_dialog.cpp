@@ -39,11 +39,6 @@ const QString kHelpText = QStringLiteral(
     "совпадать.\rСетевой адрес прибора должен быть от 1 до 254\r\rАдрес 255 запрещен, он только "
     "для математического\rвиртуального \"прибора\"!");
 
-core::ui::MessageAsker& asker()
-{
-    return core::ui::MessageAsker::instance();
-}
-
 // The name a port is opened by: the device path on Unix, "COMn" on Windows.
 QString portNameOf(const QSerialPortInfo& info)
 {
@@ -80,7 +75,7 @@ AddDeviceDialog::AddDeviceDialog(acquisition::AcquisitionThread& acquisition,
     QString currentSpeed = QStringLiteral("9600");
     if (snapshot) {
         currentPort = snapshot->settings.serialPortName();
-        const QString speed = snapshot->settings.value(u"ComPort.BaudRate").toString();
+        const QString speed = snapshot->settings.value(core::SettingKey::SerialBaudRate).toString();
         if (!speed.isEmpty())
             currentSpeed = speed;
     }
@@ -283,7 +278,7 @@ void AddDeviceDialog::addressEdited(const QString& text)
 
 void AddDeviceDialog::showHelp()
 {
-    asker().inform(this, QStringLiteral("VostrandNet"), kHelpText);
+    m_context.asker->inform(this, QStringLiteral("VostrandNet"), kHelpText);
 }
 
 AddDeviceFields AddDeviceDialog::fields() const
@@ -327,11 +322,11 @@ void AddDeviceDialog::accept()
         return;
     const AddDeviceFormResult form = AddDeviceForm::request(fields());
     if (!form.request) {
-        asker().inform(this, m_lang.text(u"Warning"), form.error, QMessageBox::Warning);
+        m_context.asker->inform(this, m_lang.text(u"Warning"), form.error, QMessageBox::Warning);
         return;
     }
     if (!form.notice.isEmpty())
-        asker().inform(this, m_lang.text(u"Information"), form.notice);
+        m_context.asker->inform(this, m_lang.text(u"Information"), form.notice);
     const DeviceRequest& request = *form.request;
     const DeviceAddTexts texts(m_lang);
 
@@ -340,12 +335,12 @@ void AddDeviceDialog::accept()
     if (const acquisition::SnapshotPtr snapshot = m_acquisition.lastSnapshot()) {
         if (atCapacity(*snapshot)) {
             const DeviceMessage message = texts.capacity();
-            asker().inform(this, message.caption, message.text);
+            m_context.asker->inform(this, message.caption, message.text);
             return;
         }
         if (DeviceTableEdits::findByAddress(snapshot->devices, request.address)) {
             const DeviceMessage message = texts.duplicateAddress(request.address);
-            asker().inform(this, message.caption, message.text, QMessageBox::Critical);
+            m_context.asker->inform(this, message.caption, message.text, QMessageBox::Critical);
             return;
         }
     }
@@ -405,16 +400,17 @@ void AddDeviceDialog::identificationFinished(comm::BusJob::Outcome outcome)
     if (!result.identified()) {
         if (result.outcome == IdentificationOutcome::PortUnavailable) {
             const DeviceMessage port = texts.portUnavailable();
-            asker().inform(this, port.caption, port.text);
+            m_context.asker->inform(this, port.caption, port.text);
         }
         const DeviceMessage silent = texts.noReply(request.address);
-        asker().inform(this, silent.caption, silent.text, QMessageBox::Critical);
+        m_context.asker->inform(this, silent.caption, silent.text, QMessageBox::Critical);
         setState(State::Editing);
         return;
     }
     const DeviceMessage question = texts.confirmation(request, result);
-    const auto answer = asker().ask(this, question.caption, question.text,
-                                    QMessageBox::Yes | QMessageBox::No, QMessageBox::Information);
+    const auto answer =
+        m_context.asker->ask(this, question.caption, question.text,
+                             QMessageBox::Yes | QMessageBox::No, QMessageBox::Information);
     if (answer != QMessageBox::Yes) {
         setState(State::Editing);
         QDialog::reject();
@@ -454,12 +450,12 @@ void AddDeviceDialog::additionDone(const DeviceRequest& request,
     const bool added = addition.added.added();
     for (const DeviceMessage& message :
          texts.messagesFor(request, DeviceAdditionResult{identification, addition.added}))
-        asker().inform(this, message.caption, message.text,
-                       added ? QMessageBox::Information : QMessageBox::Critical);
+        m_context.asker->inform(this, message.caption, message.text,
+                                added ? QMessageBox::Information : QMessageBox::Critical);
     setState(State::Editing);
     if (!added)
         return;
-    acquisition::ui::reportSaveFailure(this, m_lang, addition.saved);
+    acquisition::ui::reportSaveFailure(this, m_lang, *m_context.asker, addition.saved);
     m_addedDevice = addition.added.deviceIndex;
     QDialog::accept();
 }
@@ -470,7 +466,7 @@ bool AddDeviceDialog::run(QWidget* parent, acquisition::AcquisitionThread& acqui
     if (const acquisition::SnapshotPtr snapshot = acquisition.lastSnapshot();
         snapshot && atCapacity(*snapshot)) {
         const DeviceMessage message = DeviceAddTexts(lang).capacity();
-        asker().inform(parent, message.caption, message.text);
+        context.asker->inform(parent, message.caption, message.text);
         return false;
     }
     AddDeviceDialog dialog(acquisition, lang, context, parent);

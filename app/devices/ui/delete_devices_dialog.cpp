@@ -114,13 +114,13 @@ bool DeleteDevicesDialog::run(QWidget* parent, acquisition::AcquisitionThread& a
             done.result = DeviceDeletion::deleteMarked(station, marked, texts);
             if (done.result.removedDevices > 0)
                 done.saved = acquisition::ui::saveConfiguration(station, configFile);
-            bus.showStatus(comm::StatusPanel::Panel1, QLatin1Char(' ') + sensorsWord +
-                                                          QLatin1Char(' ') +
-                                                          QString::number(done.result.sensorCount));
+            bus.showStatus(comm::StatusPanel::Records,
+                           QLatin1Char(' ') + sensorsWord + QLatin1Char(' ') +
+                               QString::number(done.result.sensorCount));
             return done;
         },
-        [parent, &lang](const DeletionDone& done) {
-            acquisition::ui::reportSaveFailure(parent, lang, done.saved);
+        [parent, &lang, asker = context.asker](const DeletionDone& done) {
+            acquisition::ui::reportSaveFailure(parent, lang, *asker, done.saved);
         });
     return true;
 }

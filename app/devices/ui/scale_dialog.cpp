@@ -23,11 +23,10 @@ bool ScaleDialog::run(QWidget* parent, acquisition::AcquisitionThread& acquisiti
         return false;
     const float mas = SensorProperties::kScales[static_cast<std::size_t>(*chosen)];
     const SensorKey key = SensorKey::of(*view->sensor);
-    acquisition::ui::postTableEdit(acquisition, parent, lang, context.configFile,
-                                   [sensorIndex, key, mas](core::Station& station) {
-                                       return SensorProperties::setScale(station, sensorIndex, key,
-                                                                         mas);
-                                   });
+    acquisition::ui::postTableEdit(
+        acquisition, parent, lang, context, [sensorIndex, key, mas](core::Station& station) {
+            return SensorProperties::setScale(station, sensorIndex, key, mas);
+        });
     return true;
 }
 

@@ -19,9 +19,8 @@ bool SensorPropertiesDialog::run(QWidget* parent, acquisition::AcquisitionThread
     summary.polling = view->snapshot->state != acquisition::PollingState::Stopped;
     summary.databaseCurrent = settings.databaseOn() && settings.databaseAddCurrent();
     summary.regional = context.regional;
-    core::ui::MessageAsker::instance().inform(
-        parent, QStringLiteral("VostrandNet"),
-        SensorProperties::summary(lang, *view->sensor, view->device, summary));
+    context.asker->inform(parent, QStringLiteral("VostrandNet"),
+                          SensorProperties::summary(lang, *view->sensor, view->device, summary));
     return false;
 }
 

@@ -23,11 +23,10 @@ bool ServiceZoneDialog::run(QWidget* parent, acquisition::AcquisitionThread& acq
     const qint16 zone = SensorProperties::kServiceZones[static_cast<std::size_t>(*chosen)];
     const SensorKey key = SensorKey::of(*view->sensor);
     // Saved at once, so that a zone chosen just before a crash is not lost.
-    acquisition::ui::postTableEdit(acquisition, parent, lang, context.configFile,
-                                   [sensorIndex, key, zone](core::Station& station) {
-                                       return SensorProperties::setServiceZone(station, sensorIndex,
-                                                                               key, zone);
-                                   });
+    acquisition::ui::postTableEdit(
+        acquisition, parent, lang, context, [sensorIndex, key, zone](core::Station& station) {
+            return SensorProperties::setServiceZone(station, sensorIndex, key, zone);
+        });
     return true;
 }
 

@@ -26,11 +26,10 @@ bool UnitsDialog::run(QWidget* parent, acquisition::AcquisitionThread& acquisiti
         return false;
     const QString units = SensorProperties::unitsFromInput(box.textValue());
     const SensorKey key = SensorKey::of(*view->sensor);
-    acquisition::ui::postTableEdit(acquisition, parent, lang, context.configFile,
-                                   [sensorIndex, key, units](core::Station& station) {
-                                       return SensorProperties::setUnits(station, sensorIndex, key,
-                                                                         units);
-                                   });
+    acquisition::ui::postTableEdit(
+        acquisition, parent, lang, context, [sensorIndex, key, units](core::Station& station) {
+            return SensorProperties::setUnits(station, sensorIndex, key, units);
+        });
     return true;
 }
 

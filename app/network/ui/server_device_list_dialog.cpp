@@ -55,17 +55,20 @@ ServerDeviceListDialog::ServerDeviceListDialog(acquisition::AcquisitionThread& a
     auto* portLabel = new QLabel(QStringLiteral("IP порт"), this);
     portLabel->setObjectName(QStringLiteral("TntLabel2"));
     m_port = new QLineEdit(
-        snapshot ? snapshot->settings.value(u"MyPort").toString() : QStringLiteral("5001"), this);
+        snapshot ? snapshot->settings.value(core::SettingKey::SourceServerPort).toString()
+                 : QStringLiteral("5001"),
+        this);
     m_port->setObjectName(QStringLiteral("TntEdit2"));
 
     // Every change is the setting at once, as the polling tick reads it.
     connect(m_host, &QLineEdit::textChanged, this, [this](const QString& text) {
-        m_acquisition.post(
-            [text](core::Station& station, comm::Bus&) { station.settings().set(u"MyIP", text); });
+        m_acquisition.post([text](core::Station& station, comm::Bus&) {
+            station.settings().set(core::SettingKey::SourceServerAddress, text);
+        });
     });
     connect(m_port, &QLineEdit::textChanged, this, [this](const QString& text) {
         m_acquisition.post([text](core::Station& station, comm::Bus&) {
-            station.settings().set(u"MyPort", text);
+            station.settings().set(core::SettingKey::SourceServerPort, text);
         });
     });
 
@@ -162,7 +165,7 @@ void ServerDeviceListDialog::fetched(const network::ServerListFetch& result)
 {
     setState(State::Editing);
     for (const QString& message : result.messages)
-        core::ui::MessageAsker::instance().inform(this, m_lang.text(u"Information"), message);
+        m_context.asker->inform(this, m_lang.text(u"Information"), message);
     m_memoLines = result.memoLines;
     m_pollingPeriodS = result.pollingPeriodS;
     m_memo->setPlainText(result.memoLines.join(QLatin1Char('\n')));
@@ -170,7 +173,7 @@ void ServerDeviceListDialog::fetched(const network::ServerListFetch& result)
     // The client polls as often as the server does, from the fetch on.
     if (const std::optional<int> period = result.pollingPeriodS) {
         m_acquisition.post([period](core::Station& station, comm::Bus&) {
-            station.settings().set(u"SpinEdit4G.Value", *period);
+            station.settings().set(core::SettingKey::PollingPeriod, *period);
         });
     }
     m_found = result.found;
@@ -212,12 +215,12 @@ void ServerDeviceListDialog::accepted(const Accepted& result)
 {
     setState(State::Editing);
     if (!result.accepted.ok) {
-        core::ui::MessageAsker::instance().inform(this, m_lang.text(u"Warning"),
-                                                  result.accepted.message, QMessageBox::Warning);
+        m_context.asker->inform(this, m_lang.text(u"Warning"), result.accepted.message,
+                                QMessageBox::Warning);
         QDialog::reject();
         return;
     }
-    acquisition::ui::reportSaveFailure(this, m_lang, result.saved);
+    acquisition::ui::reportSaveFailure(this, m_lang, *m_context.asker, result.saved);
     QDialog::accept();
 }
 

@@ -8,6 +8,7 @@
 #include "core/single_instance.h"
 #include "core/station.h"
 #include "core/ui/icons.h"
+#include "core/ui/message_asker.h"
 #include "network/data_server.h"
 #include "network/server_tick.h"
 #include "shell/demo_plant.h"
@@ -235,7 +236,9 @@ int runGui(const GuiOptions& options, const core::ConfigLocation& location,
 
     const auto library = ProgramSetup::bindHelperLibrary(configFile);
 
+    core::ui::MessageAsker boxes;
     MainWindowSetup setup;
+    setup.asker = &boxes;
     setup.configFile = configFile;
     setup.programFolder = QCoreApplication::applicationDirPath();
     setup.helperLibraryError = library->loadError();

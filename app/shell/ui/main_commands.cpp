@@ -5,6 +5,8 @@
 #include "core/ui/ui_text.h"
 #include "network/data_source_commands.h"
 
+#include <iterator>
+
 #include <QAction>
 #include <QActionGroup>
 #include <QMainWindow>
@@ -17,29 +19,136 @@ namespace vostrand::shell::ui {
 
 namespace {
 
+using core::ui::Icons;
 using network::CommandState;
+using network::DataSourceCommands;
 
-// Disabled while the settings are locked.
-const QSet<QString> kLockedOff = {
-    QStringLiteral("nn9"),
-    QStringLiteral("N10"),
-    QStringLiteral("N15"),
-    QStringLiteral("N24"),
-    QStringLiteral("N25"),
-    QStringLiteral("N27"),
-    QStringLiteral("N29"),
-    QStringLiteral("N30"),
-    QStringLiteral("ToolButton2"),
-    QStringLiteral("ToolButtonTile"),
-    QStringLiteral("TntToolButton8"),
-    QStringLiteral("ToolButtonCascade"),
-    QStringLiteral("ToolButton11"),
-    QStringLiteral("ToolButtonSync"),
-    QStringLiteral("TntToolButton1"),
-    QStringLiteral("ToolButtonRecorder"),
-    QStringLiteral("TntToolButton5"),
-    QStringLiteral("TntToolButton9"),
+// One control of a command. Its texts are looked up by object name in the language file.
+struct ControlInfo
+{
+    const char* objectName = nullptr; // null: the command has no such control
+    const char* russian = nullptr;    // the menu item's caption, the tool button's hint
+    bool offWhenLocked = false;
+    CommandState DataSourceCommands::*bySource = nullptr; // follows the data source
 };
+
+struct CommandInfo
+{
+    Command command;
+    QIcon (*icon)();
+    ControlInfo menuItem;
+    ControlInfo toolButton;
+    bool planned = false; // a part of the program not built yet
+};
+
+constexpr bool kLocked = true;
+
+// Every command of the main window, in the order of Command.
+const CommandInfo kCommands[] = {
+    {Command::OpenDataFile,
+     &Icons::openFile,
+     {"MenuOpen", "Oткрыть (*.vst)"},
+     {"ToolButtonOpen", "Открыть файл *.vst"},
+     true},
+    {Command::OpenArchiveCopy,
+     &Icons::archive,
+     {"csvUSB1", "Открыть копию архива с USB-считывателя (*.vsa, *.vsb или *.csv) "},
+     {"ToolButtonUsb", "Открыть копию архива с USB-считывателя"},
+     true},
+    {Command::ArchiveDownload,
+     &Icons::download,
+     {"N23", "Открыть архив прибора или подкачать архивы в базу", false,
+      &DataSourceCommands::archiveDownload},
+     {"TntToolButton3", "Загрузка и подкачка архивов", false,
+      &DataSourceCommands::archiveDownloadButton},
+     true},
+    {Command::MergeDataFiles,
+     &Icons::merge,
+     {"dad1", "Объединить *.vst-файлы в один"},
+     {"ToolButtonMerge", "Объединить *.vst-файлы в один"},
+     true},
+    {Command::DatabaseView,
+     &Icons::database,
+     {"N12", "Данные из базы данных"},
+     {"ToolButtonBase", "Данные из базы данных"},
+     true},
+    {Command::Exit, &Icons::exit, {"Exit1", "Выход"}, {}},
+    {Command::Polling,
+     &Icons::start,
+     {"MenuGet_current", "Старт опроса датчиков"},
+     {"ToolButton18", "Старт опроса датчиков"}},
+    {Command::SensorPanel,
+     &Icons::sensorPanel,
+     {"Gut1", "Скрыть панель датчиков"},
+     {"ToolButton2", "панель датчиков", kLocked}},
+    {Command::AddDevice,
+     &Icons::addDevice,
+     {"N15", "Добавить прибор Vostrand", kLocked, &DataSourceCommands::addDevice},
+     {"ToolButton11", "Добавить Vostrand", kLocked, &DataSourceCommands::addDeviceButton}},
+    {Command::SearchDevices,
+     &Icons::searchDevices,
+     {"N25", "Обнаружить приборы в сети RS-485", kLocked, &DataSourceCommands::search},
+     {"TntToolButton5", "Обнаружить приборы в сети RS-485", kLocked,
+      &DataSourceCommands::searchButton},
+     true},
+    {Command::ServerDeviceList,
+     &Icons::network,
+     {"nn9", "Обнаружить приборы на TCP/IP сервере", kLocked,
+      &DataSourceCommands::serverDeviceList},
+     {"TntToolButton1", "Выбрать TCP/IP сервер", kLocked, &DataSourceCommands::serverChoiceButton}},
+    {Command::DeleteDevices,
+     &Icons::deleteDevice,
+     {"N10", "Удалить приборы", kLocked, &DataSourceCommands::deleteDevices},
+     {}},
+    {Command::ControlPanel,
+     &Icons::controlPanel,
+     {"N30", "Панель управления приборами", kLocked, &DataSourceCommands::controlPanel},
+     {"TntToolButton9", "Панель управления приборами", kLocked,
+      &DataSourceCommands::controlPanelButton},
+     true},
+    {Command::CommandLine,
+     &Icons::commandLine,
+     {"N27", "Командная строка", kLocked, &DataSourceCommands::commandLine},
+     {},
+     true},
+    {Command::NewRecorder,
+     &Icons::recorder,
+     {"N24", "Добавить самописец", kLocked},
+     {"ToolButtonRecorder", "Добавить самописец", kLocked},
+     true},
+    {Command::Synchronise,
+     &Icons::synchronise,
+     {"N14", "Синхронизовать"},
+     {"ToolButtonSync", "синхронизовать самописцы", kLocked},
+     true},
+    {Command::Tile,
+     &Icons::tile,
+     {"Tile1", "Окна рядом"},
+     {"ToolButtonTile", "Окна рядом", kLocked}},
+    {Command::Cascade,
+     &Icons::cascade,
+     {"Cascade1", "Окна каскадом"},
+     {"ToolButtonCascade", "Окна каскадом", kLocked}},
+    {Command::Settings,
+     &Icons::settings,
+     {"N29", "Опрос, Хранение, Вид, Сеть и др.", kLocked},
+     {"TntToolButton8", "Опрос, Хранение, Вид, Сеть и др.", kLocked}},
+    {Command::Lock, &Icons::unlock, {"N13", "Закрепить настройки"}, {}},
+    {Command::Help, &Icons::help, {"N1", "Содержание .."}, {}},
+    {Command::About, &Icons::about, {"About1", "О программе"}, {}},
+};
+
+const CommandInfo& infoOf(Command command)
+{
+    const CommandInfo& info = kCommands[static_cast<std::size_t>(command)];
+    Q_ASSERT(info.command == command);
+    return info;
+}
+
+const ControlInfo& controlOf(const CommandInfo& info, CommandControl control)
+{
+    return control == CommandControl::MenuItem ? info.menuItem : info.toolButton;
+}
 
 QString captionKey(const QString& name)
 {
@@ -54,160 +163,156 @@ QString hintKey(const QString& name)
 const QString kPlannedHintKey = QStringLiteral("TForm1.Planned.Hint");
 const QString kPlannedHint = QStringLiteral("не входит в эту версию программы");
 
+constexpr CommandControl kBothControls[] = {CommandControl::MenuItem, CommandControl::ToolButton};
+
 } // namespace
+
+bool MainCommands::isPlanned(Command command)
+{
+    return infoOf(command).planned;
+}
 
 MainCommands::MainCommands(QMainWindow& window, const core::Lang& lang)
     : QObject(&window)
     , m_window(window)
     , m_lang(lang)
 {
-    QMenuBar* bar = window.menuBar();
-    const auto menu = [&](const char* name, const char* russian) {
-        QMenu* made = bar->addMenu(QString());
-        made->setObjectName(QLatin1String(name));
-        m_menuNames.insert(made, QLatin1String(name));
-        m_menuRussian.insert(made, QString::fromUtf8(russian));
-        return made;
-    };
+    static_assert(std::size(kCommands) == kCommandCount);
 
-    QMenu* file = menu("File1", "&Файл");
-    add(file, "MenuOpen", "Oткрыть (*.vst)", core::ui::Icons::openFile(), true);
-    add(file, "csvUSB1", "Открыть копию архива с USB-считывателя (*.vsa, *.vsb или *.csv) ",
-        core::ui::Icons::archive(), true);
-    add(file, "N23", "Открыть архив прибора или подкачать архивы в базу",
-        core::ui::Icons::download(), true);
+    QMenu* file = addMenu("File1", "&Файл");
+    addItem(file, Command::OpenDataFile);
+    addItem(file, Command::OpenArchiveCopy);
+    addItem(file, Command::ArchiveDownload);
     file->addSeparator();
-    add(file, "dad1", "Объединить *.vst-файлы в один", core::ui::Icons::merge(), true);
-    add(file, "N12", "Данные из базы данных", core::ui::Icons::database(), true);
+    addItem(file, Command::MergeDataFiles);
+    addItem(file, Command::DatabaseView);
     file->addSeparator();
-    add(file, "Exit1", "Выход", core::ui::Icons::exit())->setMenuRole(QAction::QuitRole);
+    addItem(file, Command::Exit);
+    action(Command::Exit)->setMenuRole(QAction::QuitRole);
 
-    QMenu* polling = menu("Opros1", "&Опрос");
-    add(polling, "MenuGet_current", "Старт опроса датчиков", core::ui::Icons::start());
-    add(polling, "Gut1", "Скрыть панель датчиков", core::ui::Icons::sensorPanel());
+    QMenu* polling = addMenu("Opros1", "&Опрос");
+    addItem(polling, Command::Polling);
+    addItem(polling, Command::SensorPanel);
 
-    m_sensorsMenu = menu("Sensors1", "&Датчики");
+    m_sensorsMenu = addMenu("Sensors1", "&Датчики");
 
-    QMenu* devices = menu("Devices1", "&Приборы");
-    add(devices, "N15", "Добавить прибор Vostrand", core::ui::Icons::addDevice());
-    add(devices, "N25", "Обнаружить приборы в сети RS-485", core::ui::Icons::searchDevices(), true);
-    add(devices, "nn9", "Обнаружить приборы на TCP/IP сервере", core::ui::Icons::network());
-    add(devices, "N10", "Удалить приборы", core::ui::Icons::deleteDevice());
+    QMenu* devices = addMenu("Devices1", "&Приборы");
+    addItem(devices, Command::AddDevice);
+    addItem(devices, Command::SearchDevices);
+    addItem(devices, Command::ServerDeviceList);
+    addItem(devices, Command::DeleteDevices);
     devices->addSeparator();
-    add(devices, "N30", "Панель управления приборами", core::ui::Icons::controlPanel(), true);
-    add(devices, "N27", "Командная строка", core::ui::Icons::commandLine(), true);
+    addItem(devices, Command::ControlPanel);
+    addItem(devices, Command::CommandLine);
 
-    m_viewMenu = menu("View1", "&Вид");
-    add(m_viewMenu, "N24", "Добавить самописец", core::ui::Icons::recorder(), true);
-    add(m_viewMenu, "N14", "Синхронизовать", core::ui::Icons::synchronise(), true);
+    m_viewMenu = addMenu("View1", "&Вид");
+    addItem(m_viewMenu, Command::NewRecorder);
+    addItem(m_viewMenu, Command::Synchronise);
     m_viewMenu->addSeparator();
-    add(m_viewMenu, "Tile1", "Окна рядом", core::ui::Icons::tile());
-    add(m_viewMenu, "Cascade1", "Окна каскадом", core::ui::Icons::cascade());
+    addItem(m_viewMenu, Command::Tile);
+    addItem(m_viewMenu, Command::Cascade);
 
-    QMenu* service = menu("Service1", "&Сервис");
-    add(service, "N29", "Опрос, Хранение, Вид, Сеть и др.", core::ui::Icons::settings());
-    QAction* lock = add(service, "N13", "Закрепить настройки", core::ui::Icons::unlock());
-    lock->setCheckable(true);
+    QMenu* service = addMenu("Service1", "&Сервис");
+    addItem(service, Command::Settings);
+    addItem(service, Command::Lock);
+    action(Command::Lock)->setCheckable(true);
     service->addSeparator();
-    m_languageMenu = service->addMenu(core::ui::Icons::language(), QString());
+    m_languageMenu = service->addMenu(Icons::language(), QString());
     m_languageMenu->setObjectName(QStringLiteral("Lang1"));
     m_menuNames.insert(m_languageMenu, QStringLiteral("Lang1"));
     m_menuRussian.insert(m_languageMenu, QStringLiteral("Язык"));
 
-    QMenu* help = menu("Help1", "&Помощь");
-    add(help, "N1", "Содержание ..", core::ui::Icons::help());
-    add(help, "About1", "О программе", core::ui::Icons::about())->setMenuRole(QAction::AboutRole);
+    QMenu* help = addMenu("Help1", "&Помощь");
+    addItem(help, Command::Help);
+    addItem(help, Command::About);
+    action(Command::About)->setMenuRole(QAction::AboutRole);
 
     m_toolBar = new QToolBar(&window);
     m_toolBar->setObjectName(QStringLiteral("ToolBar1"));
     m_toolBar->setMovable(false);
     m_toolBar->setIconSize(QSize(24, 24));
     window.addToolBar(Qt::TopToolBarArea, m_toolBar);
-    QAction* start = addButton("ToolButton18", "Старт опроса датчиков", core::ui::Icons::start(),
-                               "MenuGet_current");
-    if (auto* button = qobject_cast<QToolButton*>(m_toolBar->widgetForAction(start)))
-        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    addButton("ToolButton2", "панель датчиков", core::ui::Icons::sensorPanel(), "Gut1");
+    QAction* start = addButton(Command::Polling);
+    if (auto* startButton = qobject_cast<QToolButton*>(m_toolBar->widgetForAction(start)))
+        startButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    addButton(Command::SensorPanel)->setCheckable(true);
     m_toolBar->addSeparator();
-    addButton("ToolButton11", "Добавить Vostrand", core::ui::Icons::addDevice(), "N15");
-    addButton("TntToolButton5", "Обнаружить приборы в сети RS-485",
-              core::ui::Icons::searchDevices(), "N25", true);
-    addButton("TntToolButton1", "Выбрать TCP/IP сервер", core::ui::Icons::network(), "nn9");
-    addButton("TntToolButton8", "Опрос, Хранение, Вид, Сеть и др.", core::ui::Icons::settings(),
-              "N29");
+    for (Command command :
+         {Command::AddDevice, Command::SearchDevices, Command::ServerDeviceList, Command::Settings})
+        addButton(command);
     m_toolBar->addSeparator();
-    addButton("ToolButtonOpen", "Открыть файл *.vst", core::ui::Icons::openFile(), "MenuOpen",
-              true);
-    addButton("ToolButtonUsb", "Открыть копию архива с USB-считывателя", core::ui::Icons::archive(),
-              "csvUSB1", true);
-    addButton("TntToolButton3", "Загрузка и подкачка архивов", core::ui::Icons::download(), "N23",
-              true);
-    addButton("ToolButtonMerge", "Объединить *.vst-файлы в один", core::ui::Icons::merge(), "dad1",
-              true);
-    addButton("ToolButtonBase", "Данные из базы данных", core::ui::Icons::database(), "N12", true);
+    for (Command command :
+         {Command::OpenDataFile, Command::OpenArchiveCopy, Command::ArchiveDownload,
+          Command::MergeDataFiles, Command::DatabaseView})
+        addButton(command);
     m_toolBar->addSeparator();
-    addButton("ToolButtonRecorder", "Добавить самописец", core::ui::Icons::recorder(), "N24", true);
-    QAction* tile = addButton("ToolButtonTile", "Окна рядом", core::ui::Icons::tile(), "Tile1");
-    tile->setCheckable(true);
-    addButton("ToolButtonCascade", "Окна каскадом", core::ui::Icons::cascade(), "Cascade1");
-    addButton("ToolButtonSync", "синхронизовать самописцы", core::ui::Icons::synchronise(), "N14",
-              true);
-    addButton("TntToolButton9", "Панель управления приборами", core::ui::Icons::controlPanel(),
-              "N30", true);
+    addButton(Command::NewRecorder);
+    addButton(Command::Tile)->setCheckable(true);
+    addButton(Command::Cascade);
+    addButton(Command::Synchronise);
+    addButton(Command::ControlPanel);
 
     retranslate();
 }
 
-QAction* MainCommands::add(QMenu* menu, const char* name, const char* russian, const QIcon& icon,
-                           bool planned)
+QMenu* MainCommands::addMenu(const char* name, const char* russian)
 {
-    auto* made = new QAction(icon, QString(), &m_window);
-    const QString objectName = QLatin1String(name);
-    made->setObjectName(objectName);
-    menu->addAction(made);
-    m_actions.insert(objectName, made);
-    m_russian.insert(objectName, QString::fromUtf8(russian));
-    if (planned) {
-        m_planned.insert(objectName);
-        made->setEnabled(false);
-    }
+    QMenu* made = m_window.menuBar()->addMenu(QString());
+    made->setObjectName(QLatin1String(name));
+    m_menuNames.insert(made, QLatin1String(name));
+    m_menuRussian.insert(made, QString::fromUtf8(russian));
     return made;
 }
 
-QAction* MainCommands::addButton(const char* name, const char* russianHint, const QIcon& icon,
-                                 const char* sameAs, bool planned)
+void MainCommands::addItem(QMenu* menu, Command command)
 {
-    auto* made = new QAction(icon, QString(), &m_window);
-    const QString objectName = QLatin1String(name);
+    const CommandInfo& info = infoOf(command);
+    auto* item = new QAction(info.icon(), QString(), &m_window);
+    item->setObjectName(QLatin1String(info.menuItem.objectName));
+    item->setEnabled(!info.planned);
+    menu->addAction(item);
+    m_controls[static_cast<std::size_t>(command)].menuItem = item;
+}
+
+QAction* MainCommands::addButton(Command command)
+{
+    const CommandInfo& info = infoOf(command);
+    auto* made = new QAction(info.icon(), QString(), &m_window);
+    const QString objectName = QLatin1String(info.toolButton.objectName);
     made->setObjectName(objectName);
+    made->setEnabled(!info.planned);
     m_toolBar->addAction(made);
-    if (QWidget* button = m_toolBar->widgetForAction(made))
-        button->setObjectName(objectName);
-    m_actions.insert(objectName, made);
-    m_russian.insert(objectName, QString::fromUtf8(russianHint));
-    m_buttonOf.insert(objectName, QLatin1String(sameAs));
-    if (planned) {
-        m_planned.insert(objectName);
-        made->setEnabled(false);
-    }
+    if (QWidget* widget = m_toolBar->widgetForAction(made))
+        widget->setObjectName(objectName);
+    m_controls[static_cast<std::size_t>(command)].toolButton = made;
     return made;
 }
 
-QAction* MainCommands::action(const QString& name) const
+QAction* MainCommands::made(Command command, CommandControl control) const
 {
-    return m_actions.value(name);
+    const Controls& controls = m_controls[static_cast<std::size_t>(command)];
+    return control == CommandControl::MenuItem ? controls.menuItem : controls.toolButton;
 }
 
-void MainCommands::onTriggered(const QString& name, std::function<void()> handler)
+QAction* MainCommands::action(Command command) const
+{
+    const Controls& controls = m_controls[static_cast<std::size_t>(command)];
+    return controls.menuItem ? controls.menuItem : controls.toolButton;
+}
+
+QAction* MainCommands::button(Command command) const
+{
+    return m_controls[static_cast<std::size_t>(command)].toolButton;
+}
+
+void MainCommands::onTriggered(Command command, std::function<void()> handler)
 {
     const auto run = [handler] {
         handler();
     };
-    if (QAction* item = action(name))
-        connect(item, &QAction::triggered, this, run);
-    for (auto it = m_buttonOf.constBegin(); it != m_buttonOf.constEnd(); ++it)
-        if (it.value() == name)
-            connect(m_actions.value(it.key()), &QAction::triggered, this, run);
+    for (CommandControl control : kBothControls)
+        if (QAction* item = made(command, control))
+            connect(item, &QAction::triggered, this, run);
 }
 
 void MainCommands::addSensorActions(const QList<QAction*>& actions)
@@ -237,30 +342,21 @@ void MainCommands::applyStates(core::DataSource source, bool locked, bool pollin
 {
     m_locked = locked;
     m_polling = polling;
-    const network::DataSourceCommands states = network::commandStates(source, locked);
-    const std::pair<const char*, CommandState> bySource[] = {
-        {"TntToolButton1", states.TntToolButton1},
-        {"nn9", states.nn9},
-        {"TntToolButton3", states.TntToolButton3},
-        {"TntToolButton5", states.TntToolButton5},
-        {"N25", states.N25},
-        {"N30", states.N30},
-        {"TntToolButton9", states.TntToolButton9},
-        {"ToolButton11", states.ToolButton11},
-        {"N15", states.N15},
-        {"N10", states.N10},
-        {"N23", states.N23},
-        {"N27", states.N27},
-    };
-    for (const auto& [name, state] : bySource) {
-        const QString key = QLatin1String(name);
-        m_sourceEnabled.insert(key, network::appliedState(state, m_sourceEnabled.value(key, true)));
-    }
-    for (auto it = m_actions.constBegin(); it != m_actions.constEnd(); ++it) {
-        const QString& name = it.key();
-        const bool enabled = !m_planned.contains(name) && m_sourceEnabled.value(name, true) &&
-                             !(locked && kLockedOff.contains(name));
-        it.value()->setEnabled(enabled);
+    const DataSourceCommands states = network::commandStates(source, locked);
+    for (const CommandInfo& info : kCommands) {
+        for (CommandControl control : kBothControls) {
+            QAction* item = made(info.command, control);
+            if (!item)
+                continue;
+            const ControlInfo& controlInfo = controlOf(info, control);
+            bool sourceEnabled = m_sourceEnabled.value(item, true);
+            if (controlInfo.bySource) {
+                sourceEnabled = network::appliedState(states.*controlInfo.bySource, sourceEnabled);
+                m_sourceEnabled.insert(item, sourceEnabled);
+            }
+            item->setEnabled(!info.planned && sourceEnabled &&
+                             !(locked && controlInfo.offWhenLocked));
+        }
     }
     m_viewMenu->menuAction()->setEnabled(!locked);
 }
@@ -269,17 +365,15 @@ void MainCommands::showPolling(const QString& menuText, const QString& buttonTex
 {
     m_polling = polling;
     const QIcon icon = polling ? core::ui::Icons::stop() : core::ui::Icons::start();
-    if (QAction* item = action(QStringLiteral("MenuGet_current"))) {
-        if (!menuText.isEmpty())
-            item->setText(menuText);
-        item->setIcon(icon);
-    }
-    if (QAction* button = action(QStringLiteral("ToolButton18"))) {
-        if (!buttonText.isEmpty())
-            button->setText(buttonText.trimmed());
-        button->setToolTip(action(QStringLiteral("MenuGet_current"))->text().remove(u'&'));
-        button->setIcon(icon);
-    }
+    QAction* item = action(Command::Polling);
+    if (!menuText.isEmpty())
+        item->setText(menuText);
+    item->setIcon(icon);
+    QAction* startButton = button(Command::Polling);
+    if (!buttonText.isEmpty())
+        startButton->setText(buttonText.trimmed());
+    startButton->setToolTip(item->text().remove(u'&'));
+    startButton->setIcon(icon);
 }
 
 void MainCommands::showPanelShown(bool shown)
@@ -288,27 +382,32 @@ void MainCommands::showPanelShown(bool shown)
     const QString text =
         shown ? core::ui::uiText(m_lang, u"Off_CP", QStringLiteral("Скрыть панель датчиков"))
               : core::ui::uiText(m_lang, u"On_CP", QStringLiteral("Показать панель датчиков"));
-    action(QStringLiteral("Gut1"))->setText(text);
-    action(QStringLiteral("Gut1"))->setToolTip(text);
-    action(QStringLiteral("ToolButton2"))->setToolTip(text);
-    action(QStringLiteral("ToolButton2"))->setChecked(shown);
+    action(Command::SensorPanel)->setText(text);
+    action(Command::SensorPanel)->setToolTip(text);
+    button(Command::SensorPanel)->setToolTip(text);
+    button(Command::SensorPanel)->setChecked(shown);
 }
 
 void MainCommands::showLocked(bool locked)
 {
-    QAction* lock = action(QStringLiteral("N13"));
+    QAction* lock = action(Command::Lock);
     lock->setChecked(locked);
     lock->setIcon(locked ? core::ui::Icons::lock() : core::ui::Icons::unlock());
     lock->setText(locked ? m_lang.text(u"set_display") : m_lang.text(u"set_hide"));
 }
 
-void MainCommands::setText(QAction* item)
+void MainCommands::setText(Command command, CommandControl control)
 {
-    const QString name = item->objectName();
-    const QString russian = m_russian.value(name);
-    if (m_buttonOf.contains(name)) {
+    QAction* item = made(command, control);
+    if (!item)
+        return;
+    const CommandInfo& info = infoOf(command);
+    const ControlInfo& controlInfo = controlOf(info, control);
+    const QString name = QLatin1String(controlInfo.objectName);
+    const QString russian = QString::fromUtf8(controlInfo.russian);
+    if (control == CommandControl::ToolButton) {
         QString hint = core::ui::uiText(m_lang, hintKey(name), russian);
-        if (m_planned.contains(name))
+        if (info.planned)
             hint += QStringLiteral(" (") + core::ui::uiText(m_lang, kPlannedHintKey, kPlannedHint) +
                     QLatin1Char(')');
         item->setText(hint);
@@ -316,7 +415,7 @@ void MainCommands::setText(QAction* item)
         return;
     }
     item->setText(core::ui::uiText(m_lang, captionKey(name), russian));
-    if (m_planned.contains(name))
+    if (info.planned)
         item->setToolTip(core::ui::uiText(m_lang, kPlannedHintKey, kPlannedHint));
 }
 
@@ -325,12 +424,13 @@ void MainCommands::retranslate()
     for (auto it = m_menuNames.constBegin(); it != m_menuNames.constEnd(); ++it)
         it.key()->setTitle(
             core::ui::uiText(m_lang, captionKey(it.value()), m_menuRussian.value(it.key())));
-    for (QAction* item : std::as_const(m_actions))
-        setText(item);
+    for (const CommandInfo& info : kCommands)
+        for (CommandControl control : kBothControls)
+            setText(info.command, control);
     for (QMenu* menu : m_window.menuBar()->findChildren<QMenu*>())
         menu->setToolTipsVisible(true);
     showPanelShown(m_panelShown);
-    showLocked(action(QStringLiteral("N13"))->isChecked());
+    showLocked(action(Command::Lock)->isChecked());
 }
 
 } // namespace vostrand::shell::ui

@@ -1,14 +1,15 @@
 #pragma once
 
 #include "core/settings.h"
+#include "shell/ui/command.h"
 
+#include <array>
 #include <functional>
 
 #include <QHash>
 #include <QIcon>
 #include <QList>
 #include <QObject>
-#include <QSet>
 #include <QString>
 
 class QAction;
@@ -34,14 +35,16 @@ class MainCommands : public QObject
 public:
     MainCommands(QMainWindow& window, const core::Lang& lang);
 
-    // The action of a menu item or tool button; null for an unknown name.
-    QAction* action(const QString& name) const;
+    // The menu item of a command (its tool button when it has no menu item).
+    QAction* action(Command command) const;
+    // The tool button of a command; null when it has none.
+    QAction* button(Command command) const;
     QToolBar* toolBar() const { return m_toolBar; }
     QMenu* sensorsMenu() const { return m_sensorsMenu; }
     QMenu* languageMenu() const { return m_languageMenu; }
 
-    // Runs `handler` when the command (menu item and its tool buttons) is triggered.
-    void onTriggered(const QString& name, std::function<void()> handler);
+    // Runs `handler` when the command (its menu item or its tool button) is triggered.
+    void onTriggered(Command command, std::function<void()> handler);
     // The sensor list's own commands, shown in the "Датчики" menu.
     void addSensorActions(const QList<QAction*>& actions);
 
@@ -57,15 +60,21 @@ public:
 
     void retranslate();
 
-    // Whether a command exists but belongs to a part of the program not built yet.
-    bool isPlanned(const QString& name) const { return m_planned.contains(name); }
+    // Whether a command belongs to a part of the program not built yet.
+    static bool isPlanned(Command command);
 
 private:
-    QAction* add(QMenu* menu, const char* name, const char* russian, const QIcon& icon,
-                 bool planned = false);
-    QAction* addButton(const char* name, const char* russianHint, const QIcon& icon,
-                       const char* sameAs, bool planned = false);
-    void setText(QAction* action);
+    struct Controls
+    {
+        QAction* menuItem = nullptr;
+        QAction* toolButton = nullptr;
+    };
+
+    QMenu* addMenu(const char* name, const char* russian);
+    void addItem(QMenu* menu, Command command);
+    QAction* addButton(Command command);
+    QAction* made(Command command, CommandControl control) const;
+    void setText(Command command, CommandControl control);
 
     QMainWindow& m_window;
     const core::Lang& m_lang;
@@ -74,13 +83,10 @@ private:
     QMenu* m_languageMenu = nullptr;
     QMenu* m_viewMenu = nullptr;
     QActionGroup* m_languages = nullptr;
-    QHash<QString, QAction*> m_actions;
-    QHash<QString, QString> m_russian;    // caption or hint per control name
-    QHash<QString, QString> m_buttonOf;   // tool button name -> the command it repeats
-    QHash<QString, bool> m_sourceEnabled; // the last state the data source left
+    std::array<Controls, kCommandCount> m_controls{};
+    QHash<QAction*, bool> m_sourceEnabled; // the last state the data source left
     QHash<QMenu*, QString> m_menuNames;
     QHash<QMenu*, QString> m_menuRussian;
-    QSet<QString> m_planned;
     bool m_locked = false;
     bool m_polling = false;
     bool m_panelShown = true;

@@ -51,7 +51,8 @@ MainWindow::MainWindow(acquisition::AcquisitionThread& acquisition, core::Lang& 
 
     const core::Settings& settings = m_setup.settings;
     m_lang.setCurrentIndex(settings.languageIndex());
-    m_panelWidth = std::max(settings.value(u"Splitter3.Tag").toInt(), SensorPanelWidth::kMinimum);
+    m_panelWidth = std::max(settings.value(core::SettingKey::SensorPanelWidth).toInt(),
+                            SensorPanelWidth::kMinimum);
     m_locked = settings.settingsLocked();
     m_source = settings.dataSource();
 
@@ -98,7 +99,7 @@ void MainWindow::buildFrame()
     m_panelArea->setObjectName(QStringLiteral("ToolBar2"));
     auto* panelLayout = new QVBoxLayout(m_panelArea);
     panelLayout->setContentsMargins(0, 0, 0, 0);
-    m_panel = new acquisition::ui::SensorPanel(m_acquisition, m_lang, m_panelArea);
+    m_panel = new acquisition::ui::SensorPanel(m_acquisition, m_lang, asker(), m_panelArea);
     m_panel->setConfigFile(m_setup.configFile);
     m_panel->setRegionalFormat(m_setup.regional);
     panelLayout->addWidget(m_panel);
@@ -144,22 +145,21 @@ void MainWindow::buildStatusBar()
 void MainWindow::connectCommands()
 {
     MainCommands& c = *m_commands;
-    c.onTriggered(QStringLiteral("MenuGet_current"), [this] { togglePolling(); });
-    c.onTriggered(QStringLiteral("Gut1"), [this] { toggleSensorPanel(); });
-    c.onTriggered(QStringLiteral("N29"), [this] { openSettings(); });
-    c.onTriggered(QStringLiteral("N13"), [this] { toggleLock(); });
-    c.onTriggered(QStringLiteral("N15"), [this] { addDevice(); });
-    c.onTriggered(QStringLiteral("N10"), [this] { deleteDevices(); });
-    c.onTriggered(QStringLiteral("nn9"), [this] { serverDeviceList(); });
-    c.onTriggered(QStringLiteral("N1"), [this] { openHelp(); });
-    c.onTriggered(QStringLiteral("About1"), [this] { showAbout(); });
-    c.onTriggered(QStringLiteral("Exit1"), [this] { close(); });
-    c.onTriggered(QStringLiteral("Tile1"), [this] { tileWindows(); });
-    c.onTriggered(QStringLiteral("Cascade1"), [this] {
-        m_commands->action(QStringLiteral("ToolButtonTile"))->setChecked(false);
+    c.onTriggered(Command::Polling, [this] { togglePolling(); });
+    c.onTriggered(Command::SensorPanel, [this] { toggleSensorPanel(); });
+    c.onTriggered(Command::Settings, [this] { openSettings(); });
+    c.onTriggered(Command::Lock, [this] { toggleLock(); });
+    c.onTriggered(Command::AddDevice, [this] { addDevice(); });
+    c.onTriggered(Command::DeleteDevices, [this] { deleteDevices(); });
+    c.onTriggered(Command::ServerDeviceList, [this] { serverDeviceList(); });
+    c.onTriggered(Command::Help, [this] { openHelp(); });
+    c.onTriggered(Command::About, [this] { showAbout(); });
+    c.onTriggered(Command::Exit, [this] { close(); });
+    c.onTriggered(Command::Tile, [this] { tileWindows(); });
+    c.onTriggered(Command::Cascade, [this] {
+        m_commands->button(Command::Tile)->setChecked(false);
         m_mdi->cascadeSubWindows();
     });
-    c.action(QStringLiteral("ToolButton2"))->setCheckable(true);
 
     connect(m_panel, &acquisition::ui::SensorPanel::startStopClicked, this,
             &MainWindow::togglePolling);
@@ -177,16 +177,14 @@ void MainWindow::connectAcquisition()
     using acquisition::AcquisitionThread;
     connect(&m_acquisition, &AcquisitionThread::snapshotPublished, this, &MainWindow::showSnapshot);
     connect(&m_acquisition, &AcquisitionThread::statusChanged, this,
-            [this](comm::StatusPanel panel, const QString& text) {
-                showStatus(static_cast<int>(panel), text);
-            });
+            [this](comm::StatusPanel panel, const QString& text) { showStatus(panel, text); });
     connect(&m_acquisition, &AcquisitionThread::captionChanged, this,
             [this](const QString& caption) { setWindowTitle(caption); });
     connect(&m_acquisition, &AcquisitionThread::message, this, [this](const QString& text) {
         asker().inform(this, QStringLiteral("VostrandNet"), text, QMessageBox::Warning);
     });
     connect(&m_acquisition, &AcquisitionThread::writeFailed, this,
-            [this](const QString& text) { showStatus(2, text); });
+            [this](const QString& text) { showStatus(comm::StatusPanel::Activity, text); });
     connect(&m_acquisition, &AcquisitionThread::pollingStopped, this, [this] {
         if (m_stopBeforeClose) {
             m_stopBeforeClose = false;
@@ -200,7 +198,7 @@ void MainWindow::connectAcquisition()
 void MainWindow::connectSettingsWindow()
 {
     using shell::ui::SettingsWindow;
-    m_settingsWindow = new SettingsWindow(m_acquisition, m_lang, this);
+    m_settingsWindow = new SettingsWindow(m_acquisition, m_lang, asker(), this);
     m_settingsWindow->setLogFile(m_setup.log);
     connect(m_settingsWindow, &SettingsWindow::serverSwitchRequested, this,
             &MainWindow::switchServer);
@@ -234,9 +232,9 @@ void MainWindow::restoreGeometry(const core::WindowLayout& layout)
     m_panel->setColumnWidths(widths);
 }
 
-QString MainWindow::statusText(int panel) const
+QString MainWindow::statusText(comm::StatusPanel panel) const
 {
-    return panel >= 0 && panel < 3 ? m_status[panel]->text() : QString();
+    return m_status[static_cast<int>(panel)]->text();
 }
 
 shell::ui::SettingsWindow* MainWindow::settingsWindow() const
@@ -263,7 +261,7 @@ core::Settings MainWindow::currentSettings() const
 
 core::ui::MessageAsker& MainWindow::asker() const
 {
-    return core::ui::MessageAsker::instance();
+    return *m_setup.asker;
 }
 
 QString MainWindow::text(QStringView key, const QString& russian) const
@@ -283,7 +281,7 @@ void MainWindow::showSnapshot(const acquisition::SnapshotPtr& snapshot)
     const auto& status = snapshot->status;
     m_commands->showPolling(status.startMenuItem.isEmpty() ? QString() : status.startMenuItem,
                             status.startButton, running);
-    m_commands->action(QStringLiteral("MenuGet_current"))
+    m_commands->action(Command::Polling)
         ->setEnabled(snapshot->state != acquisition::PollingState::Stopping);
     const core::DataSource source = snapshot->settings.dataSource();
     const bool locked = snapshot->settings.settingsLocked();
@@ -320,12 +318,11 @@ void MainWindow::fitUnsavedColumns()
     }
 }
 
-void MainWindow::showStatus(int panel, const QString& text)
+void MainWindow::showStatus(comm::StatusPanel panel, const QString& text)
 {
-    if (panel < 0 || panel > 2)
-        return;
-    m_status[panel]->setText(text);
-    m_status[panel]->setToolTip(text.trimmed());
+    QLabel* label = m_status[static_cast<int>(panel)];
+    label->setText(text);
+    label->setToolTip(text.trimmed());
 }
 
 void MainWindow::applyCommandStates()
@@ -334,8 +331,8 @@ void MainWindow::applyCommandStates()
     m_commands->showLocked(m_locked);
     showSourceLabel(m_source);
     if (const auto status = network::noSourceStatus(m_source)) {
-        showStatus(0, status->panel0);
-        showStatus(1, status->panel1);
+        showStatus(comm::StatusPanel::Messages, status->messages);
+        showStatus(comm::StatusPanel::Records, status->records);
     }
 }
 
@@ -375,7 +372,8 @@ void MainWindow::toggleLock()
 void MainWindow::switchServer(bool on, const QString& address, quint16 port)
 {
     if (!m_setup.server) {
-        showStatus(2, text(u"TForm1.NoServer", QStringLiteral(" Сервер данных недоступен")));
+        showStatus(comm::StatusPanel::Activity,
+                   text(u"TForm1.NoServer", QStringLiteral(" Сервер данных недоступен")));
         return;
     }
     if (!on) {
@@ -403,8 +401,9 @@ void MainWindow::togglePolling()
             qApp,
             [self] {
                 if (self)
-                    self->showStatus(0, self->text(u"TForm1.NoDevice",
-                                                   QStringLiteral(" Нет приборов для опроса")));
+                    self->showStatus(
+                        comm::StatusPanel::Messages,
+                        self->text(u"TForm1.NoDevice", QStringLiteral(" Нет приборов для опроса")));
             },
             Qt::QueuedConnection);
     });
@@ -468,7 +467,7 @@ void MainWindow::changeEvent(QEvent* event)
 
 void MainWindow::tileWindows()
 {
-    m_commands->action(QStringLiteral("ToolButtonTile"))->setChecked(true);
+    m_commands->button(Command::Tile)->setChecked(true);
     m_mdi->tileSubWindows();
 }
 
@@ -476,8 +475,9 @@ void MainWindow::chooseLanguage(int index)
 {
     if (!m_lang.setCurrentIndex(index))
         return;
-    m_acquisition.post(
-        [index](core::Station& station, comm::Bus&) { station.settings().set(u"Lang", index); });
+    m_acquisition.post([index](core::Station& station, comm::Bus&) {
+        station.settings().set(core::SettingKey::Language, index);
+    });
     retranslate();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "acquisition/station_snapshot.h"
+#include "comm/bus.h"
 #include "comm/modbus_codec.h"
 #include "core/regional_format.h"
 #include "core/settings.h"
@@ -47,6 +48,8 @@ class SettingsWindow;
 // What the program hands the main window when it makes it.
 struct MainWindowSetup
 {
+    // Puts every question and notice to the user; never null.
+    core::ui::MessageAsker* asker = nullptr;
     QString configFile;         // the configuration the window saves to at close
     QString programFolder;      // where the help document lies
     QString helperLibraryError; // empty when the helper library was bound
@@ -76,8 +79,7 @@ public:
                QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // The status bar panel texts (0..2).
-    QString statusText(int panel) const;
+    QString statusText(comm::StatusPanel panel) const;
     acquisition::ui::SensorPanel* sensorPanel() const { return m_panel; }
     shell::ui::SettingsWindow* settingsWindow() const;
     MainCommands& commands() const { return *m_commands; }
@@ -127,7 +129,7 @@ private:
     void continueStartup();
 
     void showSnapshot(const acquisition::SnapshotPtr& snapshot);
-    void showStatus(int panel, const QString& text);
+    void showStatus(comm::StatusPanel panel, const QString& text);
     void fitUnsavedColumns();
     void applyCommandStates();
     void applyLock(bool locked);

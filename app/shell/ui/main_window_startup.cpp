@@ -41,6 +41,7 @@ namespace {
 acquisition::ui::DialogContext dialogContext(const MainWindowSetup& setup)
 {
     acquisition::ui::DialogContext context;
+    context.asker = setup.asker;
     context.configFile = setup.configFile;
     context.regional = setup.regional;
     return context;
@@ -158,9 +159,10 @@ void MainWindow::continueStartup()
     const bool sensors = snapshot && hasSensors(*snapshot);
 
     // A stored panel state holds; without one a configured station shows its list.
-    const bool panelStored = m_setup.settings.hasBeenSet(u"ToolBar2.Visible");
-    setSensorPanelShown(panelStored ? m_setup.settings.value(u"ToolBar2.Visible").toBool()
-                                    : sensors);
+    const bool panelStored = m_setup.settings.hasBeenSet(core::SettingKey::SensorPanelVisible);
+    setSensorPanelShown(panelStored
+                            ? m_setup.settings.value(core::SettingKey::SensorPanelVisible).toBool()
+                            : sensors);
 
     if (m_setup.log && !settings.dataFolder().isEmpty()) {
         m_setup.log->open(settings.dataFolder());
@@ -196,20 +198,23 @@ void MainWindow::handOver(const QString& path)
     const QString name = QDir::toNativeSeparators(info.absoluteFilePath());
     switch (kind) {
     case HandOverKind::DataFile:
-        showStatus(2, text(u"TForm1.NoFileView",
-                           QStringLiteral(" Просмотр файлов *.vst не входит в эту версию: ")) +
-                          name);
+        showStatus(comm::StatusPanel::Activity,
+                   text(u"TForm1.NoFileView",
+                        QStringLiteral(" Просмотр файлов *.vst не входит в эту версию: ")) +
+                       name);
         break;
     case HandOverKind::TextArchive:
     case HandOverKind::BinaryArchive:
-        showStatus(2, text(u"TForm1.NoArchiveView",
-                           QStringLiteral(" Просмотр копий архивов не входит в эту версию: ")) +
-                          name);
+        showStatus(comm::StatusPanel::Activity,
+                   text(u"TForm1.NoArchiveView",
+                        QStringLiteral(" Просмотр копий архивов не входит в эту версию: ")) +
+                       name);
         break;
     case HandOverKind::Unknown:
         showStatus(
-            2, text(u"TForm1.UnknownFile", QStringLiteral(" Файл такого типа не открывается: ")) +
-                   name);
+            comm::StatusPanel::Activity,
+            text(u"TForm1.UnknownFile", QStringLiteral(" Файл такого типа не открывается: ")) +
+                name);
         break;
     case HandOverKind::None:
         break;
@@ -274,8 +279,9 @@ void MainWindow::openHelp()
     if (QFileInfo::exists(path))
         QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     else
-        showStatus(2, text(u"TForm1.NoHelp", QStringLiteral(" Нет файла справки ")) +
-                          QDir::toNativeSeparators(path));
+        showStatus(comm::StatusPanel::Activity,
+                   text(u"TForm1.NoHelp", QStringLiteral(" Нет файла справки ")) +
+                       QDir::toNativeSeparators(path));
 }
 
 void MainWindow::showAbout()
@@ -330,7 +336,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
     if (m_saving || m_stopBeforeClose)
         return; // a close already under way
     const bool running = polling();
-    const bool askIdle = currentSettings().value(u"Close_if_NoRun").toBool();
+    const bool askIdle = currentSettings().value(core::SettingKey::AskOnCloseWhenIdle).toBool();
     if (closeNeedsQuestion(running, askIdle)) {
         const auto answer = asker().ask(this, m_lang.text(u"Warning"), m_lang.text(u"Close_Query"),
                                         QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning);
@@ -359,9 +365,9 @@ void MainWindow::saveAndClose()
     m_acquisition.post([=](core::Station& station, comm::Bus&) {
         station.windowLayout() = layout;
         core::Settings& settings = station.settings();
-        settings.set(u"ToolBar2.Visible", panelShown);
-        settings.set(u"Splitter3.Tag", panelWidth);
-        settings.set(u"Lang", language);
+        settings.set(core::SettingKey::SensorPanelVisible, panelShown);
+        settings.set(core::SettingKey::SensorPanelWidth, panelWidth);
+        settings.set(core::SettingKey::Language, language);
         core::FileResult saved = core::FileResult::success(configFile);
         if (!configFile.isEmpty()) {
             const core::ConfigStore store(configFile);

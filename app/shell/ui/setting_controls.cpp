@@ -15,15 +15,6 @@ namespace vostrand::shell::ui {
 
 namespace {
 
-const core::SettingDefinition& definitionOf(const QString& setting)
-{
-    const core::SettingDefinition* definition = core::Settings::find(setting);
-    // A control bound to an unknown name is a programming error, found by any test.
-    Q_ASSERT_X(definition != nullptr, "SettingControls", qPrintable(setting));
-    static const core::SettingDefinition kNone{};
-    return definition != nullptr ? *definition : kNone;
-}
-
 int bounded(std::optional<qint64> value, int fallback)
 {
     if (!value)
@@ -38,11 +29,11 @@ SettingControls::SettingControls(QObject* parent)
     : QObject(parent)
 {}
 
-QSpinBox* SettingControls::addSpin(const QString& control, const QString& setting, int step)
+QSpinBox* SettingControls::addSpin(core::SettingKey setting, int step)
 {
-    const core::SettingDefinition& definition = definitionOf(setting);
+    const core::SettingDefinition& definition = core::Settings::definition(setting);
     auto* spin = new QSpinBox;
-    spin->setObjectName(control);
+    spin->setObjectName(definition.controlName());
     spin->setRange(bounded(definition.minimum, std::numeric_limits<int>::min()),
                    bounded(definition.maximum, std::numeric_limits<int>::max()));
     spin->setSingleStep(step);
@@ -53,12 +44,11 @@ QSpinBox* SettingControls::addSpin(const QString& control, const QString& settin
     return spin;
 }
 
-QCheckBox* SettingControls::addCheck(const QString& control, const QString& setting,
-                                     const QString& text)
+QCheckBox* SettingControls::addCheck(core::SettingKey setting, const QString& text)
 {
-    const core::SettingDefinition& definition = definitionOf(setting);
+    const core::SettingDefinition& definition = core::Settings::definition(setting);
     auto* check = new QCheckBox(text);
-    check->setObjectName(control);
+    check->setObjectName(definition.controlName());
     check->setChecked(definition.defaultValue.toBool());
     connect(check, &QCheckBox::toggled, this,
             [this, setting](bool on) { emit changed(setting, on); });
@@ -66,11 +56,11 @@ QCheckBox* SettingControls::addCheck(const QString& control, const QString& sett
     return check;
 }
 
-QLineEdit* SettingControls::addLine(const QString& control, const QString& setting)
+QLineEdit* SettingControls::addLine(core::SettingKey setting)
 {
-    const core::SettingDefinition& definition = definitionOf(setting);
+    const core::SettingDefinition& definition = core::Settings::definition(setting);
     auto* line = new QLineEdit;
-    line->setObjectName(control);
+    line->setObjectName(definition.controlName());
     line->setText(definition.defaultValue.toString());
     connect(line, &QLineEdit::textChanged, this,
             [this, setting](const QString& text) { emit changed(setting, text); });
@@ -78,12 +68,11 @@ QLineEdit* SettingControls::addLine(const QString& control, const QString& setti
     return line;
 }
 
-QComboBox* SettingControls::addCombo(const QString& control, const QString& setting,
-                                     const QStringList& items)
+QComboBox* SettingControls::addCombo(core::SettingKey setting, const QStringList& items)
 {
-    const core::SettingDefinition& definition = definitionOf(setting);
+    const core::SettingDefinition& definition = core::Settings::definition(setting);
     auto* combo = new QComboBox;
-    combo->setObjectName(control);
+    combo->setObjectName(definition.controlName());
     combo->addItems(items);
     combo->setCurrentIndex(definition.defaultValue.toInt());
     connect(combo, &QComboBox::currentIndexChanged, this, [this, setting](int index) {
@@ -116,7 +105,7 @@ void SettingControls::load(const core::Settings& settings)
     }
 }
 
-void SettingControls::bind(Kind kind, const QString& setting, QWidget* widget)
+void SettingControls::bind(Kind kind, core::SettingKey setting, QWidget* widget)
 {
     m_bindings.push_back({kind, setting, widget});
 }

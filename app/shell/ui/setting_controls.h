@@ -2,6 +2,8 @@
 // range and default from the setting's definition, and reports the user's changes.
 #pragma once
 
+#include "core/setting_key.h"
+
 #include <vector>
 
 #include <QObject>
@@ -28,18 +30,18 @@ class SettingControls : public QObject
 public:
     explicit SettingControls(QObject* parent = nullptr);
 
-    // `control` is the widget's objectName, `setting` the persisted name it is saved as.
-    QSpinBox* addSpin(const QString& control, const QString& setting, int step = 1);
-    QCheckBox* addCheck(const QString& control, const QString& setting, const QString& text);
-    QLineEdit* addLine(const QString& control, const QString& setting);
-    QComboBox* addCombo(const QString& control, const QString& setting, const QStringList& items);
+    // Each control takes its object name, range and default from the setting's definition.
+    QSpinBox* addSpin(core::SettingKey setting, int step = 1);
+    QCheckBox* addCheck(core::SettingKey setting, const QString& text);
+    QLineEdit* addLine(core::SettingKey setting);
+    QComboBox* addCombo(core::SettingKey setting, const QStringList& items);
 
     // Shows the values of `settings` without reporting them as changes.
     void load(const core::Settings& settings);
 
 signals:
     // A control was changed by the user (or by code through the widget's own setters).
-    void changed(const QString& setting, const QVariant& value);
+    void changed(vostrand::core::SettingKey setting, const QVariant& value);
 
 private:
     enum class Kind
@@ -52,11 +54,11 @@ private:
     struct Binding
     {
         Kind kind;
-        QString setting;
+        core::SettingKey setting;
         QWidget* widget;
     };
 
-    void bind(Kind kind, const QString& setting, QWidget* widget);
+    void bind(Kind kind, core::SettingKey setting, QWidget* widget);
 
     std::vector<Binding> m_bindings;
 };

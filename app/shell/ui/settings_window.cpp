@@ -9,7 +9,6 @@
 #include "shell/polling_period_advice.h"
 #include "shell/settings_lock.h"
 #include "shell/settings_window_rules.h"
-#include "shell/ui/password_dialog.h"
 #include "shell/ui/setting_controls.h"
 
 #include <QButtonGroup>
@@ -42,16 +41,20 @@ namespace vostrand::shell::ui {
 
 namespace {
 
-using core::ui::MessageAsker;
-
 const QString kCaption = QStringLiteral("Настройка:");
 // `Nastroika` item 5 cannot be cleared: the recorder settings of data files are always kept.
 constexpr int kAlwaysKeptItem = 5;
 
 // The delays refresh the link timing at once, so the next exchange already waits by them.
-bool changesTiming(const QString& setting)
+core::SettingKey optionSetting(const QListWidgetItem& item)
 {
-    return setting == u"SpinEdit3G.Value" || setting == u"SpinEdit1.Value";
+    return static_cast<core::SettingKey>(item.data(Qt::UserRole).toInt());
+}
+
+bool changesTiming(core::SettingKey setting)
+{
+    return setting == core::SettingKey::ReplyTimeout ||
+           setting == core::SettingKey::DelayAfterReply;
 }
 
 QString fieldStyle(AdviceLevel level)
@@ -86,10 +89,11 @@ QString forDisplay(QString text)
 } // namespace
 
 SettingsWindow::SettingsWindow(acquisition::AcquisitionThread& acquisition, const core::Lang& lang,
-                               QWidget* parent)
+                               core::ui::MessageAsker& asker, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint)
     , m_acquisition(acquisition)
     , m_lang(lang)
+    , m_asker(asker)
     , m_controls(new SettingControls(this))
 {
     qRegisterMetaType<DatabaseCommand>();
@@ -131,8 +135,10 @@ void SettingsWindow::showSettings()
 {
     if (const acquisition::SnapshotPtr snapshot = m_acquisition.lastSnapshot())
         loadFrom(*snapshot);
-    if (m_settings.hasBeenSet(u"F1Top") && m_settings.hasBeenSet(u"F1Left"))
-        move(m_settings.value(u"F1Left").toInt(), m_settings.value(u"F1Top").toInt());
+    if (m_settings.hasBeenSet(core::SettingKey::SettingsWindowTop) &&
+        m_settings.hasBeenSet(core::SettingKey::SettingsWindowLeft))
+        move(m_settings.value(core::SettingKey::SettingsWindowLeft).toInt(),
+             m_settings.value(core::SettingKey::SettingsWindowTop).toInt());
     show();
     raise();
     activateWindow();
@@ -177,9 +183,8 @@ void SettingsWindow::loadFrom(const acquisition::StationSnapshot& snapshot)
     for (int i = 0; i < m_nastroika->count(); ++i) {
         QListWidgetItem* item = m_nastroika->item(i);
         const QSignalBlocker blocker(m_nastroika);
-        item->setCheckState(m_settings.value(item->data(Qt::UserRole).toString()).toBool()
-                                ? Qt::Checked
-                                : Qt::Unchecked);
+        item->setCheckState(m_settings.value(optionSetting(*item)).toBool() ? Qt::Checked
+                                                                            : Qt::Unchecked);
     }
     {
         const QSignalBlocker blocker(m_source);
@@ -195,7 +200,7 @@ void SettingsWindow::loadFrom(const acquisition::StationSnapshot& snapshot)
     }
     m_dataFolder->setToolTip(m_dataFolder->text());
     m_databaseFile->setToolTip(m_databaseFile->text());
-    m_passwordLock->setEnabled(m_settings.value(u"TntCheckB1Ena").toBool());
+    m_passwordLock->setEnabled(m_settings.value(core::SettingKey::PasswordLockSwitchable).toBool());
     const bool mathDevice = snapshot.devices.FindDeviceByAddress(u"FF").has_value();
     m_constantsLabel->setVisible(mathDevice);
     m_constants->setVisible(mathDevice);
@@ -232,12 +237,12 @@ void SettingsWindow::loadFrom(const acquisition::StationSnapshot& snapshot)
     updateServerStates();
     updatePasswordStates();
     updateSourceStates();
-    updateColourButton(m_windowColour, QStringLiteral("ColorBox2.Selected"));
-    updateColourButton(m_gridColour, QStringLiteral("ColorBox3.Selected"));
+    updateColourButton(m_windowColour, core::SettingKey::WindowColour);
+    updateColourButton(m_gridColour, core::SettingKey::GridColour);
     applyLock();
 }
 
-void SettingsWindow::change(const QString& setting, const QVariant& value)
+void SettingsWindow::change(core::SettingKey setting, const QVariant& value)
 {
     if (m_loading)
         return;
@@ -249,21 +254,21 @@ void SettingsWindow::change(const QString& setting, const QVariant& value)
             bus.setTiming(comm::ExchangeTiming::fromSettings(station.settings()));
     });
 
-    if (setting == u"SpinEdit4G.Value" || setting == u"SPRead" || setting == u"PwRead" ||
-        setting == u"SpinEdit3G.Value")
+    if (setting == core::SettingKey::PollingPeriod || setting == core::SettingKey::ReadSetpoint ||
+        setting == core::SettingKey::ReadPower || setting == core::SettingKey::ReplyTimeout)
         updatePollingAdvice();
-    else if (setting == u"CheckBox31" || setting == u"ComboBox4.ItemIndex")
+    else if (setting == core::SettingKey::WriteDataFiles || setting == core::SettingKey::FilePeriod)
         updateStorageStates();
-    else if (setting == u"TntCheckBox2")
+    else if (setting == core::SettingKey::DatabaseAddCurrent)
         updateDatabaseStates();
-    else if (setting == u"TntCheckBox1")
+    else if (setting == core::SettingKey::PasswordLockOn)
         updatePasswordStates();
 }
 
-void SettingsWindow::postSettings(const QStringList& names)
+void SettingsWindow::postSettings(std::initializer_list<core::SettingKey> settings)
 {
-    for (const QString& name : names)
-        change(name, m_settings.value(name));
+    for (const core::SettingKey setting : settings)
+        change(setting, m_settings.value(setting));
 }
 
 void SettingsWindow::updatePollingAdvice()
@@ -302,7 +307,7 @@ void SettingsWindow::onNastroikaClicked()
     }
     for (int i = 0; i < m_nastroika->count(); ++i) {
         const QListWidgetItem* item = m_nastroika->item(i);
-        const QString setting = item->data(Qt::UserRole).toString();
+        const core::SettingKey setting = optionSetting(*item);
         const bool on = item->checkState() == Qt::Checked;
         if (m_settings.value(setting).toBool() != on)
             change(setting, on);
@@ -337,9 +342,9 @@ void SettingsWindow::onDatabaseSwitched(bool on)
     if (m_loading)
         return;
     if (on && m_databaseFile->text().trimmed().isEmpty()) {
-        const auto answer = MessageAsker::instance().ask(
-            this, m_lang.text(u"Warning"), forDisplay(m_lang.text(u"No_Base")),
-            QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning);
+        const auto answer =
+            m_asker.ask(this, m_lang.text(u"Warning"), forDisplay(m_lang.text(u"No_Base")),
+                        QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning);
         if (answer == QMessageBox::Yes)
             openDatabase();
         else
@@ -354,12 +359,13 @@ void SettingsWindow::openDatabase()
     const QString filter =
         m_lang.text(u"DataBase") + QStringLiteral(" SQLite (*.db *.sqlite *.mdb);;* (*)");
     const QString file = QFileDialog::getOpenFileName(
-        this, m_lang.text(u"Base_fil"), m_settings.value(u"DirToBase").toString(), filter);
+        this, m_lang.text(u"Base_fil"),
+        m_settings.value(core::SettingKey::DatabaseFolder).toString(), filter);
     if (file.isEmpty())
         return;
     m_databaseFile->setText(file); // posted through its binding
     m_databaseFile->setToolTip(file);
-    change(QStringLiteral("DirToBase"), QFileInfo(file).absolutePath());
+    change(core::SettingKey::DatabaseFolder, QFileInfo(file).absolutePath());
     log(m_lang.text(u"Fil_base") + QStringLiteral(": ") + file);
 }
 
@@ -388,7 +394,7 @@ void SettingsWindow::chooseTemplate()
         m_template->setText(QDir::toNativeSeparators(file));
 }
 
-void SettingsWindow::updateColourButton(QPushButton* button, const QString& setting)
+void SettingsWindow::updateColourButton(QPushButton* button, core::SettingKey setting)
 {
     const Rgb rgb = rgbFromStored(m_settings.value(setting).toLongLong());
     button->setStyleSheet(QStringLiteral("background-color: rgb(%1, %2, %3);")
@@ -397,7 +403,7 @@ void SettingsWindow::updateColourButton(QPushButton* button, const QString& sett
                               .arg(rgb.blue));
 }
 
-void SettingsWindow::chooseColour(QPushButton* button, const QString& setting)
+void SettingsWindow::chooseColour(QPushButton* button, core::SettingKey setting)
 {
     const Rgb rgb = rgbFromStored(m_settings.value(setting).toLongLong());
     const QColor chosen = QColorDialog::getColor(QColor(rgb.red, rgb.green, rgb.blue), this);
@@ -426,12 +432,11 @@ void SettingsWindow::onServerSwitched(bool on)
             const QSignalBlocker blocker(m_server);
             m_server->setChecked(false);
             if (!m_loading)
-                change(QStringLiteral("CheckBox33"), false);
-            MessageAsker::instance().inform(
-                this, windowTitle(),
-                QStringLiteral("IP порт \"%1\" не является номером порта (1..65535)")
-                    .arg(m_serverPort->text()),
-                QMessageBox::Warning);
+                change(core::SettingKey::ServerOn, false);
+            m_asker.inform(this, windowTitle(),
+                           QStringLiteral("IP порт \"%1\" не является номером порта (1..65535)")
+                               .arg(m_serverPort->text()),
+                           QMessageBox::Warning);
             updateServerStates();
             return;
         }
@@ -439,7 +444,7 @@ void SettingsWindow::onServerSwitched(bool on)
             m_serverAddress->setText(m_addresses->itemText(0));
         // The address shown is the one listened on: keep it with the switch.
         if (!m_loading && m_settings.tcpServerAddress() != m_serverAddress->text())
-            change(QStringLiteral("Edit4.Text"), m_serverAddress->text());
+            change(core::SettingKey::ServerAddress, m_serverAddress->text());
         updateServerStates();
         emit serverSwitchRequested(true, m_serverAddress->text().trimmed(), *port);
         return;
@@ -481,7 +486,7 @@ void SettingsWindow::updateSourceStates()
 void SettingsWindow::onSourceClicked(int id)
 {
     const auto source = static_cast<core::DataSource>(id);
-    change(QStringLiteral("RS_or_TCP"), id);
+    change(core::SettingKey::DataSource, id);
     updateSourceStates();
     if (serverSourceStopsLocalServer(source) && m_server->isChecked())
         m_server->setChecked(false); // posts the switch and stops listening
@@ -497,40 +502,38 @@ void SettingsWindow::setPassword()
 {
     if (!m_passwordLock->isChecked())
         return;
-    PasswordAsker& asker = PasswordAsker::instance();
-    MessageAsker& messages = MessageAsker::instance();
     m_setPassword->setEnabled(false);
     const auto reenable = qScopeGuard([this] { m_setPassword->setEnabled(true); });
 
     if (SettingsLock::hasPassword(m_settings)) {
-        const std::optional<QString> old =
-            asker.askPassword(this, m_lang.text(u"Change_Password"), m_lang.text(u"old_password"));
+        const std::optional<QString> old = m_asker.askPassword(
+            this, m_lang.text(u"Change_Password"), m_lang.text(u"old_password"));
         const PasswordChange checked = SettingsLock::checkOldPassword(m_settings, old);
         if (checked == PasswordChange::OldWrong)
-            messages.inform(this, windowTitle(), m_lang.text(u"Invalid_password"),
-                            QMessageBox::Warning);
+            m_asker.inform(this, windowTitle(), m_lang.text(u"Invalid_password"),
+                           QMessageBox::Warning);
         if (checked != PasswordChange::Set)
             return;
     }
     const std::optional<QString> typed =
-        asker.askPassword(this, m_lang.text(u"Password_settings"), m_lang.text(u"new_password"));
+        m_asker.askPassword(this, m_lang.text(u"Password_settings"), m_lang.text(u"new_password"));
     if (!typed)
         return;
     const std::optional<QString> repeated =
-        asker.askPassword(this, m_lang.text(u"Password"), m_lang.text(u"Repeat"));
+        m_asker.askPassword(this, m_lang.text(u"Password"), m_lang.text(u"Repeat"));
     const PasswordChange outcome = SettingsLock::confirmNewPassword(m_settings, typed, repeated);
-    postSettings({QStringLiteral("Parole"), QStringLiteral("TntCheckBox1"),
-                  QStringLiteral("TntCheckB1Ena")});
+    postSettings({core::SettingKey::Password, core::SettingKey::PasswordLockOn,
+                  core::SettingKey::PasswordLockSwitchable});
     {
         const QSignalBlocker blocker(m_passwordLock);
         m_passwordLock->setChecked(m_settings.passwordLockOn());
     }
-    m_passwordLock->setEnabled(m_settings.value(u"TntCheckB1Ena").toBool());
+    m_passwordLock->setEnabled(m_settings.value(core::SettingKey::PasswordLockSwitchable).toBool());
     updatePasswordStates();
     if (outcome == PasswordChange::Set)
-        messages.inform(this, windowTitle(), m_lang.text(u"Password") + QStringLiteral(" Ok !"));
+        m_asker.inform(this, windowTitle(), m_lang.text(u"Password") + QStringLiteral(" Ok !"));
     else
-        messages.inform(this, windowTitle(), m_lang.text(u"No_Password"), QMessageBox::Warning);
+        m_asker.inform(this, windowTitle(), m_lang.text(u"No_Password"), QMessageBox::Warning);
 }
 
 bool SettingsWindow::toggleLock(QWidget* parent)
@@ -546,17 +549,16 @@ bool SettingsWindow::toggleLock(QWidget* parent)
     if (SettingsLock::passwordRequired(m_settings)) {
         const QString caption = m_lang.text(locked ? u"set_display" : u"set_hide");
         const std::optional<QString> typed =
-            PasswordAsker::instance().askPassword(parent, caption, m_lang.text(u"Password"));
+            m_asker.askPassword(parent, caption, m_lang.text(u"Password"));
         if (!typed)
             return false;
         if (!SettingsLock::passwordMatches(m_settings, *typed)) {
-            MessageAsker::instance().inform(parent, caption, m_lang.text(u"Invalid_password"),
-                                            QMessageBox::Warning);
+            m_asker.inform(parent, caption, m_lang.text(u"Invalid_password"), QMessageBox::Warning);
             return false;
         }
     }
     SettingsLock::setLocked(m_settings, !locked);
-    postSettings({QStringLiteral("N13")});
+    postSettings({core::SettingKey::SettingsLocked});
     applyLock();
     emit lockChanged(!locked);
     return true;
@@ -596,13 +598,13 @@ void SettingsWindow::moveEvent(QMoveEvent* event)
     QWidget::moveEvent(event);
     if (!isVisible() || !m_loaded)
         return;
-    m_settings.set(u"F1Top", y());
-    m_settings.set(u"F1Left", x());
+    m_settings.set(core::SettingKey::SettingsWindowTop, y());
+    m_settings.set(core::SettingKey::SettingsWindowLeft, x());
     const int top = y();
     const int left = x();
     m_acquisition.post([top, left](core::Station& station, comm::Bus&) {
-        station.settings().set(u"F1Top", top);
-        station.settings().set(u"F1Left", left);
+        station.settings().set(core::SettingKey::SettingsWindowTop, top);
+        station.settings().set(core::SettingKey::SettingsWindowLeft, left);
     });
 }
 

@@ -3,6 +3,8 @@
 #include "acquisition/station_snapshot.h"
 #include "core/settings.h"
 
+#include <initializer_list>
+
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -26,6 +28,10 @@ class QToolButton;
 namespace vostrand::acquisition {
 class AcquisitionThread;
 } // namespace vostrand::acquisition
+
+namespace vostrand::core::ui {
+class MessageAsker;
+}
 
 namespace vostrand::core {
 class Lang;
@@ -53,7 +59,7 @@ class SettingsWindow : public QWidget
 
 public:
     SettingsWindow(acquisition::AcquisitionThread& acquisition, const core::Lang& lang,
-                   QWidget* parent = nullptr);
+                   core::ui::MessageAsker& asker, QWidget* parent = nullptr);
     ~SettingsWindow() override;
 
     // Reads the station's settings into the controls, then shows and raises the window.
@@ -94,8 +100,8 @@ private:
     // Takes the station's settings (and tables) into the controls.
     void loadFrom(const acquisition::StationSnapshot& snapshot);
     // Keeps a change in the window's copy and posts it to the station.
-    void change(const QString& setting, const QVariant& value);
-    void postSettings(const QStringList& names);
+    void change(core::SettingKey setting, const QVariant& value);
+    void postSettings(std::initializer_list<core::SettingKey> settings);
 
     void updatePollingAdvice();
     void updateReplyWaitAdvice();
@@ -104,7 +110,7 @@ private:
     void updateServerStates();
     void updatePasswordStates();
     void updateSourceStates();
-    void updateColourButton(QPushButton* button, const QString& setting);
+    void updateColourButton(QPushButton* button, core::SettingKey setting);
     void applyLock();
 
     void onProgramMonitoringClicked(bool on);
@@ -113,7 +119,7 @@ private:
     void openDatabase();
     void chooseDataFolder();
     void chooseTemplate();
-    void chooseColour(QPushButton* button, const QString& setting);
+    void chooseColour(QPushButton* button, core::SettingKey setting);
     void onServerSwitched(bool on);
     void onAddressChosen(int index);
     void onSourceClicked(int id);
@@ -123,6 +129,7 @@ private:
 
     acquisition::AcquisitionThread& m_acquisition;
     const core::Lang& m_lang;
+    core::ui::MessageAsker& m_asker;
     core::Settings m_settings{QString()};
     acquisition::SnapshotPtr m_snapshot;
     SettingControls* m_controls = nullptr;

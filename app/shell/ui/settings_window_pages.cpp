@@ -30,8 +30,6 @@ namespace vostrand::shell::ui {
 
 namespace {
 
-using core::ui::MessageAsker;
-
 const QString kPollingHelp = QStringLiteral(
     "Чтобы выбрать минимальный, но правильный период опроса,\nпосмотрите время опроса в строке "
     "состояния и учтите его при выборе периода.\n\nВыключеный прибор вызовет задержку опроса, "
@@ -41,21 +39,25 @@ const QString kPollingHelp = QStringLiteral(
 
 struct OptionItem
 {
-    const char* setting;
+    core::SettingKey setting;
     const char* text;
 };
 
 // `Nastroika`, in its fixed order.
 constexpr OptionItem kOptions[] = {
-    {"AutoRun", "автозапуск опроса после пуска программы"},
-    {"TntCheckBox3", "общий набор цветов для каждого прибора при открытии *.vst"},
-    {"CheckBox3", "графические окна добавлять по вертикали"},
-    {"CheckBox10", "добавлять предыдущие при пуске (суточные-месячные файлы)"},
-    {"CheckBox30", "писать протокол загрузки архивов в журнал (лог-файл)"},
-    {"ini_vst_saved", "вспоминать настройку графиков для *.vst файлов (не меняется)"},
-    {"even_vst_saved", "текстовые метки на графиках из *.vst и события из архивов  "},
-    {"Hint_schow", "показывать свойства датчика при наведении мышки"},
-    {"Close_if_NoRun", "спрашивать, при выходе из неопрашивающей программы"},
+    {core::SettingKey::AutoRun, "автозапуск опроса после пуска программы"},
+    {core::SettingKey::ColourPerDevice,
+     "общий набор цветов для каждого прибора при открытии *.vst"},
+    {core::SettingKey::RecordersVertical, "графические окна добавлять по вертикали"},
+    {core::SettingKey::AddPreviousFilesAtStart,
+     "добавлять предыдущие при пуске (суточные-месячные файлы)"},
+    {core::SettingKey::LogArchiveLoads, "писать протокол загрузки архивов в журнал (лог-файл)"},
+    {core::SettingKey::RememberFileViews,
+     "вспоминать настройку графиков для *.vst файлов (не меняется)"},
+    {core::SettingKey::LabelsAndEvents,
+     "текстовые метки на графиках из *.vst и события из архивов  "},
+    {core::SettingKey::SensorHints, "показывать свойства датчика при наведении мышки"},
+    {core::SettingKey::AskOnCloseWhenIdle, "спрашивать, при выходе из неопрашивающей программы"},
 };
 
 QLabel* label(const QString& text, QWidget* buddy = nullptr)
@@ -84,29 +86,26 @@ QWidget* SettingsWindow::buildPollingPage()
 
     auto* polling = new QGroupBox(QStringLiteral(" Опрос датчиков "));
     auto* pollingLayout = new QGridLayout(polling);
-    m_period =
-        m_controls->addSpin(QStringLiteral("SpinEdit4G"), QStringLiteral("SpinEdit4G.Value"));
+    m_period = m_controls->addSpin(core::SettingKey::PollingPeriod);
     m_recordsPerDay = label(QString());
     m_recordsPerDay->setObjectName(QStringLiteral("TntLabel10"));
     auto* help = new QPushButton(QStringLiteral("?"));
     help->setObjectName(QStringLiteral("TntButton3"));
     connect(help, &QPushButton::clicked, this,
-            [this] { MessageAsker::instance().inform(this, windowTitle(), kPollingHelp); });
+            [this] { m_asker.inform(this, windowTitle(), kPollingHelp); });
     pollingLayout->addWidget(label(QStringLiteral("Период опроса приборов сети, c "), m_period), 0,
                              0);
     pollingLayout->addWidget(m_period, 0, 1);
     pollingLayout->addWidget(help, 0, 2);
     pollingLayout->addWidget(m_recordsPerDay, 1, 0, 1, 3);
-    pollingLayout->addWidget(m_controls->addCheck(QStringLiteral("SpRead"),
-                                                  QStringLiteral("SPRead"),
+    pollingLayout->addWidget(m_controls->addCheck(core::SettingKey::ReadSetpoint,
                                                   QStringLiteral("опрашивать уставку SP")),
                              2, 0, 1, 3);
-    pollingLayout->addWidget(m_controls->addCheck(QStringLiteral("PwRead"),
-                                                  QStringLiteral("PwRead"),
-                                                  QStringLiteral("опрашивать мощность Pw")),
-                             3, 0, 1, 3);
+    pollingLayout->addWidget(
+        m_controls->addCheck(core::SettingKey::ReadPower, QStringLiteral("опрашивать мощность Pw")),
+        3, 0, 1, 3);
     m_spyToProgram = m_controls->addCheck(
-        QStringLiteral("SpyToProgram"), QStringLiteral("SpyToProgram"),
+        core::SettingKey::ReadProgramState,
         QStringLiteral("опрашивать состояние программ в программных регуляторах"));
     connect(m_spyToProgram, &QCheckBox::clicked, this, &SettingsWindow::onProgramMonitoringClicked);
     pollingLayout->addWidget(m_spyToProgram, 4, 0, 1, 3);
@@ -117,17 +116,12 @@ QWidget* SettingsWindow::buildPollingPage()
     m_delays = new QGroupBox(QStringLiteral(" Задержки и др. "));
     m_delays->setObjectName(QStringLiteral("GroupBox2"));
     auto* delays = new QFormLayout(m_delays);
-    m_replyWait =
-        m_controls->addSpin(QStringLiteral("SpinEdit3G"), QStringLiteral("SpinEdit3G.Value"), 100);
-    m_delayAfterReply =
-        m_controls->addSpin(QStringLiteral("SpinEdit1"), QStringLiteral("SpinEdit1.Value"));
-    m_writePeriod =
-        m_controls->addSpin(QStringLiteral("SpinEdit5G"), QStringLiteral("SpinEdit5G.Value"));
-    auto* failLimit =
-        m_controls->addSpin(QStringLiteral("SpinEdit1G"), QStringLiteral("SpinEdit1G.Value"));
+    m_replyWait = m_controls->addSpin(core::SettingKey::ReplyTimeout, 100);
+    m_delayAfterReply = m_controls->addSpin(core::SettingKey::DelayAfterReply);
+    m_writePeriod = m_controls->addSpin(core::SettingKey::DiskWritePeriod);
+    auto* failLimit = m_controls->addSpin(core::SettingKey::FailedPollLimit);
     failLimit->setToolTip(QStringLiteral("включать опрос прибора придется вручную"));
-    auto* serviceZone =
-        m_controls->addSpin(QStringLiteral("SpinEdit2"), QStringLiteral("SpinEdit2.Value"));
+    auto* serviceZone = m_controls->addSpin(core::SettingKey::ServiceZone);
     delays->addRow(QStringLiteral("Ждать отклик каждого прибора не более, мc"), m_replyWait);
     delays->addRow(QStringLiteral("Задержка после ответа прибора, мс "), m_delayAfterReply);
     m_writePeriodLabel =
@@ -144,12 +138,11 @@ QWidget* SettingsWindow::buildPollingPage()
     m_nastroika->setObjectName(QStringLiteral("Nastroika"));
     for (const OptionItem& option : kOptions) {
         auto* item = new QListWidgetItem(QString::fromUtf8(option.text), m_nastroika);
-        item->setData(Qt::UserRole, QString::fromLatin1(option.setting));
+        item->setData(Qt::UserRole, static_cast<int>(option.setting));
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
-        item->setCheckState(
-            core::Settings::find(QString::fromLatin1(option.setting))->defaultValue.toBool()
-                ? Qt::Checked
-                : Qt::Unchecked);
+        item->setCheckState(core::Settings::definition(option.setting).defaultValue.toBool()
+                                ? Qt::Checked
+                                : Qt::Unchecked);
     }
     connect(m_nastroika, &QListWidget::itemChanged, this, &SettingsWindow::onNastroikaClicked);
     connect(m_nastroika, &QListWidget::itemClicked, this, &SettingsWindow::onNastroikaClicked);
@@ -169,15 +162,15 @@ QWidget* SettingsWindow::buildStoragePage()
 
     auto* files = new QGroupBox(QStringLiteral(" Хранение измерений в файлах *.vst "));
     auto* filesLayout = new QGridLayout(files);
-    m_writeFiles = m_controls->addCheck(QStringLiteral("CheckBox31"), QStringLiteral("CheckBox31"),
-                                        QStringLiteral("Накапливать "));
-    m_dataFolder = m_controls->addLine(QStringLiteral("DirEdit1"), QStringLiteral("DirEdit1.Text"));
+    m_writeFiles =
+        m_controls->addCheck(core::SettingKey::WriteDataFiles, QStringLiteral("Накапливать "));
+    m_dataFolder = m_controls->addLine(core::SettingKey::DataFolder);
     m_dataFolder->setReadOnly(true);
     m_chooseFolder =
         toolButton("SpeedButton14", QStringLiteral(".."), QStringLiteral("выбрать папку"));
     connect(m_chooseFolder, &QToolButton::clicked, this, &SettingsWindow::chooseDataFolder);
     m_filePeriod = m_controls->addCombo(
-        QStringLiteral("ComboBox4"), QStringLiteral("ComboBox4.ItemIndex"),
+        core::SettingKey::FilePeriod,
         {QStringLiteral("суточные файлы "), QStringLiteral("недельные файлы"),
          QStringLiteral("месячные файлы "), QStringLiteral("новый файл для каждого включения")});
     m_startTime = new QTimeEdit;
@@ -185,11 +178,11 @@ QWidget* SettingsWindow::buildStoragePage()
     m_startTime->setDisplayFormat(QStringLiteral("HH:mm"));
     connect(m_startTime, &QTimeEdit::timeChanged, this, [this](QTime time) {
         // A start at midnight is kept one second past it, as a fresh configuration has it.
-        change(QStringLiteral("StFilTime"), time == QTime(0, 0) ? QTime(0, 0, 1) : time);
+        change(core::SettingKey::NewFileStartTime, time == QTime(0, 0) ? QTime(0, 0, 1) : time);
     });
     m_startTimeLabel = label(QStringLiteral("новый суточный файл начинать в"), m_startTime);
     m_askFileName = m_controls->addCheck(
-        QStringLiteral("CheckBox36"), QStringLiteral("CheckBox36"),
+        core::SettingKey::AskFileNameEachRun,
         QStringLiteral("запрашивать имя файла для термограммы  каждого опыта"));
     filesLayout->addWidget(m_writeFiles, 0, 0);
     filesLayout->addWidget(label(QStringLiteral("в папке"), m_dataFolder), 0, 1);
@@ -200,22 +193,20 @@ QWidget* SettingsWindow::buildStoragePage()
     filesLayout->addWidget(m_startTime, 1, 3);
     filesLayout->addWidget(m_askFileName, 2, 0, 1, 4);
     filesLayout->addWidget(
-        m_controls->addCheck(QStringLiteral("YearMonYes"), QStringLiteral("YearMonYes"),
+        m_controls->addCheck(core::SettingKey::MonthSubfolders,
                              QStringLiteral("добавлять вложенные папки типа \"\\2017 Jan\"")),
         3, 0, 1, 4);
     m_dataFolder->setToolTip(QStringLiteral("путь к папке с файлами"));
 
     auto* base = new QGroupBox(QStringLiteral(" Хранение измерений в базе данных *.mdb "));
     auto* baseLayout = new QGridLayout(base);
-    m_database =
-        m_controls->addCheck(QStringLiteral("CheckBox12"), QStringLiteral("CheckBox12"), QString());
+    m_database = m_controls->addCheck(core::SettingKey::DatabaseOn, QString());
     m_database->setToolTip(QStringLiteral("Хранение в базе. Провайдер JET 4.0"));
     connect(m_database, &QCheckBox::clicked, this, &SettingsWindow::onDatabaseSwitched);
-    m_databaseFile = m_controls->addLine(QStringLiteral("Edit3"), QStringLiteral("Edit3.Text"));
+    m_databaseFile = m_controls->addLine(core::SettingKey::DatabaseFile);
     m_databaseFile->setToolTip(QStringLiteral("файл базы"));
-    m_databaseCurrent =
-        m_controls->addCheck(QStringLiteral("TntCheckBox2"), QStringLiteral("TntCheckBox2"),
-                             QStringLiteral("Добавлять текущие измерения"));
+    m_databaseCurrent = m_controls->addCheck(core::SettingKey::DatabaseAddCurrent,
+                                             QStringLiteral("Добавлять текущие измерения"));
     m_databaseCurrent->setToolTip(QStringLiteral("измерения в базу данных"));
     auto* open = toolButton("SpeedButton15", QStringLiteral("Открыть"),
                             QStringLiteral("Открыть базу данных"));
@@ -237,9 +228,8 @@ QWidget* SettingsWindow::buildStoragePage()
     connect(m_storagePeriod, &QToolButton::clicked, this,
             [this] { StoragePeriodDialog::run(this, m_acquisition, m_lang); });
     auto* baseHelp = toolButton("BitBtn4", QStringLiteral("?"));
-    connect(baseHelp, &QToolButton::clicked, this, [this] {
-        MessageAsker::instance().inform(this, windowTitle(), m_lang.text(u"Todatabase"));
-    });
+    connect(baseHelp, &QToolButton::clicked, this,
+            [this] { m_asker.inform(this, windowTitle(), m_lang.text(u"Todatabase")); });
     m_databaseInfo = new QListWidget;
     m_databaseInfo->setObjectName(QStringLiteral("ListBox1"));
     baseLayout->addWidget(m_database, 0, 0);
@@ -260,11 +250,11 @@ QWidget* SettingsWindow::buildStoragePage()
     auto* archivesLayout = new QGridLayout(archives);
     archivesLayout->addWidget(
         m_controls->addCheck(
-            QStringLiteral("TntCheckBox3"), QStringLiteral("Add_VSB_to_VSA"),
+            core::SettingKey::KeepMergedArchive,
             QStringLiteral("сохранять итоговый *.vsa - файл при объединении *.vsb - файлов ")),
         0, 0, 1, 3);
     auto* clocks = m_controls->addCheck(
-        QStringLiteral("CheckBox1"), QStringLiteral("CorrTime"),
+        core::SettingKey::CorrectDeviceClocks,
         QStringLiteral("синхронизировать часы при загрузке архивов и на панели приборов"));
     clocks->setToolTip(QStringLiteral("при работе с архивами и на Панели управления"));
     archivesLayout->addWidget(clocks, 1, 0, 1, 3);
@@ -292,12 +282,10 @@ QWidget* SettingsWindow::buildViewPage()
 
     auto* results = new QGroupBox(QStringLiteral(" Показ результатов "));
     auto* resultsLayout = new QFormLayout(results);
-    resultsLayout->addRow(
-        QStringLiteral("Символов в результате\n(кроме вакуумметров)"),
-        m_controls->addSpin(QStringLiteral("SpinEdit2G"), QStringLiteral("SpinEdit2G.Value")));
-    resultsLayout->addRow(
-        QStringLiteral("Знаков после запятой в результате\n(кроме вакуумметров)"),
-        m_controls->addSpin(QStringLiteral("FracG"), QStringLiteral("FracG.Value")));
+    resultsLayout->addRow(QStringLiteral("Символов в результате\n(кроме вакуумметров)"),
+                          m_controls->addSpin(core::SettingKey::SignificantDigits));
+    resultsLayout->addRow(QStringLiteral("Знаков после запятой в результате\n(кроме вакуумметров)"),
+                          m_controls->addSpin(core::SettingKey::Decimals));
     auto* font = new QPushButton(QStringLiteral("Шрифт для списка датчиков"));
     font->setObjectName(QStringLiteral("TntButton4"));
     connect(font, &QPushButton::clicked, this, &SettingsWindow::sensorListFontRequested);
@@ -305,46 +293,38 @@ QWidget* SettingsWindow::buildViewPage()
 
     auto* recorders = new QGroupBox(QStringLiteral(" Вид новых графических окон "));
     auto* form = new QFormLayout(recorders);
-    form->addRow(
-        QStringLiteral("Не соединять точки при интервале dt больше (мин) "),
-        m_controls->addSpin(QStringLiteral("SpinEdit6G"), QStringLiteral("SpinEdit6G.Value")));
-    form->addRow(
-        QStringLiteral("Интервал оси времени новых окон (час)"),
-        m_controls->addSpin(QStringLiteral("SpinEdit8G"), QStringLiteral("SpinEdit8G.Value")));
+    form->addRow(QStringLiteral("Не соединять точки при интервале dt больше (мин) "),
+                 m_controls->addSpin(core::SettingKey::GapMinutes));
+    form->addRow(QStringLiteral("Интервал оси времени новых окон (час)"),
+                 m_controls->addSpin(core::SettingKey::TimeAxisHours));
     m_windowColour = new QPushButton;
     m_windowColour->setObjectName(QStringLiteral("ColorBox2"));
     connect(m_windowColour, &QPushButton::clicked, this,
-            [this] { chooseColour(m_windowColour, QStringLiteral("ColorBox2.Selected")); });
+            [this] { chooseColour(m_windowColour, core::SettingKey::WindowColour); });
     m_gridColour = new QPushButton;
     m_gridColour->setObjectName(QStringLiteral("ColorBox3"));
     connect(m_gridColour, &QPushButton::clicked, this,
-            [this] { chooseColour(m_gridColour, QStringLiteral("ColorBox3.Selected")); });
+            [this] { chooseColour(m_gridColour, core::SettingKey::GridColour); });
     form->addRow(QStringLiteral("Цвет окна"), m_windowColour);
     form->addRow(QStringLiteral("Цвет сетки"), m_gridColour);
     form->addRow(QStringLiteral("Надпись на левой оси"),
-                 m_controls->addLine(QStringLiteral("Edit8"), QStringLiteral("LAxLeftTitle")));
+                 m_controls->addLine(core::SettingKey::LeftAxisTitle));
     form->addRow(QStringLiteral("Надпись на правой оси"),
-                 m_controls->addLine(QStringLiteral("Edit9"), QStringLiteral("LAxRightTitle")));
+                 m_controls->addLine(core::SettingKey::RightAxisTitle));
     form->addRow(QStringLiteral("Ось для мощности"),
-                 m_controls->addCombo(QStringLiteral("ComboBox5"),
-                                      QStringLiteral("ComboBox5.ItemIndex"),
+                 m_controls->addCombo(core::SettingKey::PowerAxis,
                                       {QStringLiteral("Правая"), QStringLiteral("Левая ")}));
     form->addRow(QStringLiteral("Вид кривых"),
-                 m_controls->addCombo(QStringLiteral("ComboBox6"),
-                                      QStringLiteral("ComboBox6.ItemIndex"),
+                 m_controls->addCombo(core::SettingKey::CurveStyle,
                                       {QStringLiteral("Сплошная"), QStringLiteral("Пунктир")}));
-    form->addRow(
-        QStringLiteral("Толщина 1"),
-        m_controls->addSpin(QStringLiteral("SpinEdit4"), QStringLiteral("SpinEdit4.Value")));
-    auto* thick =
-        m_controls->addSpin(QStringLiteral("SpinEdit3"), QStringLiteral("SpinEdit3.Value"));
+    form->addRow(QStringLiteral("Толщина 1"), m_controls->addSpin(core::SettingKey::LineWidth));
+    auto* thick = m_controls->addSpin(core::SettingKey::HighlightWidth);
     thick->setToolTip(QStringLiteral("для выделения"));
     form->addRow(QStringLiteral("Толщина 2"), thick);
-    auto* ticks =
-        m_controls->addSpin(QStringLiteral("SpinEdit5"), QStringLiteral("SpinEdit5.Value"));
+    auto* ticks = m_controls->addSpin(core::SettingKey::MinorTicks);
     ticks->setToolTip(QStringLiteral("мелкие штрихи на оси, между делениями"));
     form->addRow(QStringLiteral("Мелкие штрихи оси t"), ticks);
-    form->addRow(m_controls->addCheck(QStringLiteral("TntCheckBox5"), QStringLiteral("MinorGrid"),
+    form->addRow(m_controls->addCheck(core::SettingKey::MinorGrid,
                                       QStringLiteral("линии мелкой сетки чертить")));
 
     auto* layout = new QVBoxLayout(page);
@@ -362,8 +342,7 @@ QWidget* SettingsWindow::buildServerPage()
     auto* server =
         new QGroupBox(QStringLiteral(" TCP сервер для доступа к измерениям из локальной сети"));
     auto* serverLayout = new QGridLayout(server);
-    m_server = m_controls->addCheck(QStringLiteral("CheckBox33"), QStringLiteral("CheckBox33"),
-                                    QStringLiteral("выключен "));
+    m_server = m_controls->addCheck(core::SettingKey::ServerOn, QStringLiteral("выключен "));
     connect(m_server, &QCheckBox::toggled, this, [this](bool on) {
         if (!m_loading)
             onServerSwitched(on);
@@ -374,8 +353,8 @@ QWidget* SettingsWindow::buildServerPage()
         m_requestLog->setVisible(on);
         emit requestLoggingChanged(on);
     });
-    m_serverAddress = m_controls->addLine(QStringLiteral("Edit4"), QStringLiteral("Edit4.Text"));
-    m_serverPort = m_controls->addLine(QStringLiteral("Edit5"), QStringLiteral("Edit5.Text"));
+    m_serverAddress = m_controls->addLine(core::SettingKey::ServerAddress);
+    m_serverPort = m_controls->addLine(core::SettingKey::ServerPort);
     m_addresses = new QComboBox;
     m_addresses->setObjectName(QStringLiteral("ComboBox1"));
     m_addresses->addItems(listenAddresses(QNetworkInterface::allAddresses()));
@@ -400,15 +379,14 @@ QWidget* SettingsWindow::buildServerPage()
 
     auto* excel = new QGroupBox(QStringLiteral(" Экспорт в Excel "));
     auto* excelLayout = new QGridLayout(excel);
-    m_template = m_controls->addLine(QStringLiteral("Edit1"), QStringLiteral("Edit1"));
+    m_template = m_controls->addLine(core::SettingKey::ExportTemplate);
     auto* chooseTemplate = new QPushButton(QStringLiteral("..."));
     chooseTemplate->setObjectName(QStringLiteral("Button1"));
     connect(chooseTemplate, &QPushButton::clicked, this, &SettingsWindow::chooseTemplate);
-    auto* headers = m_controls->addCheck(QStringLiteral("CheckBox6"), QStringLiteral("CheckBox6"),
+    auto* headers = m_controls->addCheck(core::SettingKey::ExportHeaders,
                                          QStringLiteral("выводить заголовоки таблиц "));
     headers->setToolTip(QStringLiteral("или применять их из шаблона"));
-    auto* startRow =
-        m_controls->addSpin(QStringLiteral("SpinEdit7G"), QStringLiteral("SpinEdit7G.Value"));
+    auto* startRow = m_controls->addSpin(core::SettingKey::ExportStartRow);
     excelLayout->addWidget(label(QStringLiteral("Шаблон для экспорта данных"), m_template), 0, 0);
     excelLayout->addWidget(m_template, 0, 1);
     excelLayout->addWidget(chooseTemplate, 0, 2);
@@ -425,9 +403,8 @@ QWidget* SettingsWindow::buildServerPage()
     m_constantsLabel->setVisible(false);
     m_constants->setVisible(false);
 
-    m_passwordLock =
-        m_controls->addCheck(QStringLiteral("TntCheckBox1"), QStringLiteral("TntCheckBox1"),
-                             QStringLiteral("закрывать настройки паролем"));
+    m_passwordLock = m_controls->addCheck(core::SettingKey::PasswordLockOn,
+                                          QStringLiteral("закрывать настройки паролем"));
     m_passwordLock->setToolTip(QStringLiteral("в меню Сервис"));
     m_setPassword = new QPushButton(QStringLiteral("Задать пароль"));
     m_setPassword->setObjectName(QStringLiteral("TntButton1"));
