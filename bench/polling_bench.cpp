@@ -108,7 +108,7 @@ int main(int argc, char* argv[])
     comm::Bus bus(std::make_unique<comm::SerialTransport>(),
                   std::make_unique<comm::TcpTransport>());
     bus.setTiming(comm::ExchangeTiming::fromSettings(station.settings()));
-    acquisition::BusPollExchanges exchanges(bus, station.devices(), {});
+    acquisition::BusPollExchanges exchanges(bus, station.devices());
     acquisition::PollingCycle cycle({station,
                                      exchanges,
                                      core::RegionalFormat::dotDecimal(),
@@ -128,7 +128,7 @@ int main(int argc, char* argv[])
     std::vector<double> passBeyondUs;
     std::vector<double> bareBeyondUs;
     int failed = 0;
-    comm::ModbusExchanges bare(bus, station.devices(), {});
+    comm::ModbusExchanges bare(bus, station.devices());
     for (int round = 0; round < kPasses; ++round) {
         auto start = Clock::now();
         cycle.tick();

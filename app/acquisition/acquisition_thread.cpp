@@ -53,8 +53,8 @@ AcquisitionThread::AcquisitionThread(Setup setup, QObject* parent)
                                              std::make_unique<comm::TcpTransport>());
     worker.bus->setTiming(comm::ExchangeTiming::fromSettings(worker.station->settings()));
     worker.bus->setTexts(std::move(setup.busTexts));
-    worker.exchanges = std::make_unique<BusPollExchanges>(*worker.bus, worker.station->devices(),
-                                                          std::move(setup.convert));
+    worker.bus->setAsciiToTcp(std::move(setup.asciiToTcp));
+    worker.exchanges = std::make_unique<BusPollExchanges>(*worker.bus, worker.station->devices());
     worker.cycle = std::make_unique<PollingCycle>(PollingCycle::Dependencies{
         *worker.station, *worker.exchanges, std::move(setup.regional), std::move(setup.texts),
         [] { return QDateTime::currentDateTime(); }, busScheduler(*worker.bus)});

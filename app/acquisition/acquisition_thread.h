@@ -34,7 +34,8 @@ public:
         core::RegionalFormat regional = core::RegionalFormat::russian();
         PollingTexts texts;
         comm::BusTexts busTexts;
-        comm::AsciiToTcpConverter convert;
+        // The Bus's source of Modbus TCP frames (the helper library); see Bus::setAsciiToTcp.
+        comm::AsciiToTcpConverter asciiToTcp;
         // Called by each pass while the data source is not the devices; runs on the
         // acquisition thread.
         PollingCycle::ServerSource serverSource;

@@ -2,10 +2,9 @@
 
 namespace vostrand::acquisition {
 
-BusPollExchanges::BusPollExchanges(comm::Bus& bus, const core::DeviceTable& devices,
-                                   comm::AsciiToTcpConverter convert)
+BusPollExchanges::BusPollExchanges(comm::Bus& bus, const core::DeviceTable& devices)
     : m_bus(bus)
-    , m_modbus(bus, devices, std::move(convert))
+    , m_modbus(bus, devices)
     , m_maker(bus)
 {}
 

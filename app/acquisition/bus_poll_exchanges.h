@@ -12,8 +12,7 @@ namespace vostrand::acquisition {
 class BusPollExchanges : public PollExchanges
 {
 public:
-    BusPollExchanges(comm::Bus& bus, const core::DeviceTable& devices,
-                     comm::AsciiToTcpConverter convert);
+    BusPollExchanges(comm::Bus& bus, const core::DeviceTable& devices);
 
     void beginPass() override { m_failedPorts.clear(); }
     std::optional<comm::PortSummary> endOfPass() override;

@@ -50,41 +50,37 @@ std::optional<ChannelTarget> ChannelTarget::of(const core::DeviceTable& devices,
 
 std::shared_ptr<comm::BusJob>
 ChannelRegisterJobs::read(ChannelTarget target, quint16 base,
-                          std::shared_ptr<ChannelRegisterResult> result,
-                          comm::AsciiToTcpConverter convert)
+                          std::shared_ptr<ChannelRegisterResult> result)
 {
     auto job = std::make_shared<comm::BusJob>(comm::BusJob::Kind::Long,
                                               QStringLiteral("channel register read"));
-    job->addStep(
-        [target = std::move(target), base, result, convert = std::move(convert)](comm::Bus& bus) {
-            *result = ChannelRegisterResult{};
-            if (!portReady(bus, target, *result))
-                return false;
-            comm::ModbusExchanges exchanges(bus, target.devices, convert);
-            const comm::RegisterReply reply =
-                exchanges.ReadRegister(target.netAdress, target.channel, base);
-            result->status = reply.status;
-            result->exception = reply.status == core::ExchangeStatus::Exception;
-            if (reply.status == core::ExchangeStatus::Good)
-                result->value = reply.value;
-            return true;
-        });
+    job->addStep([target = std::move(target), base, result](comm::Bus& bus) {
+        *result = ChannelRegisterResult{};
+        if (!portReady(bus, target, *result))
+            return false;
+        comm::ModbusExchanges exchanges(bus, target.devices);
+        const comm::RegisterReply reply =
+            exchanges.ReadRegister(target.netAdress, target.channel, base);
+        result->status = reply.status;
+        result->exception = reply.status == core::ExchangeStatus::Exception;
+        if (reply.status == core::ExchangeStatus::Good)
+            result->value = reply.value;
+        return true;
+    });
     return job;
 }
 
 std::shared_ptr<comm::BusJob>
 ChannelRegisterJobs::write(ChannelTarget target, quint16 base, quint16 value,
-                           std::shared_ptr<ChannelRegisterResult> result,
-                           comm::AsciiToTcpConverter convert)
+                           std::shared_ptr<ChannelRegisterResult> result)
 {
     auto job = std::make_shared<comm::BusJob>(comm::BusJob::Kind::Long,
                                               QStringLiteral("channel register write"));
-    job->addStep([target = std::move(target), base, value, result,
-                  convert = std::move(convert)](comm::Bus& bus) {
+    job->addStep([target = std::move(target), base, value, result](comm::Bus& bus) {
         *result = ChannelRegisterResult{};
         if (!portReady(bus, target, *result))
             return false;
-        comm::ModbusExchanges exchanges(bus, target.devices, convert);
+        comm::ModbusExchanges exchanges(bus, target.devices);
         const comm::WriteReply reply =
             exchanges.WriteRegister(target.netAdress, target.channel, base, value);
         result->status = reply.status;

@@ -58,11 +58,9 @@ class ChannelRegisterJobs
 {
 public:
     static std::shared_ptr<comm::BusJob> read(ChannelTarget target, quint16 base,
-                                              std::shared_ptr<ChannelRegisterResult> result,
-                                              comm::AsciiToTcpConverter convert);
+                                              std::shared_ptr<ChannelRegisterResult> result);
     static std::shared_ptr<comm::BusJob> write(ChannelTarget target, quint16 base, quint16 value,
-                                               std::shared_ptr<ChannelRegisterResult> result,
-                                               comm::AsciiToTcpConverter convert);
+                                               std::shared_ptr<ChannelRegisterResult> result);
 };
 
 } // namespace vostrand::acquisition

@@ -28,12 +28,10 @@ bool routinePanelText(const QString& text)
 } // namespace
 
 HeadlessProgram::HeadlessProgram(std::unique_ptr<core::Station> station, HeadlessOptions options,
-                                 core::RegionalFormat regional, comm::AsciiToTcpConverter convert,
-                                 QTextStream& out, QTextStream& err)
+                                 core::RegionalFormat regional, QTextStream& out, QTextStream& err)
     : m_station(std::move(station))
     , m_options(std::move(options))
     , m_regional(std::move(regional))
-    , m_convert(std::move(convert))
     , m_out(out)
     , m_err(err)
 {}
@@ -106,7 +104,7 @@ int HeadlessProgram::run()
     AcquisitionThread::Setup setup;
     setup.station = std::move(m_station);
     setup.regional = m_regional;
-    setup.convert = m_convert;
+    setup.asciiToTcp = m_options.asciiToTcp;
     setup.serverSource = m_options.serverSource;
     AcquisitionThread acquisition(std::move(setup));
     StopSignals stopSignals;

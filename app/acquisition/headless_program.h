@@ -26,6 +26,8 @@ struct HeadlessOptions
     std::function<void(AcquisitionThread&)> onStarted;
     // Where the passes take their replies from while the data source is a data server.
     PollingCycle::ServerSource serverSource;
+    // The Bus's source of Modbus TCP frames (the helper library).
+    comm::AsciiToTcpConverter asciiToTcp;
 };
 
 // `--headless`: polls the configured station without windows, prints a table per pass, writes
@@ -39,8 +41,7 @@ public:
     static constexpr int kExitNothingConfigured = 2;
 
     HeadlessProgram(std::unique_ptr<core::Station> station, HeadlessOptions options,
-                    core::RegionalFormat regional, comm::AsciiToTcpConverter convert,
-                    QTextStream& out, QTextStream& err);
+                    core::RegionalFormat regional, QTextStream& out, QTextStream& err);
 
     // Runs the event loop until polling has stopped; the exit status.
     int run();
@@ -53,7 +54,6 @@ private:
     std::unique_ptr<core::Station> m_station;
     HeadlessOptions m_options;
     core::RegionalFormat m_regional;
-    comm::AsciiToTcpConverter m_convert;
     QTextStream& m_out;
     QTextStream& m_err;
 };

@@ -3,6 +3,7 @@
 #include "comm/bus_job.h"
 #include "comm/bus_texts.h"
 #include "comm/exchange_timing.h"
+#include "comm/modbus_codec.h"
 #include "comm/transport.h"
 #include "core/command_queue.h"
 
@@ -83,6 +84,10 @@ public:
     void setTexts(BusTexts texts) { m_texts = std::move(texts); }
     // Replaces the pause after replies (tests count pauses instead of sleeping).
     void setPauser(Pauser pauser) { m_pauser = std::move(pauser); }
+    // Bus thread. Where Modbus TCP frames come from (the helper library), set once when the
+    // Bus is made; without it every Modbus TCP exchange fails with the binding message.
+    const AsciiToTcpConverter& asciiToTcp() const { return m_asciiToTcp; }
+    void setAsciiToTcp(AsciiToTcpConverter convert) { m_asciiToTcp = std::move(convert); }
 
     // Bus thread. Select port: close, take name and speed, open. The caller shows the
     // port message when it fails.
@@ -143,6 +148,7 @@ private:
     ExchangeTiming m_timing;
     BusTexts m_texts;
     Pauser m_pauser;
+    AsciiToTcpConverter m_asciiToTcp;
 
     // Submissions from other threads; a child, so it moves to the Bus thread with the Bus.
     core::CommandQueue m_commands{this};

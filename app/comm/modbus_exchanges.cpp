@@ -58,11 +58,9 @@ bool isException(QStringView reply)
 
 } // namespace
 
-ModbusExchanges::ModbusExchanges(Bus& bus, const core::DeviceTable& devices,
-                                 AsciiToTcpConverter convert)
+ModbusExchanges::ModbusExchanges(Bus& bus, const core::DeviceTable& devices)
     : m_bus(bus)
     , m_devices(devices)
-    , m_convert(std::move(convert))
 {}
 
 BlockReply ModbusExchanges::ReadRegisterBlock(int deviceIndex, int count, int firstRegister)
@@ -338,7 +336,7 @@ NormalisedReply ModbusExchanges::tcpRtu(const Request& request, const TcpEndpoin
 
 NormalisedReply ModbusExchanges::modbusTcp(const Request& request, const TcpEndpoint& endpoint)
 {
-    const TcpFrameResult frame = ModbusCodec::modbusTcpFrame(request.text, m_convert);
+    const TcpFrameResult frame = ModbusCodec::modbusTcpFrame(request.text, m_bus.asciiToTcp());
     if (!frame.ok()) {
         if (!frame.message.isEmpty())
             m_bus.showMessage(frame.message);

@@ -33,7 +33,8 @@ public:
         Third,
     };
 
-    ModbusExchanges(Bus& bus, const core::DeviceTable& devices, AsciiToTcpConverter convert);
+    // Modbus TCP frames come from the Bus's converter.
+    ModbusExchanges(Bus& bus, const core::DeviceTable& devices);
 
     // A polled block (signals, setpoints, power) of device `deviceIndex`; no pause, the
     // polling pass pauses itself. A closed port that will not open sends nothing.
@@ -104,7 +105,6 @@ private:
 
     Bus& m_bus;
     const core::DeviceTable& m_devices;
-    AsciiToTcpConverter m_convert;
 };
 
 } // namespace vostrand::comm

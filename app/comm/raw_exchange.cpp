@@ -188,9 +188,8 @@ QByteArray rtuFrameOf(const QByteArray& command)
 
 } // namespace
 
-RawExchange::RawExchange(Bus& bus, AsciiToTcpConverter convert)
+RawExchange::RawExchange(Bus& bus)
     : m_bus(bus)
-    , m_convert(std::move(convert))
 {}
 
 std::optional<QByteArray> RawExchange::commandBytes(QStringView command)
@@ -340,8 +339,9 @@ RawReply RawExchange::modbusTcp(const QByteArray& command, const TcpEndpoint& en
 {
     static constexpr char kExport[] = "convert_MODBUS_ASCII_to_TCP";
     QByteArray frame;
-    const core::LibraryCall call =
-        m_convert ? m_convert(asciiFrameOf(command), 0, frame) : core::LibraryCall{};
+    const core::LibraryCall call = m_bus.asciiToTcp()
+                                       ? m_bus.asciiToTcp()(asciiFrameOf(command), 0, frame)
+                                       : core::LibraryCall{};
     if (!call.bound()) {
         m_bus.showMessage(core::HelperLibrary::functionMissing(kExport));
         return {};

@@ -53,7 +53,8 @@ public:
     // The longest command: a 256-byte RTU frame less its CRC.
     static constexpr qsizetype kMaxCommandBytes = 254;
 
-    RawExchange(Bus& bus, AsciiToTcpConverter convert);
+    // Modbus TCP frames come from the Bus's converter.
+    explicit RawExchange(Bus& bus);
 
     // The bytes of a command (":" + hex pairs, no check sum); null when it does not start
     // with ":", has an odd number of digits or a character that is not hex, holds less than
@@ -77,7 +78,6 @@ private:
     RawReply modbusTcp(const QByteArray& command, const TcpEndpoint& endpoint);
 
     Bus& m_bus;
-    AsciiToTcpConverter m_convert;
 };
 
 } // namespace vostrand::comm

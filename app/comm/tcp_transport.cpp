@@ -1,169 +1,24 @@
 #include "comm/tcp_transport.h"
 
+#include "comm/plain_socket.h"
+
 #include <algorithm>
 #include <array>
 #include <climits>
 #include <memory>
-#include <system_error>
 
 #include <QDeadlineTimer>
 
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <winsock2.h>
-#include <ws2tcpip.h>
-#else
-#include <cerrno>
-#include <fcntl.h>
-#include <netdb.h>
-#include <netinet/in.h>
+#ifndef _WIN32
 #include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 #endif
 
 namespace vostrand::comm {
 
 namespace {
 
-// The few calls that differ between Winsock and BSD sockets.
-#ifdef _WIN32
-using NativeSocket = SOCKET;
-constexpr NativeSocket kNoSocket = INVALID_SOCKET;
-
-int lastError()
-{
-    return WSAGetLastError();
-}
-
-bool wouldBlock(int error)
-{
-    return error == WSAEWOULDBLOCK || error == WSAEINPROGRESS;
-}
-
-bool interrupted(int error)
-{
-    return error == WSAEINTR;
-}
-
-QString errorString(int error)
-{
-    return QString::fromStdString(std::system_category().message(error));
-}
-
-// Winsock needs starting once per process; it stays up until the process ends.
-bool socketsReady()
-{
-    static const bool ready = [] {
-        WSADATA data;
-        return WSAStartup(MAKEWORD(2, 2), &data) == 0;
-    }();
-    return ready;
-}
-
-NativeSocket openSocket(const addrinfo& address)
-{
-    const NativeSocket s = ::socket(address.ai_family, address.ai_socktype, address.ai_protocol);
-    u_long nonBlocking = 1;
-    if (s != kNoSocket && ioctlsocket(s, FIONBIO, &nonBlocking) != 0) {
-        closesocket(s);
-        return kNoSocket;
-    }
-    return s;
-}
-
-void closeSocket(NativeSocket s)
-{
-    closesocket(s);
-}
-
-int pollOne(pollfd& fd, int timeoutMs)
-{
-    return WSAPoll(&fd, 1, timeoutMs);
-}
-
-qsizetype sendSome(NativeSocket s, const char* data, qsizetype size)
-{
-    return ::send(s, data, static_cast<int>(size), 0);
-}
-
-qsizetype receiveSome(NativeSocket s, char* data, qsizetype size)
-{
-    return ::recv(s, data, static_cast<int>(size), 0);
-}
-#else
-using NativeSocket = int;
-constexpr NativeSocket kNoSocket = -1;
-
-int lastError()
-{
-    return errno;
-}
-
-bool wouldBlock(int error)
-{
-    return error == EAGAIN || error == EWOULDBLOCK || error == EINPROGRESS;
-}
-
-bool interrupted(int error)
-{
-    return error == EINTR;
-}
-
-QString errorString(int error)
-{
-    return QString::fromStdString(std::generic_category().message(error));
-}
-
-bool socketsReady()
-{
-    return true;
-}
-
-NativeSocket openSocket(const addrinfo& address)
-{
-#ifdef SOCK_NONBLOCK
-    return ::socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
-                    address.ai_protocol);
-#else
-    const NativeSocket s = ::socket(address.ai_family, address.ai_socktype, address.ai_protocol);
-    if (s != kNoSocket && ::fcntl(s, F_SETFL, ::fcntl(s, F_GETFL) | O_NONBLOCK) != 0) {
-        ::close(s);
-        return kNoSocket;
-    }
-    return s;
-#endif
-}
-
-void closeSocket(NativeSocket s)
-{
-    ::close(s);
-}
-
-int pollOne(pollfd& fd, int timeoutMs)
-{
-    return ::poll(&fd, 1, timeoutMs);
-}
-
-qsizetype sendSome(NativeSocket s, const char* data, qsizetype size)
-{
-#ifdef MSG_NOSIGNAL
-    constexpr int kFlags = MSG_NOSIGNAL; // a closed peer is an error, not a signal
-#else
-    constexpr int kFlags = 0;
-#endif
-    return ::send(s, data, static_cast<std::size_t>(size), kFlags);
-}
-
-qsizetype receiveSome(NativeSocket s, char* data, qsizetype size)
-{
-    return ::recv(s, data, static_cast<std::size_t>(size), 0);
-}
-#endif
-
+using NativeSocket = PlainSocket::Native;
+constexpr NativeSocket kNoSocket = PlainSocket::kNone;
 constexpr TcpTransport::Handle kClosed = static_cast<TcpTransport::Handle>(kNoSocket);
 
 NativeSocket native(TcpTransport::Handle handle)
@@ -184,10 +39,11 @@ bool waitFor(NativeSocket s, short events, const QDeadlineTimer& deadline)
         pollfd fd{};
         fd.fd = s;
         fd.events = events;
-        const int ready = pollOne(fd, remainingMs(deadline));
+        const int ready = PlainSocket::poll(&fd, 1, remainingMs(deadline));
         if (ready > 0)
             return true;
-        if (ready == 0 || !interrupted(lastError()) || deadline.hasExpired())
+        if (ready == 0 || !PlainSocket::interrupted(PlainSocket::lastError()) ||
+            deadline.hasExpired())
             return false;
     }
 }
@@ -200,31 +56,31 @@ struct Connection
 
 Connection connectTo(const addrinfo& address, const QDeadlineTimer& deadline)
 {
-    const NativeSocket s = openSocket(address);
+    const NativeSocket s = PlainSocket::open(address);
     if (s == kNoSocket)
-        return {kNoSocket, errorString(lastError())};
+        return {kNoSocket, PlainSocket::errorText(PlainSocket::lastError())};
     // Requests are small and each waits for its reply: never hold one back.
     const int on = 1;
     ::setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on);
 
     int error = 0;
     if (::connect(s, address.ai_addr, static_cast<socklen_t>(address.ai_addrlen)) != 0) {
-        error = lastError();
-        if (wouldBlock(error)) {
+        error = PlainSocket::lastError();
+        if (PlainSocket::connectPending(error)) {
             error = 0;
             if (!waitFor(s, POLLOUT, deadline)) {
-                closeSocket(s);
+                PlainSocket::close(s);
                 return {kNoSocket, QStringLiteral("connection timed out")};
             }
             socklen_t length = sizeof error;
             if (::getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &length) !=
                 0)
-                error = lastError();
+                error = PlainSocket::lastError();
         }
     }
     if (error != 0) {
-        closeSocket(s);
-        return {kNoSocket, errorString(error)};
+        PlainSocket::close(s);
+        return {kNoSocket, PlainSocket::errorText(error)};
     }
     return {s, {}};
 }
@@ -248,7 +104,7 @@ bool TcpTransport::open(const Endpoint& endpoint, std::chrono::milliseconds time
         m_error = QStringLiteral("no TCP endpoint given");
         return false;
     }
-    if (!socketsReady()) {
+    if (!PlainSocket::ready()) {
         m_error = QStringLiteral("sockets unavailable");
         return false;
     }
@@ -295,7 +151,7 @@ void TcpTransport::close()
 {
     if (!isOpen())
         return;
-    closeSocket(native(m_socket));
+    PlainSocket::close(native(m_socket));
     m_socket = kClosed;
 }
 
@@ -304,7 +160,7 @@ void TcpTransport::discardInput()
     if (!isOpen())
         return;
     std::array<char, kReceiveBufferSize> buffer{};
-    while (receiveSome(native(m_socket), buffer.data(), qsizetype(buffer.size())) > 0) {
+    while (PlainSocket::receive(native(m_socket), buffer.data(), qsizetype(buffer.size())) > 0) {
     }
 }
 
@@ -316,14 +172,14 @@ bool TcpTransport::send(const QByteArray& bytes, std::chrono::milliseconds timeo
     qsizetype sent = 0;
     while (sent < bytes.size()) {
         const qsizetype written =
-            sendSome(native(m_socket), bytes.constData() + sent, bytes.size() - sent);
+            PlainSocket::send(native(m_socket), bytes.constData() + sent, bytes.size() - sent);
         if (written > 0) {
             sent += written;
             continue;
         }
-        const int error = lastError();
-        if (written < 0 && !wouldBlock(error) && !interrupted(error)) {
-            m_error = errorString(error);
+        const int error = PlainSocket::lastError();
+        if (written < 0 && !PlainSocket::wouldBlock(error) && !PlainSocket::interrupted(error)) {
+            m_error = PlainSocket::errorText(error);
             return false;
         }
         if (!waitFor(native(m_socket), POLLOUT, deadline)) {
@@ -351,15 +207,15 @@ Received TcpTransport::receive(const ReplyComplete& isComplete, std::chrono::mil
         // whose last bytes were judged above.
         if (room <= 0 || !waitFor(native(m_socket), POLLIN, deadline))
             return received;
-        const qsizetype got = receiveSome(native(m_socket), buffer.data(), room);
+        const qsizetype got = PlainSocket::receive(native(m_socket), buffer.data(), room);
         if (got > 0) {
             received.bytes.append(buffer.data(), got);
             continue;
         }
-        const int error = lastError();
-        if (got == 0 || (!wouldBlock(error) && !interrupted(error))) {
+        const int error = PlainSocket::lastError();
+        if (got == 0 || (!PlainSocket::wouldBlock(error) && !PlainSocket::interrupted(error))) {
             if (got < 0)
-                m_error = errorString(error);
+                m_error = PlainSocket::errorText(error);
             return received;
         }
     }

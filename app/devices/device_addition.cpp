@@ -6,8 +6,7 @@
 namespace vostrand::devices {
 
 DeviceAdditionResult DeviceAddition::run(core::Station& station, comm::Bus& bus,
-                                         const DeviceRequest& request, const NewDeviceTexts& texts,
-                                         const comm::AsciiToTcpConverter& convert)
+                                         const DeviceRequest& request, const NewDeviceTexts& texts)
 {
     DeviceAdditionResult result;
     // Refusals that need no exchange come before the first request.
@@ -23,7 +22,7 @@ DeviceAdditionResult DeviceAddition::run(core::Station& station, comm::Bus& bus,
         result.added = DeviceTableEdits::addMathDevice(station, request, texts);
         return result;
     }
-    DeviceIdentification identification(request, station.settings().serviceZone(), convert);
+    DeviceIdentification identification(request, station.settings().serviceZone());
     result.identification = identification.run(bus);
     result.added = DeviceTableEdits::addDevice(station, request, result.identification, texts);
     return result;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "comm/modbus_codec.h"
 #include "devices/device_request.h"
 #include "devices/device_table_edits.h"
 #include "devices/identification_result.h"
@@ -31,8 +30,7 @@ class DeviceAddition
 {
 public:
     static DeviceAdditionResult run(core::Station& station, comm::Bus& bus,
-                                    const DeviceRequest& request, const NewDeviceTexts& texts,
-                                    const comm::AsciiToTcpConverter& convert);
+                                    const DeviceRequest& request, const NewDeviceTexts& texts);
 };
 
 } // namespace vostrand::devices

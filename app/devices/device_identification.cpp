@@ -32,11 +32,9 @@ std::optional<uint> hexField(QStringView reply, int position, int length)
 
 } // namespace
 
-DeviceIdentification::DeviceIdentification(DeviceRequest request, int serviceZone,
-                                           comm::AsciiToTcpConverter convert)
+DeviceIdentification::DeviceIdentification(DeviceRequest request, int serviceZone)
     : m_request(std::move(request))
     , m_serviceZone(serviceZone)
-    , m_convert(std::move(convert))
 {}
 
 const IdentificationResult& DeviceIdentification::run(comm::Bus& bus)
@@ -178,7 +176,7 @@ void DeviceIdentification::askMaker(comm::Bus& bus)
 
 std::optional<quint16> DeviceIdentification::readOne(comm::Bus& bus, int reg)
 {
-    comm::ModbusExchanges exchanges(bus, m_unlisted, m_convert);
+    comm::ModbusExchanges exchanges(bus, m_unlisted);
     const QString netAdress = m_request.netAdress();
     if (m_request.link == DeviceLink::Tcp)
         return exchanges.ReadRegisterTcp(m_request.tcp, m_request.protocol, netAdress, reg).value;
@@ -187,7 +185,7 @@ std::optional<quint16> DeviceIdentification::readOne(comm::Bus& bus, int reg)
 
 comm::BlockReply DeviceIdentification::readMany(comm::Bus& bus, int firstRegister, int count)
 {
-    comm::ModbusExchanges exchanges(bus, m_unlisted, m_convert);
+    comm::ModbusExchanges exchanges(bus, m_unlisted);
     const QString netAdress = m_request.netAdress();
     if (m_request.link == DeviceLink::Tcp)
         return exchanges.ReadRegistersTcp(m_request.tcp, m_request.protocol, netAdress,

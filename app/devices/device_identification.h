@@ -36,7 +36,7 @@ public:
     static constexpr quint16 kNoAnswer = 0x7FFF;
 
     // `serviceZone`: the threshold (`SpinEdit2`) above which a descriptor is no descriptor.
-    DeviceIdentification(DeviceRequest request, int serviceZone, comm::AsciiToTcpConverter convert);
+    DeviceIdentification(DeviceRequest request, int serviceZone);
 
     // Bus thread: the whole sequence.
     const IdentificationResult& run(comm::Bus& bus);
@@ -94,7 +94,6 @@ private:
 
     DeviceRequest m_request;
     int m_serviceZone;
-    comm::AsciiToTcpConverter m_convert;
     // Always empty: requests for a device that is not listed go by the identification mode.
     core::DeviceTable m_unlisted;
     IdentificationResult m_result;

@@ -131,7 +131,7 @@ bool DeviceSearch::probe(comm::Bus& bus, int address)
     if (limitReached() || !portReady(bus))
         return false;
     const IdentificationMode mode(bus, m_request.protocol);
-    comm::ModbusExchanges exchanges(bus, m_unlisted, {});
+    comm::ModbusExchanges exchanges(bus, m_unlisted);
     const comm::RegisterReply reply =
         exchanges.ProbeRegister(netAdressOf(address), kChannelCountRegister);
     const quint16 count = reply.valueOrNoValue();
@@ -153,7 +153,7 @@ void DeviceSearch::readModel(comm::Bus& bus)
     if (!m_pending || !portReady(bus))
         return;
     const IdentificationMode mode(bus, m_request.protocol);
-    comm::ModbusExchanges exchanges(bus, m_unlisted, {});
+    comm::ModbusExchanges exchanges(bus, m_unlisted);
     const comm::BlockReply block = exchanges.ReadRegisters(
         netAdressOf(m_pending->address), DeviceIdentification::kModelRegister,
         DeviceIdentification::kModelRegisterCount);
@@ -166,7 +166,7 @@ void DeviceSearch::readDescriptorSupport(comm::Bus& bus)
     if (!m_pending || !portReady(bus))
         return;
     const IdentificationMode mode(bus, m_request.protocol);
-    comm::ModbusExchanges exchanges(bus, m_unlisted, {});
+    comm::ModbusExchanges exchanges(bus, m_unlisted);
     // Asked as the instrument expects it; the search has no use for the answer.
     exchanges.ReadRegister(netAdressOf(m_pending->address), 0,
                            DeviceIdentification::kDescriptorSupportRegister);
@@ -178,7 +178,7 @@ void DeviceSearch::readConfiguration(comm::Bus& bus)
         return;
     if (portReady(bus)) {
         const IdentificationMode mode(bus, m_request.protocol);
-        comm::ModbusExchanges exchanges(bus, m_unlisted, {});
+        comm::ModbusExchanges exchanges(bus, m_unlisted);
         m_pending->configurationWord =
             exchanges
                 .ReadRegister(netAdressOf(m_pending->address), 0,

@@ -100,7 +100,7 @@ void SearchAcceptance::readDescriptor(comm::Bus& bus, std::size_t device, int ch
     if (bus.serialEndpoint() != line && !bus.selectPort(line))
         return;
     const IdentificationMode mode(bus, record.Modbus);
-    comm::ModbusExchanges exchanges(bus, m_unlisted, {});
+    comm::ModbusExchanges exchanges(bus, m_unlisted);
     const comm::BlockReply block = exchanges.ReadRegisters(
         record.NetAdress, comm::ModbusCodec::channelRegister(channel, kDescriptorRegister), 2);
     if (!block.good())

@@ -143,7 +143,7 @@ QStringList CommandRun::exchange(comm::Bus& bus, const Command& command)
         bus.showStatus(comm::StatusPanel::Activity, bus.texts().errPort2);
         return {m_answerTexts.noReply(command.text)};
     }
-    comm::RawExchange raw(bus, m_setup.convert);
+    comm::RawExchange raw(bus);
     const comm::RawReply reply =
         raw.Exchange(command.text, command.route, bus.timing().replyTimeout);
     return m_answerTexts.forReply(command.text, reply, m_setup.hex);

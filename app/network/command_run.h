@@ -31,7 +31,6 @@ struct CommandRunSetup
     bool hex = false;          // also show read registers in hexadecimal
     QChar decimalSeparator = QLatin1Char(',');
     CommandLineTexts texts;
-    comm::AsciiToTcpConverter convert;
 };
 
 // Runs a command list: every line with ":" goes, from the ":" on, to the listed device of its

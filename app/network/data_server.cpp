@@ -1,5 +1,6 @@
 #include "network/data_server.h"
 
+#include "comm/plain_socket.h"
 #include "core/text_codec.h"
 
 #include <algorithm>
@@ -7,24 +8,10 @@
 #include <atomic>
 #include <climits>
 #include <mutex>
-#include <system_error>
 #include <thread>
 #include <vector>
 
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <winsock2.h>
-#include <ws2tcpip.h>
-#else
-#include <arpa/inet.h>
-#include <cerrno>
-#include <fcntl.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
+#ifndef _WIN32
 #include <unistd.h>
 #endif
 
@@ -43,154 +30,13 @@ constexpr int kDrainReads = 4;
 // Out of descriptors: the listener stays readable, so accepting pauses instead of spinning.
 constexpr std::chrono::milliseconds kAcceptPause{20};
 
+using comm::PlainSocket;
+using NativeSocket = PlainSocket::Native;
+constexpr NativeSocket kNoSocket = PlainSocket::kNone;
 #ifdef _WIN32
-using NativeSocket = SOCKET;
-constexpr NativeSocket kNoSocket = INVALID_SOCKET;
 // Winsock has no pipe to wake a waiting worker: it looks at the stop flag this often.
 constexpr int kWakeCheckMs = 100;
-
-int lastError()
-{
-    return WSAGetLastError();
-}
-bool wouldBlock(int error)
-{
-    return error == WSAEWOULDBLOCK;
-}
-bool interrupted(int error)
-{
-    return error == WSAEINTR;
-}
-bool outOfDescriptors(int error)
-{
-    return error == WSAEMFILE || error == WSAENOBUFS;
-}
-bool socketsReady()
-{
-    static const bool ready = [] {
-        WSADATA data;
-        return WSAStartup(MAKEWORD(2, 2), &data) == 0;
-    }();
-    return ready;
-}
-void closeSocket(NativeSocket s)
-{
-    closesocket(s);
-}
-bool makeNonBlocking(NativeSocket s)
-{
-    u_long nonBlocking = 1;
-    return ioctlsocket(s, FIONBIO, &nonBlocking) == 0;
-}
-NativeSocket acceptOne(NativeSocket listener, sockaddr_storage& peer)
-{
-    int length = sizeof(peer);
-    const NativeSocket s = ::accept(listener, reinterpret_cast<sockaddr*>(&peer), &length);
-    if (s != kNoSocket && !makeNonBlocking(s)) {
-        closesocket(s);
-        return kNoSocket;
-    }
-    return s;
-}
-int pollMany(pollfd* fds, std::size_t count, int timeoutMs)
-{
-    return WSAPoll(fds, static_cast<ULONG>(count), timeoutMs);
-}
-qsizetype sendSome(NativeSocket s, const char* data, qsizetype size)
-{
-    return ::send(s, data, static_cast<int>(size), 0);
-}
-qsizetype receiveSome(NativeSocket s, char* data, std::size_t size)
-{
-    return ::recv(s, data, static_cast<int>(size), 0);
-}
-#else
-using NativeSocket = int;
-constexpr NativeSocket kNoSocket = -1;
-
-int lastError()
-{
-    return errno;
-}
-bool wouldBlock(int error)
-{
-    return error == EAGAIN || error == EWOULDBLOCK;
-}
-bool interrupted(int error)
-{
-    return error == EINTR;
-}
-bool outOfDescriptors(int error)
-{
-    return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
-}
-bool socketsReady()
-{
-    return true;
-}
-void closeSocket(NativeSocket s)
-{
-    ::close(s);
-}
-bool makeNonBlocking(NativeSocket s)
-{
-    return ::fcntl(s, F_SETFL, ::fcntl(s, F_GETFL) | O_NONBLOCK) == 0 &&
-           ::fcntl(s, F_SETFD, FD_CLOEXEC) == 0;
-}
-NativeSocket acceptOne(NativeSocket listener, sockaddr_storage& peer)
-{
-    socklen_t length = sizeof(peer);
-#ifdef __linux__
-    return ::accept4(listener, reinterpret_cast<sockaddr*>(&peer), &length,
-                     SOCK_NONBLOCK | SOCK_CLOEXEC);
-#else
-    const NativeSocket s = ::accept(listener, reinterpret_cast<sockaddr*>(&peer), &length);
-    if (s != kNoSocket && !makeNonBlocking(s)) {
-        ::close(s);
-        return kNoSocket;
-    }
-    return s;
 #endif
-}
-int pollMany(pollfd* fds, std::size_t count, int timeoutMs)
-{
-    return ::poll(fds, static_cast<nfds_t>(count), timeoutMs);
-}
-qsizetype sendSome(NativeSocket s, const char* data, qsizetype size)
-{
-#ifdef MSG_NOSIGNAL
-    constexpr int kFlags = MSG_NOSIGNAL; // a closed peer is an error, not a signal
-#else
-    constexpr int kFlags = 0;
-#endif
-    return ::send(s, data, static_cast<std::size_t>(size), kFlags);
-}
-qsizetype receiveSome(NativeSocket s, char* data, std::size_t size)
-{
-    return ::recv(s, data, size, 0);
-}
-#endif
-
-QString errorText(int error)
-{
-#ifdef _WIN32
-    return QString::fromStdString(std::system_category().message(error));
-#else
-    return QString::fromStdString(std::generic_category().message(error));
-#endif
-}
-
-QString addressText(const sockaddr_storage& address)
-{
-    std::array<char, INET6_ADDRSTRLEN> text{};
-    const void* raw =
-        address.ss_family == AF_INET6
-            ? static_cast<const void*>(&reinterpret_cast<const sockaddr_in6&>(address).sin6_addr)
-            : static_cast<const void*>(&reinterpret_cast<const sockaddr_in&>(address).sin_addr);
-    if (!::inet_ntop(address.ss_family, raw, text.data(), text.size()))
-        return QString();
-    return QString::fromLatin1(text.data());
-}
 
 int remainingMs(Clock::time_point deadline, Clock::time_point now)
 {
@@ -294,8 +140,8 @@ void DataServer::Worker::run()
 #ifdef _WIN32
         timeoutMs = timeoutMs < 0 ? kWakeCheckMs : std::min(timeoutMs, kWakeCheckMs);
 #endif
-        const int ready = pollMany(m_fds.data(), m_fds.size(), timeoutMs);
-        if (ready < 0 && !interrupted(lastError()))
+        const int ready = PlainSocket::poll(m_fds.data(), m_fds.size(), timeoutMs);
+        if (ready < 0 && !PlainSocket::interrupted(PlainSocket::lastError()))
             break;
         if (m_engine.stop.load(std::memory_order_acquire))
             break;
@@ -336,12 +182,12 @@ void DataServer::Worker::acceptBatch(Clock::time_point now)
 {
     for (int i = 0; i < kAcceptBatch; ++i) {
         sockaddr_storage peer{};
-        const NativeSocket s = acceptOne(m_engine.listener, peer);
+        const NativeSocket s = PlainSocket::accept(m_engine.listener, peer);
         if (s == kNoSocket) {
-            const int error = lastError();
-            if (outOfDescriptors(error))
+            const int error = PlainSocket::lastError();
+            if (PlainSocket::outOfDescriptors(error))
                 m_acceptPausedUntil = now + kAcceptPause;
-            if (interrupted(error))
+            if (PlainSocket::interrupted(error))
                 continue;
             return; // would block, or another worker took it
         }
@@ -351,7 +197,7 @@ void DataServer::Worker::acceptBatch(Clock::time_point now)
             const auto oldest = std::find_if(m_connections.begin(), m_connections.end(),
                                              [](const Connection& c) { return !c.writing; });
             if (oldest == m_connections.end()) {
-                closeSocket(s);
+                PlainSocket::close(s);
                 continue;
             }
             log(*oldest, nullptr);
@@ -362,7 +208,7 @@ void DataServer::Worker::acceptBatch(Clock::time_point now)
         c.socket = s;
         c.deadline = now + m_engine.limits.idleTimeout;
         if (m_engine.logRequests.load(std::memory_order_relaxed))
-            c.peer = addressText(peer);
+            c.peer = PlainSocket::addressText(peer);
         // The request is often there already: answer without a round through poll.
         readFrom(c, now);
         if (c.done)
@@ -376,12 +222,13 @@ void DataServer::Worker::readFrom(Connection& c, Clock::time_point now)
 {
     std::array<char, kReadChunk> buffer;
     for (;;) {
-        const qsizetype got = receiveSome(c.socket, buffer.data(), buffer.size());
+        const qsizetype got =
+            PlainSocket::receive(c.socket, buffer.data(), qsizetype(buffer.size()));
         if (got < 0) {
-            const int error = lastError();
-            if (interrupted(error))
+            const int error = PlainSocket::lastError();
+            if (PlainSocket::interrupted(error))
                 continue;
-            if (!wouldBlock(error))
+            if (!PlainSocket::wouldBlock(error))
                 c.done = true;
             return;
         }
@@ -442,12 +289,12 @@ void DataServer::Worker::writeTo(Connection& c)
 {
     while (c.sent < c.output.size()) {
         const qsizetype put =
-            sendSome(c.socket, c.output.constData() + c.sent, c.output.size() - c.sent);
+            PlainSocket::send(c.socket, c.output.constData() + c.sent, c.output.size() - c.sent);
         if (put < 0) {
-            const int error = lastError();
-            if (interrupted(error))
+            const int error = PlainSocket::lastError();
+            if (PlainSocket::interrupted(error))
                 continue;
-            if (!wouldBlock(error))
+            if (!PlainSocket::wouldBlock(error))
                 c.done = true;
             return;
         }
@@ -455,7 +302,7 @@ void DataServer::Worker::writeTo(Connection& c)
     }
     std::array<char, kReadChunk> buffer;
     for (int i = 0; i < kDrainReads; ++i)
-        if (receiveSome(c.socket, buffer.data(), buffer.size()) <= 0)
+        if (PlainSocket::receive(c.socket, buffer.data(), qsizetype(buffer.size())) <= 0)
             break;
     c.done = true;
 }
@@ -464,7 +311,7 @@ void DataServer::Worker::finish(Connection& c)
 {
     if (c.socket == kNoSocket)
         return;
-    closeSocket(c.socket);
+    PlainSocket::close(c.socket);
     c.socket = kNoSocket;
 }
 
@@ -524,7 +371,7 @@ std::optional<QString> DataServer::listen(const QString& address, quint16 port)
     const auto failure = [&](const QString& reason) {
         return QStringLiteral("cannot listen on %1:%2: %3").arg(host).arg(port).arg(reason);
     };
-    if (!socketsReady())
+    if (!PlainSocket::ready())
         return failure(QStringLiteral("sockets are not available"));
 
     addrinfo hints{};
@@ -541,40 +388,32 @@ std::optional<QString> DataServer::listen(const QString& address, quint16 port)
     }
     const std::unique_ptr<addrinfo, void (*)(addrinfo*)> addresses(found, ::freeaddrinfo);
 
-    const NativeSocket s = ::socket(found->ai_family, found->ai_socktype, found->ai_protocol);
+    const NativeSocket s = PlainSocket::open(*found);
     if (s == kNoSocket)
-        return failure(errorText(lastError()));
+        return failure(PlainSocket::errorText(PlainSocket::lastError()));
 #ifndef _WIN32
     // A restart must not wait for the old connections' TIME_WAIT.
     const int reuse = 1;
     ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof(reuse));
 #endif
     if (::bind(s, found->ai_addr, static_cast<int>(found->ai_addrlen)) != 0 ||
-        ::listen(s, SOMAXCONN) != 0 || !makeNonBlocking(s)) {
-        const int error = lastError();
-        closeSocket(s);
-        return failure(errorText(error));
+        ::listen(s, SOMAXCONN) != 0) {
+        const int error = PlainSocket::lastError();
+        PlainSocket::close(s);
+        return failure(PlainSocket::errorText(error));
     }
-    sockaddr_storage bound{};
-#ifdef _WIN32
-    int boundLength = sizeof(bound);
-#else
-    socklen_t boundLength = sizeof(bound);
-#endif
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&bound), &boundLength);
-    const quint16 boundPort =
-        ntohs(bound.ss_family == AF_INET6 ? reinterpret_cast<const sockaddr_in6&>(bound).sin6_port
-                                          : reinterpret_cast<const sockaddr_in&>(bound).sin_port);
+    const quint16 boundPort = PlainSocket::localPort(s);
 #ifndef _WIN32
-    if (::pipe(e.wake.data()) != 0 || !makeNonBlocking(e.wake[0]) || !makeNonBlocking(e.wake[1])) {
-        const int error = lastError();
+    if (::pipe(e.wake.data()) != 0 || !PlainSocket::makeNonBlocking(e.wake[0]) ||
+        !PlainSocket::makeNonBlocking(e.wake[1])) {
+        const int error = PlainSocket::lastError();
         for (int& end : e.wake) {
             if (end >= 0)
                 ::close(end);
             end = -1;
         }
-        closeSocket(s);
-        return failure(errorText(error));
+        PlainSocket::close(s);
+        return failure(PlainSocket::errorText(error));
     }
 #endif
     e.listener = s;
@@ -603,7 +442,7 @@ void DataServer::close()
     for (std::thread& worker : e.workers)
         worker.join();
     e.workers.clear();
-    closeSocket(e.listener);
+    PlainSocket::close(e.listener);
     e.listener = kNoSocket;
 #ifndef _WIN32
     for (int& end : e.wake) {

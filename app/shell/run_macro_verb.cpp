@@ -9,7 +9,7 @@
 #include "core/regional_format.h"
 #include "network/command_run.h"
 #include "network/macro_file.h"
-#include "shell/station_file.h"
+#include "shell/program_setup.h"
 
 #include <QDir>
 
@@ -60,8 +60,8 @@ int RunMacroVerb::run(const QCommandLineParser& parser, const core::ConfigLocati
             << Qt::endl;
         return kUnreadable;
     }
-    auto station = StationFile::load(location, err);
-    const auto library = StationFile::helperLibrary(location);
+    auto station = ProgramSetup::loadStation(location.iniFilePath(), err);
+    const auto library = ProgramSetup::bindHelperLibrary(location.iniFilePath());
     const core::Lang lang;
 
     network::CommandRunSetup setup;
@@ -70,16 +70,13 @@ int RunMacroVerb::run(const QCommandLineParser& parser, const core::ConfigLocati
     setup.hex = parser.isSet(m_hex);
     setup.decimalSeparator = decimalSeparator(parser);
     setup.texts = network::CommandLineTexts::from(lang);
-    if (library->isLoaded()) {
-        setup.convert = [&library](const QByteArray& ascii, int transaction, QByteArray& tcp) {
-            return library->convertModbusAsciiToTcp(ascii, transaction, tcp);
-        };
-    }
 
     comm::Bus bus(std::make_unique<comm::SerialTransport>(),
                   std::make_unique<comm::TcpTransport>());
     bus.setTiming(comm::ExchangeTiming::fromSettings(station->settings()));
     bus.setTexts(comm::BusTexts::fromLang(lang));
+    if (library->isLoaded())
+        bus.setAsciiToTcp(ProgramSetup::asciiToTcp(*library));
     // The serial port the configuration names, for a maker's read of an unlisted address.
     if (const auto baud = station->settings().serialBaudRate())
         bus.selectPort({station->settings().serialPortName(), *baud});

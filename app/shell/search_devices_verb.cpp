@@ -8,7 +8,7 @@
 #include "core/lang.h"
 #include "devices/search_acceptance.h"
 #include "devices/search_texts.h"
-#include "shell/station_file.h"
+#include "shell/program_setup.h"
 
 #include <QDir>
 
@@ -56,7 +56,7 @@ int accept(const std::vector<devices::FoundDevice>& found, core::Station& statio
     out << "added " << result.devicesAdded << ", refreshed " << result.devicesRefreshed << ";"
         << result.sensorCountText << Qt::endl;
     station.scan().Scan_COM_or_IP = 0;
-    const core::FileResult saved = StationFile::save(location, station);
+    const core::FileResult saved = ProgramSetup::saveStation(location.iniFilePath(), station);
     if (saved.ok)
         return SearchDevicesVerb::kSuccess;
     err << "vostrandnet: " << QDir::toNativeSeparators(saved.fileName) << ": " << saved.error
@@ -131,7 +131,7 @@ int SearchDevicesVerb::run(const QCommandLineParser& parser, const core::ConfigL
     const devices::SearchTexts texts(lang);
     request->scanningText = texts.scanning();
     request->noName = texts.newDevice().noName;
-    auto station = StationFile::load(location, err);
+    auto station = ProgramSetup::loadStation(location.iniFilePath(), err);
 
     comm::Bus bus(std::make_unique<comm::SerialTransport>(),
                   std::make_unique<comm::TcpTransport>());

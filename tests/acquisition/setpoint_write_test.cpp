@@ -148,6 +148,10 @@ protected:
         ASSERT_TRUE(m_library->isLoaded()) << "the helper library is built with this suite";
         m_bus.setTiming({300ms, 0ms});
         m_bus.setPauser([](std::chrono::milliseconds) {});
+        m_bus.setAsciiToTcp([library = m_library.get()](const QByteArray& ascii, int transaction,
+                                                        QByteArray& frame) {
+            return library->convertModbusAsciiToTcp(ascii, transaction, frame);
+        });
     }
 
     static EndpointSpec tcp(FrameSplitter::Mode mode, const char* name)
@@ -194,14 +198,6 @@ protected:
         return *ChannelTarget::of(devices, sensors, 0);
     }
 
-    comm::AsciiToTcpConverter converter() const
-    {
-        const core::HelperLibrary* library = m_library.get();
-        return [library](const QByteArray& ascii, int transaction, QByteArray& tcpFrame) {
-            return library->convertModbusAsciiToTcp(ascii, transaction, tcpFrame);
-        };
-    }
-
     ChannelRegisterResult run(const std::shared_ptr<comm::BusJob>& job)
     {
         while (job->runNextStep(m_bus)) {
@@ -211,12 +207,12 @@ protected:
 
     ChannelRegisterResult read(const ChannelTarget& t, quint16 base)
     {
-        return run(ChannelRegisterJobs::read(t, base, m_result, converter()));
+        return run(ChannelRegisterJobs::read(t, base, m_result));
     }
 
     ChannelRegisterResult write(const ChannelTarget& t, quint16 base, quint16 value)
     {
-        return run(ChannelRegisterJobs::write(t, base, value, m_result, converter()));
+        return run(ChannelRegisterJobs::write(t, base, value, m_result));
     }
 
     quint16 simulatorRegister(int address)

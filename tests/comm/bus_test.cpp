@@ -92,7 +92,7 @@ TEST_F(BusTest, portIsSwitchedBetweenDevicesOnTwoLines)
         return d;
     }());
     Bus bus(std::make_unique<SerialTransport>(), std::make_unique<TcpTransport>());
-    ModbusExchanges exchanges(bus, devices, fakeAsciiToTcp);
+    ModbusExchanges exchanges(bus, devices);
 
     for (int pass = 0; pass < 2; ++pass) {
         ASSERT_TRUE(bus.selectPort({first.slavePath(), 9600}));
@@ -121,7 +121,7 @@ TEST_F(BusTest, vanishedPortIsFlaggedAndReopenFailureSaysReplug)
     bus.setTiming({100ms, 0ms});
     bus.setTexts({QStringLiteral("no port"), QStringLiteral("Err ports"), QStringLiteral("t")});
     record(bus);
-    ModbusExchanges exchanges(bus, devices, fakeAsciiToTcp);
+    ModbusExchanges exchanges(bus, devices);
     ASSERT_TRUE(bus.selectPort({port, 9600}));
     ASSERT_EQ(exchanges.ReadRegisterBlock(0, 1, 0).status, ExchangeStatus::Good);
 

@@ -49,8 +49,9 @@ protected:
 
     ExchangesTest()
         : bus(std::make_unique<SerialTransport>(), std::make_unique<TcpTransport>())
-        , exchanges(bus, devices, fakeAsciiToTcp)
+        , exchanges(bus, devices)
     {
+        bus.setAsciiToTcp(fakeAsciiToTcp);
         bus.setTiming({kTimeout, 50ms});
         bus.setPauser([this](std::chrono::milliseconds pause) { pauses.push_back(pause); });
         QObject::connect(&bus, &Bus::statusText, [this](StatusPanel panel, const QString& text) {
@@ -232,7 +233,8 @@ TEST_F(ExchangesTest, everyTcpExchangeHasAConnectionOfItsOwn)
 
 TEST_F(ExchangesTest, missingConversionIsReportedAndNoReply)
 {
-    ModbusExchanges withoutLibrary(bus, devices, AsciiToTcpConverter{});
+    bus.setAsciiToTcp({});
+    ModbusExchanges withoutLibrary(bus, devices);
     std::vector<QString> messages;
     QObject::connect(&bus, &Bus::message, [&](const QString& text) { messages.push_back(text); });
     devices.append(tcpDevice(QStringLiteral("01"), 2, 502));

@@ -60,7 +60,8 @@ protected:
 
     RawReply exchange(const QString& command)
     {
-        RawExchange raw(bus, fakeAsciiToTcp);
+        bus.setAsciiToTcp(fakeAsciiToTcp);
+        RawExchange raw(bus);
         return raw.Exchange(command, route, kTimeout);
     }
 
@@ -207,7 +208,7 @@ TEST(RawExchangeCommand, unframedCommandSendsNothingAndAFloodStaysBounded)
     Bus bus(std::make_unique<SerialTransport>(), std::make_unique<TcpTransport>());
     bus.setTiming({kTimeout, 0ms});
     ASSERT_TRUE(bus.selectPort({flood.slavePath(), 115200}));
-    RawExchange raw(bus, {});
+    RawExchange raw(bus);
     EXPECT_FALSE(raw.Exchange(QStringLiteral(":05031"), {}, kTimeout).sent);
     QThread::msleep(50);
     EXPECT_EQ(flood.requestCount(), 0);

@@ -102,14 +102,10 @@ protected:
         ASSERT_TRUE(m_library->isLoaded()) << "the helper library is built with this suite";
         m_bus.setTiming({300ms, 0ms});
         m_bus.setPauser([](std::chrono::milliseconds) {});
-    }
-
-    comm::AsciiToTcpConverter converter() const
-    {
-        const core::HelperLibrary* library = m_library.get();
-        return [library](const QByteArray& ascii, int transaction, QByteArray& tcp) {
-            return library->convertModbusAsciiToTcp(ascii, transaction, tcp);
-        };
+        m_bus.setAsciiToTcp([library = m_library.get()](const QByteArray& ascii, int transaction,
+                                                        QByteArray& frame) {
+            return library->convertModbusAsciiToTcp(ascii, transaction, frame);
+        });
     }
 
     quint16 tcpPort(const char* framing) const
@@ -146,7 +142,7 @@ protected:
 
     IdentificationResult identify(const DeviceRequest& request)
     {
-        DeviceIdentification identification(request, 32000, converter());
+        DeviceIdentification identification(request, 32000);
         return identification.run(m_bus);
     }
 
@@ -254,7 +250,7 @@ TEST_F(IdentificationOnSimulator, jobOnTheBusThreadDeliversTheResult)
     thread.start();
 
     auto identification = std::make_shared<DeviceIdentification>(
-        serialRequest(kDescribed, DeviceRequest::kRtu), 32000, converter());
+        serialRequest(kDescribed, DeviceRequest::kRtu), 32000);
     const auto job = DeviceIdentification::makeJob(identification);
     std::atomic<bool> done{false};
     std::atomic<int> steps{0};
@@ -280,8 +276,8 @@ TEST_F(IdentificationOnSimulator, jobOnTheBusThreadDeliversTheResult)
 // "?" with the channel's own index rather than channel 0 with scale 0.
 TEST_F(IdentificationOnSimulator, failedReadsGiveNoGarbage)
 {
-    auto identification = std::make_shared<DeviceIdentification>(
-        tcpRequest(kDescribed, DeviceRequest::kRtu), 32000, converter());
+    auto identification =
+        std::make_shared<DeviceIdentification>(tcpRequest(kDescribed, DeviceRequest::kRtu), 32000);
     const auto job = DeviceIdentification::makeJob(identification);
     ASSERT_TRUE(job->runNextStep(m_bus)); // link
     ASSERT_TRUE(job->runNextStep(m_bus)); // channel count
@@ -308,7 +304,7 @@ TEST_F(IdentificationOnSimulator, failedReadsGiveNoGarbage)
 TEST_F(IdentificationOnSimulator, stagesSurviveAPassInBetween)
 {
     auto identification = std::make_shared<DeviceIdentification>(
-        serialRequest(kDescribed, DeviceRequest::kAscii), 32000, converter());
+        serialRequest(kDescribed, DeviceRequest::kAscii), 32000);
     const auto job = DeviceIdentification::makeJob(identification);
     ASSERT_TRUE(job->runNextStep(m_bus));
     ASSERT_TRUE(job->runNextStep(m_bus));
@@ -345,7 +341,7 @@ TEST_F(IdentificationOnSimulator, parameterFileMovesTheSetpointRegister)
     EXPECT_EQ(device.Lumirex, 0) << "the file's Device section sets it (default 0)";
     ASSERT_EQ(device.registers.at(core::RegisterMap::MSp0030), 0x0130);
 
-    comm::ModbusExchanges exchanges(m_bus, station.devices(), converter());
+    comm::ModbusExchanges exchanges(m_bus, station.devices());
     const comm::BlockReply setpoints = exchanges.ReadRegisterBlock(
         *added.deviceIndex, 1, device.registers.at(core::RegisterMap::MSp0030));
     ASSERT_TRUE(setpoints.good());
@@ -363,7 +359,7 @@ TEST_F(IdentificationOnSimulator, deviceUriIsAddedIdentifiedOrRefused)
         const DeviceUriResult parsed = DeviceUri::parse(uri);
         EXPECT_TRUE(parsed.ok()) << parsed.error.toStdString();
         const DeviceAdditionResult result =
-            DeviceAddition::run(station, m_bus, *parsed.request, {}, converter());
+            DeviceAddition::run(station, m_bus, *parsed.request, {});
         return std::pair{result, messages.messagesFor(*parsed.request, result)};
     };
     const QString tcp = QStringLiteral("tcp:127.0.0.1:%1/rtu/").arg(tcpPort("rtu"));

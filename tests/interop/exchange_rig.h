@@ -41,12 +41,12 @@ public:
     explicit ExchangeRig(comm::ExchangeTiming timing, QString helperLibrary = builtHelperLibrary())
         : m_library(QStringList{std::move(helperLibrary)})
         , m_bus(std::make_unique<comm::SerialTransport>(), std::make_unique<comm::TcpTransport>())
-        , m_exchanges(m_bus, m_devices,
-                      [this](const QByteArray& ascii, int transaction, QByteArray& frame) {
-                          return m_library.convertModbusAsciiToTcp(ascii, transaction, frame);
-                      })
+        , m_exchanges(m_bus, m_devices)
         , m_maker(m_bus)
     {
+        m_bus.setAsciiToTcp([this](const QByteArray& ascii, int transaction, QByteArray& frame) {
+            return m_library.convertModbusAsciiToTcp(ascii, transaction, frame);
+        });
         m_bus.setTiming(timing);
         m_bus.setPauser([this](std::chrono::milliseconds pause) { m_pauses.push_back(pause); });
     }

@@ -36,6 +36,16 @@ protected:
             prepare(*station);
         acquisition::AcquisitionThread::Setup setup;
         setup.station = std::move(station);
+        // Modbus TCP frames for identifying a device over Modbus TCP.
+        if (!m_library) {
+            m_library = std::make_unique<core::HelperLibrary>(
+                QStringList{QDir(QStringLiteral(VOSTRAND_TEST_BIN_DIR))
+                                .filePath(QStringLiteral("libvostrand_lib.so"))});
+        }
+        setup.asciiToTcp = [library = m_library.get()](const QByteArray& ascii, int transaction,
+                                                       QByteArray& tcp) {
+            return library->convertModbusAsciiToTcp(ascii, transaction, tcp);
+        };
         m_acquisition = std::make_unique<acquisition::AcquisitionThread>(std::move(setup));
         ASSERT_TRUE(waitFor([this] { return m_acquisition->lastSnapshot() != nullptr; }));
     }
@@ -62,15 +72,6 @@ protected:
         made.asker = &m_asker;
         made.configFile = configFile();
         made.regional = core::RegionalFormat::russian();
-        if (!m_library) {
-            m_library = std::make_unique<core::HelperLibrary>(
-                QStringList{QDir(QStringLiteral(VOSTRAND_TEST_BIN_DIR))
-                                .filePath(QStringLiteral("libvostrand_lib.so"))});
-        }
-        const core::HelperLibrary* library = m_library.get();
-        made.convert = [library](const QByteArray& ascii, int transaction, QByteArray& tcp) {
-            return library->convertModbusAsciiToTcp(ascii, transaction, tcp);
-        };
         return made;
     }
 

@@ -36,8 +36,6 @@ struct DialogContext
     core::ui::MessageAsker* asker = nullptr;
     // The configuration file the changed tables are saved to; empty saves nothing.
     QString configFile;
-    // Modbus TCP frames for identifying a device over Modbus TCP.
-    comm::AsciiToTcpConverter convert;
     core::RegionalFormat regional = core::RegionalFormat::fromSystem();
     // Writes the sensor names to the database (its names table) when storage is on; runs on
     // the acquisition thread after devices were found and taken in. Empty: no database.

@@ -85,8 +85,7 @@ bool SensorDeviceCommands::changeSetpoint(const StationSnapshot& snapshot, int s
     if (!target)
         return false;
     auto result = std::make_shared<ChannelRegisterResult>();
-    auto job =
-        ChannelRegisterJobs::read(*target, SetpointWrite::registerBase(*target), result, m_convert);
+    auto job = ChannelRegisterJobs::read(*target, SetpointWrite::registerBase(*target), result);
     m_asking = true;
     run(std::move(job), result,
         [this, target = *target, format](const ChannelRegisterResult& read) {
@@ -118,8 +117,8 @@ void SensorDeviceCommands::setpointRead(const ChannelTarget& target,
         return;
     }
     auto result = std::make_shared<ChannelRegisterResult>();
-    auto job = ChannelRegisterJobs::write(target, SetpointWrite::registerBase(target), *raw, result,
-                                          m_convert);
+    auto job =
+        ChannelRegisterJobs::write(target, SetpointWrite::registerBase(target), *raw, result);
     run(std::move(job), result, [this, target, format](const ChannelRegisterResult& written) {
         if (portFailed(written))
             return;
@@ -144,8 +143,7 @@ bool SensorDeviceCommands::changeAlarm(const StationSnapshot& snapshot, int sens
     if (!target)
         return false;
     auto result = std::make_shared<ChannelRegisterResult>();
-    auto job =
-        ChannelRegisterJobs::read(*target, AlarmType::registerBase(*target), result, m_convert);
+    auto job = ChannelRegisterJobs::read(*target, AlarmType::registerBase(*target), result);
     m_asking = true;
     run(std::move(job), result,
         [this, target = *target](const ChannelRegisterResult& read) { alarmRead(target, read); });
@@ -172,7 +170,7 @@ void SensorDeviceCommands::alarmRead(const ChannelTarget& target, const ChannelR
     }
     auto result = std::make_shared<ChannelRegisterResult>();
     auto job = ChannelRegisterJobs::write(target, AlarmType::registerBase(target),
-                                          static_cast<quint16>(*chosen), result, m_convert);
+                                          static_cast<quint16>(*chosen), result);
     run(std::move(job), result,
         [this, target, choice = *chosen](const ChannelRegisterResult& written) {
             if (portFailed(written))

@@ -42,7 +42,6 @@ public:
                          QWidget* dialogParent);
     ~SensorDeviceCommands() override;
 
-    void setConverter(comm::AsciiToTcpConverter convert) { m_convert = std::move(convert); }
     bool busy() const { return m_job != nullptr || m_asking; }
 
     // False when nothing can be asked of that sensor (a formula, no device) or a command runs.
@@ -75,7 +74,6 @@ private:
     core::ui::MessageAsker& m_asker;
     const SensorPrompts& m_prompts;
     QPointer<QWidget> m_parent;
-    comm::AsciiToTcpConverter m_convert;
     std::shared_ptr<comm::BusJob> m_job;
     bool m_asking = false;
 };

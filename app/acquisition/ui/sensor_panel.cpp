@@ -267,11 +267,6 @@ void SensorPanel::setRegionalFormat(const core::RegionalFormat& regional)
     showSelected();
 }
 
-void SensorPanel::setConverter(comm::AsciiToTcpConverter convert)
-{
-    m_commands->setConverter(std::move(convert));
-}
-
 bool SensorPanel::polling() const
 {
     return m_snapshot && m_snapshot->state != PollingState::Stopped;

@@ -64,8 +64,6 @@ public:
     // saved (the main window saves them at close anyway).
     void setConfigFile(const QString& iniFilePath) { m_configFile = iniFilePath; }
     void setRegionalFormat(const core::RegionalFormat& regional);
-    // Needed for the device commands to instruments on Modbus TCP.
-    void setConverter(comm::AsciiToTcpConverter convert);
     // Tests answer the dialogs with these.
     void setPrompts(SensorPrompts prompts) { m_prompts = std::move(prompts); }
 

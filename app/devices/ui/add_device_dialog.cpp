@@ -373,8 +373,7 @@ void AddDeviceDialog::startIdentification(const DeviceRequest& request)
 {
     const acquisition::SnapshotPtr snapshot = m_acquisition.lastSnapshot();
     const int serviceZone = snapshot ? snapshot->settings.serviceZone() : 32000;
-    m_identification =
-        std::make_shared<DeviceIdentification>(request, serviceZone, m_context.convert);
+    m_identification = std::make_shared<DeviceIdentification>(request, serviceZone);
     m_job = DeviceIdentification::makeJob(m_identification);
     m_progress->setRange(0, m_job->stepCount());
     m_progress->setValue(0);

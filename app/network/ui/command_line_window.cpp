@@ -283,7 +283,6 @@ void CommandLineWindow::runCommands()
     setup.hex = m_hex->isChecked();
     setup.decimalSeparator = m_context.regional.decimalSeparator();
     setup.texts = CommandLineTexts::from(m_lang);
-    setup.convert = m_context.convert;
     m_run = std::make_shared<CommandRun>(std::move(setup));
     m_job = CommandRun::makeJob(m_run);
     core::relay(m_run.get(), &CommandRun::answered, this, [this](const QStringList& lines) {

@@ -3,8 +3,6 @@
 #include "acquisition/acquisition_thread.h"
 #include "acquisition/polling_texts.h"
 #include "comm/bus_texts.h"
-#include "core/config_store.h"
-#include "core/helper_library.h"
 #include "core/lang.h"
 #include "core/log_file.h"
 #include "core/single_instance.h"
@@ -15,6 +13,7 @@
 #include "network/server_tick.h"
 #include "shell/demo_plant.h"
 #include "shell/main_window_rules.h"
+#include "shell/program_setup.h"
 #include "shell/ui/main_window.h"
 
 #include <QApplication>
@@ -24,7 +23,6 @@
 #include <QFileInfo>
 #include <QPixmap>
 #include <QSet>
-#include <QStandardPaths>
 #include <QTimer>
 
 namespace vostrand::shell::ui {
@@ -78,19 +76,6 @@ void loadLanguages(core::Lang& lang)
 #endif
     for (const QString& folder : folders)
         lang.loadFolder(folder);
-}
-
-std::unique_ptr<core::Station> loadStation(const core::ConfigLocation& location, QTextStream& err)
-{
-    auto station = std::make_unique<core::Station>(
-        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
-    const core::ConfigStore store(location.iniFilePath());
-    QStringList ignored = store.loadSettings(*station).ignored;
-    ignored += store.loadDevicesAndSensors(*station).ignored;
-    for (const QString& line : ignored)
-        err << "ignored in " << QDir::toNativeSeparators(store.fileName()) << ": " << line
-            << Qt::endl;
-    return station;
 }
 
 // Grabs the window after the asked passes, stops polling and closes the window.
@@ -242,27 +227,21 @@ int runGui(const GuiOptions& options, const core::ConfigLocation& location,
                 << instance->errorString() << Qt::endl;
         configFile = location.iniFilePath();
         firstStart = isFirstStart(configFile);
-        station = loadStation(location, err);
+        station = ProgramSetup::loadStation(configFile, err);
     }
 
     core::Lang lang;
     loadLanguages(lang);
     lang.setCurrentIndex(station->settings().languageIndex());
 
-    const core::HelperLibrary library(core::HelperLibrary::searchPaths(
-        core::ConfigStore(configFile).installPath(), QCoreApplication::applicationDirPath()));
-    comm::AsciiToTcpConverter convert = [&library](const QByteArray& ascii, int transactionId,
-                                                   QByteArray& tcp) {
-        return library.convertModbusAsciiToTcp(ascii, transactionId, tcp);
-    };
+    const auto library = ProgramSetup::bindHelperLibrary(configFile);
 
     core::ui::MessageAsker boxes;
     MainWindowSetup setup;
     setup.asker = &boxes;
     setup.configFile = configFile;
     setup.programFolder = QCoreApplication::applicationDirPath();
-    setup.helperLibraryError = library.loadError();
-    setup.convert = convert;
+    setup.helperLibraryError = library->loadError();
     setup.regional = regional;
     setup.firstStart = firstStart;
     setup.layout = station->windowLayout();
@@ -277,7 +256,7 @@ int runGui(const GuiOptions& options, const core::ConfigLocation& location,
     threadSetup.regional = regional;
     threadSetup.texts = acquisition::PollingTexts::fromLang(lang);
     threadSetup.busTexts = comm::BusTexts::fromLang(lang);
-    threadSetup.convert = convert;
+    threadSetup.asciiToTcp = ProgramSetup::asciiToTcp(*library);
     threadSetup.serverSource = network::ServerTick::pollingSource();
     acquisition::AcquisitionThread acquisition(std::move(threadSetup));
 

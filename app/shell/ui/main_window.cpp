@@ -103,7 +103,6 @@ void MainWindow::buildFrame()
     m_panel = new acquisition::ui::SensorPanel(m_acquisition, m_lang, asker(), m_panelArea);
     m_panel->setConfigFile(m_setup.configFile);
     m_panel->setRegionalFormat(m_setup.regional);
-    m_panel->setConverter(m_setup.convert);
     panelLayout->addWidget(m_panel);
 
     m_mdi = new QMdiArea(m_splitter);

@@ -56,7 +56,6 @@ struct MainWindowSetup
     QString configFile;         // the configuration the window saves to at close
     QString programFolder;      // where the help document lies
     QString helperLibraryError; // empty when the helper library was bound
-    comm::AsciiToTcpConverter convert;
     core::RegionalFormat regional = core::RegionalFormat::fromSystem();
     bool firstStart = false; // the configuration never held a sensor table
     // As loaded at start: the window's geometry and the settings the first stage reads.

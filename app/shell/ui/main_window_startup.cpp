@@ -45,7 +45,6 @@ acquisition::ui::DialogContext dialogContext(const MainWindowSetup& setup)
     acquisition::ui::DialogContext context;
     context.asker = setup.asker;
     context.configFile = setup.configFile;
-    context.convert = setup.convert;
     context.regional = setup.regional;
     return context;
 }

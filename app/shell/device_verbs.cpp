@@ -1,0 +1,105 @@
+#include "shell/device_verbs.h"
+
+#include "comm/bus.h"
+#include "comm/exchange_timing.h"
+#include "comm/serial_transport.h"
+#include "comm/tcp_transport.h"
+#include "core/config_store.h"
+#include "devices/device_addition.h"
+#include "devices/device_table_edits.h"
+#include "devices/device_uri.h"
+#include "shell/exit_status.h"
+#include "shell/program_setup.h"
+
+namespace vostrand::shell {
+
+namespace {
+
+using devices::AddRefusal;
+
+int saveDevices(const core::ConfigLocation& location, const core::Station& station,
+                QTextStream& err)
+{
+    const auto saved = core::ConfigStore(location.iniFilePath()).saveDevicesAndSensors(station);
+    if (saved.ok)
+        return ExitStatus::kOk;
+    err << "vostrandnet: " << saved.fileName << ": " << saved.error << Qt::endl;
+    return ExitStatus::kFailed;
+}
+
+QString refusalText(AddRefusal refusal, const devices::DeviceRequest& request)
+{
+    switch (refusal) {
+    case AddRefusal::Capacity:
+        return QStringLiteral("the device and sensor tables are full (255 devices, 778 sensors)");
+    case AddRefusal::DuplicateAddress:
+        return QStringLiteral("a device with address %1 is already in the list")
+            .arg(request.address);
+    case AddRefusal::TooManyChannels:
+        return QStringLiteral("a device has at most 64 channels");
+    case AddRefusal::NotIdentified:
+        return QStringLiteral("the device was not identified");
+    case AddRefusal::None:
+        break;
+    }
+    return QStringLiteral("refused");
+}
+
+} // namespace
+
+int DeviceVerbs::add(const QString& uri, const core::ConfigLocation& location, QTextStream& out,
+                     QTextStream& err)
+{
+    const devices::DeviceUriResult parsed = devices::DeviceUri::parse(uri);
+    if (!parsed.ok()) {
+        err << "vostrandnet: --add-device " << uri << ": " << parsed.error << Qt::endl;
+        return ExitStatus::kUsage;
+    }
+    const QString iniFilePath = location.iniFilePath();
+    auto station = ProgramSetup::loadStation(iniFilePath, err);
+    const auto library = ProgramSetup::bindHelperLibrary(iniFilePath);
+    comm::Bus bus(std::make_unique<comm::SerialTransport>(),
+                  std::make_unique<comm::TcpTransport>());
+    bus.setTiming(comm::ExchangeTiming::fromSettings(station->settings()));
+    bus.setAsciiToTcp(ProgramSetup::asciiToTcp(*library));
+    // A device the list cannot take is refused before anything is asked of it.
+    const devices::DeviceAdditionResult result =
+        devices::DeviceAddition::run(*station, bus, *parsed.request, devices::NewDeviceTexts{});
+    if (result.added.refusal == AddRefusal::NotIdentified) {
+        err << "vostrandnet: " << uri << ": the device does not answer" << Qt::endl;
+        return ExitStatus::kFailed;
+    }
+    if (!result.ok()) {
+        err << "vostrandnet: " << uri
+            << ": not added: " << refusalText(result.added.refusal, *parsed.request) << Qt::endl;
+        return ExitStatus::kFailed;
+    }
+    const core::DeviceRecord& device = station->devices().at(*result.added.deviceIndex);
+    out << "added " << device.Name << " at " << device.NetAdress << " with " << device.Canals
+        << " channels" << Qt::endl;
+    return saveDevices(location, *station, err);
+}
+
+int DeviceVerbs::remove(const QString& address, const core::ConfigLocation& location,
+                        QTextStream& out, QTextStream& err)
+{
+    QString error;
+    const auto parsed = devices::DeviceUri::parseAddress(address, &error);
+    if (!parsed) {
+        err << "vostrandnet: --delete-device " << address << ": " << error << Qt::endl;
+        return ExitStatus::kUsage;
+    }
+    auto station = ProgramSetup::loadStation(location.iniFilePath(), err);
+    const auto index = devices::DeviceTableEdits::findByAddress(station->devices(), *parsed);
+    if (!index) {
+        err << "vostrandnet: no device at address " << *parsed << Qt::endl;
+        return ExitStatus::kFailed;
+    }
+    const devices::DeleteResult removed =
+        devices::DeviceTableEdits::deleteDevices(*station, {*index}, devices::NewDeviceTexts{});
+    out << "deleted " << removed.removedDevices << " device(s); " << removed.sensorCount
+        << " sensors remain" << Qt::endl;
+    return saveDevices(location, *station, err);
+}
+
+} // namespace vostrand::shell

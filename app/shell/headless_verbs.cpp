@@ -1,0 +1,113 @@
+#include "shell/headless_verbs.h"
+
+#include "core/helper_library.h"
+#include "network/headless_server.h"
+#include "network/server_tick.h"
+#include "shell/demo_plant.h"
+#include "shell/exit_status.h"
+#include "shell/program_setup.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+
+namespace vostrand::shell {
+
+namespace {
+
+using acquisition::HeadlessOptions;
+using acquisition::HeadlessProgram;
+
+// `--set` beside `--headless` or `--demo` changes the settings of this run only.
+bool applyRunSettings(const QCommandLineParser& parser, core::Station& station, QTextStream& err)
+{
+    for (const QString& text : parser.values(QStringLiteral("set"))) {
+        const qsizetype equals = text.indexOf(QLatin1Char('='));
+        if (equals <= 0) {
+            err << "--set expects NAME=VALUE, not \"" << text << "\"" << Qt::endl;
+            return false;
+        }
+        const auto change =
+            station.settings().setFromTextByName(text.left(equals).trimmed(), text.mid(equals + 1));
+        if (!change.accepted) {
+            err << change.message << Qt::endl;
+            return false;
+        }
+    }
+    return true;
+}
+
+// Runs the program with the data server beside it when `CheckBox33` is on, and with the
+// helper library of the configuration `iniFilePath` for its Modbus TCP frames.
+int runServing(std::unique_ptr<core::Station> station, HeadlessOptions options,
+               const core::RegionalFormat& regional, const QString& iniFilePath, QTextStream& out,
+               QTextStream& err)
+{
+    const auto library = ProgramSetup::bindHelperLibrary(iniFilePath);
+    if (!library->isLoaded())
+        err << library->loadError() << Qt::endl;
+    options.asciiToTcp = ProgramSetup::asciiToTcp(*library);
+    network::HeadlessServer server(*station, regional, out, err);
+    options.onStarted = [&server](acquisition::AcquisitionThread& acquisition) {
+        server.attach(acquisition);
+    };
+    HeadlessProgram program(std::move(station), std::move(options), regional, out, err);
+    return program.run();
+}
+
+} // namespace
+
+std::optional<HeadlessOptions> HeadlessVerbs::options(const QCommandLineParser& parser,
+                                                      QTextStream& err)
+{
+    HeadlessOptions options;
+    // Used while the data source is a data server.
+    options.serverSource = network::ServerTick::pollingSource();
+    options.quiet = parser.isSet(QStringLiteral("quiet"));
+    if (parser.isSet(QStringLiteral("passes"))) {
+        bool ok = false;
+        const int passes = parser.value(QStringLiteral("passes")).toInt(&ok);
+        if (!ok || passes <= 0) {
+            err << "vostrandnet: --passes takes a number above 0" << Qt::endl;
+            return std::nullopt;
+        }
+        options.passes = passes;
+    }
+    return options;
+}
+
+int HeadlessVerbs::runConfigured(const QCommandLineParser& parser, HeadlessOptions options,
+                                 const core::RegionalFormat& regional,
+                                 const core::ConfigLocation& location, QTextStream& out,
+                                 QTextStream& err)
+{
+    const QString iniFilePath = location.iniFilePath();
+    auto station = ProgramSetup::loadStation(iniFilePath, err);
+    if (parser.isSet(QStringLiteral("data-dir")))
+        station->settings().set(core::SettingKey::DataFolder,
+                                parser.value(QStringLiteral("data-dir")));
+    if (!applyRunSettings(parser, *station, err))
+        return ExitStatus::kUsage;
+    return runServing(std::move(station), std::move(options), regional, iniFilePath, out, err);
+}
+
+int HeadlessVerbs::runDemo(const QCommandLineParser& parser, HeadlessOptions options,
+                           const core::RegionalFormat& regional, QTextStream& out, QTextStream& err)
+{
+    DemoPlant plant;
+    if (const auto error = plant.start()) {
+        err << "vostrandnet: demo: " << *error << Qt::endl;
+        return ExitStatus::kFailed;
+    }
+    out << "demo instruments:" << Qt::endl;
+    for (const QString& endpoint : plant.endpoints())
+        out << "  " << endpoint << Qt::endl;
+    out << "configuration: " << QDir::toNativeSeparators(plant.configFolder()) << Qt::endl
+        << "data folder: " << QDir::toNativeSeparators(plant.dataFolder()) << Qt::endl;
+    auto station = plant.station();
+    if (!applyRunSettings(parser, *station, err))
+        return ExitStatus::kUsage;
+    return runServing(std::move(station), std::move(options), regional,
+                      core::ConfigLocation(plant.configFolder()).iniFilePath(), out, err);
+}
+
+} // namespace vostrand::shell

@@ -1,0 +1,241 @@
+#include "acquisition/pass_consumer.h"
+#include "polling_fixture.h"
+
+namespace vostrand::acquisition {
+namespace {
+
+class RecorderTest : public PollingFixture
+{};
+
+TEST_F(RecorderTest, recordLineHoldsEveryActiveSensorAndFormulas)
+{
+    addDevice(1, 2);
+    addMathDevice({QStringLiteral("(t1.1+t1.2)/2"), QStringLiteral("t9.9")});
+    start();
+    pass();
+    ASSERT_EQ(cycle().dataLines().count(), 1);
+    EXPECT_EQ(cycle().dataLines().line(0),
+              QStringLiteral("1 10.12.2026 9:05:07 ^1.1 20.5 25.0 X ^1.2 21.0 25.0 X "
+                             "^255.1 20.8 X X ^255.2 X X X "));
+    EXPECT_FLOAT_EQ(m_station.sensors().at(2).T, 20.75f);
+    EXPECT_EQ(m_station.sensors().at(3).T, NO_VALUE);
+    EXPECT_EQ(m_station.devices().at(0).PollTime, QDateTime(QDate(2026, 12, 10), QTime(9, 5, 7)));
+}
+
+TEST_F(RecorderTest, everyRecordedPassReachesItsConsumersUntilRemoved)
+{
+    struct Kept : PassConsumer
+    {
+        struct Pass
+        {
+            QString line;
+            bool hasValue;
+            float signal;
+        };
+        std::vector<Pass> passes;
+        void passRecorded(const RecordedPass& pass) override
+        {
+            passes.push_back({pass.recordLine, pass.hasValue, pass.station.sensors().at(0).T});
+        }
+    };
+    addDevice(1, 1);
+    Kept kept;
+    cycle().recorder().addConsumer(kept);
+    start();
+    pass();
+    m_exchanges.scripts[0].signal = ExchangeStatus::NoReply;
+    pass();
+    cycle().recorder().removeConsumer(kept);
+    pass();
+
+    ASSERT_EQ(kept.passes.size(), 2u);
+    EXPECT_EQ(kept.passes[0].line, cycle().dataLines().line(0));
+    EXPECT_TRUE(kept.passes[0].hasValue);
+    EXPECT_FLOAT_EQ(kept.passes[0].signal, 20.5f);
+    EXPECT_TRUE(kept.passes[1].line.isEmpty());
+    EXPECT_FALSE(kept.passes[1].hasValue);
+    EXPECT_EQ(kept.passes[1].signal, NO_VALUE);
+}
+
+TEST_F(RecorderTest, passWithoutValueAddsNoLineAndCountsUnansweredPasses)
+{
+    settings().set(core::SettingKey::FailedPollLimit, 3);
+    addDevice(1, 1);
+    // The device answers, but with nothing but out-of-range readings.
+    m_exchanges.scripts[0].signalValues = {32000};
+    m_exchanges.scripts[0].setpoints = {32000};
+    start();
+    QStringList panel1;
+    QObject::connect(&cycle(), &PollingCycle::statusChanged,
+                     [&panel1](StatusPanel panel, const QString& text) {
+                         if (panel == StatusPanel::Records)
+                             panel1.append(text);
+                     });
+    for (int i = 0; i < 6; ++i)
+        pass();
+    EXPECT_EQ(cycle().dataLines().count(), 0);
+    const QString prefix = QStringLiteral(" Не отвечают или обрыв каналов ");
+    // The counter starts again once it exceeds the failed-attempt limit.
+    EXPECT_EQ(panel1, QStringList({prefix + "2", prefix + "3", prefix + "4", prefix + "2"}));
+    // From the second pass on every row shows no answer.
+    EXPECT_EQ(cycle().rows().rows().at(0).signal, SensorListRows::kNoSignal);
+
+    m_exchanges.scripts[0].signalValues = {205};
+    pass();
+    EXPECT_EQ(cycle().dataLines().count(), 1);
+    EXPECT_EQ(cycle().noValueCounter(), 0);
+    EXPECT_TRUE(panel1.last().startsWith(QStringLiteral(" Total_Re 1 записей ( ")));
+}
+
+TEST_F(RecorderTest, fileIsWrittenOnThe21stPassAfterTheLastWrite)
+{
+    addDevice(1, 1);
+    start();
+    const QString file = cycle().currentPaths().dataFile();
+    for (int i = 0; i < 20; ++i)
+        pass();
+    EXPECT_FALSE(QFile::exists(file));
+    pass();
+    EXPECT_EQ(fileLines(file).size(), 21);
+    EXPECT_EQ(cycle().writeCounter(), 0);
+    for (int i = 0; i < 20; ++i)
+        pass();
+    EXPECT_EQ(fileLines(file).size(), 21);
+    pass();
+    EXPECT_EQ(fileLines(file).size(), 42);
+}
+
+TEST_F(RecorderTest, captionTellsWhetherTheFileIsWritten)
+{
+    addDevice(1, 1);
+    start();
+    EXPECT_EQ(cycle().status().caption,
+              QStringLiteral("VostrandNet 5.10 - Накопление в файл : ") + cycle().baseName());
+    cycle().stop();
+    settings().set(core::SettingKey::WriteDataFiles, false);
+    start();
+    pass();
+    EXPECT_EQ(cycle().status().caption,
+              QStringLiteral("VostrandNet 5.10 - опрос без записи в файл"));
+    EXPECT_EQ(cycle().dataLines().count(), 0);
+}
+
+TEST_F(RecorderTest, periodMovesOnWithoutWritingAndNothingIsWritten)
+{
+    settings().set(core::SettingKey::WriteDataFiles, false);
+    settings().set(core::SettingKey::FilePeriod, 2);
+    addDevice(1, 1);
+    m_now = QDateTime(QDate(2026, 12, 31), QTime(23, 59, 57));
+    start();
+    pass();
+    pass(); // January: a new period, though no file is kept
+    EXPECT_EQ(cycle().baseName(), QStringLiteral("Jan.2027"));
+    EXPECT_EQ(cycle().fileBoundary().date().month(), 1);
+    const int counter = cycle().writeCounter();
+    pass();
+    EXPECT_EQ(cycle().writeCounter(), counter + 1); // no new file on every later pass
+    cycle().stop();
+    EXPECT_TRUE(QDir(m_folder.path()).entryList(QDir::Files).isEmpty());
+}
+
+// A file whose writes failed keeps its lines across the file change, is written when the
+// folder can be had again, and stays in the month folder it began in.
+TEST_F(RecorderTest, failedFileSurvivesTheFileChangeInItsOwnMonthFolder)
+{
+    settings().set(core::SettingKey::MonthSubfolders, true);
+    settings().set(core::SettingKey::FilePeriod, 0);
+    settings().set(core::SettingKey::NewFileStartTime, QVariant::fromValue(QTime(0, 0)));
+    addDevice(1, 1);
+    const QDir data(m_folder.path());
+    // A plain file where December's folder belongs makes every December write fail.
+    QFile blocker(data.filePath(QStringLiteral("2026 Dec")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    m_now = QDateTime(QDate(2026, 12, 31), QTime(23, 59, 50));
+    start();
+    pass();
+    pass();
+    m_now = QDateTime(QDate(2027, 1, 1), QTime(0, 0, 1));
+    pass(); // notices the new day: the old file's last write fails, the file changes
+    EXPECT_EQ(cycle().baseName(), QStringLiteral("01.01.2027 00_00"));
+    EXPECT_FALSE(cycle().snapshot()->lastWriteError.isEmpty());
+
+    ASSERT_TRUE(QFile::remove(blocker.fileName()));
+    pass();
+    cycle().stop();
+    EXPECT_EQ(fileLines(data.filePath(QStringLiteral("2026 Dec/31.12.2026 00_00.vst"))).size(), 3);
+    EXPECT_EQ(fileLines(data.filePath(QStringLiteral("2027 Jan/01.01.2027 00_00.vst"))).size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(data.filePath(QStringLiteral("2027 Jan/31.12.2026 00_00.vst"))));
+}
+
+// Every file period across the end of a month and of a year.
+TEST_F(RecorderTest, filePeriodsRollOverAcrossMonthAndYearEnds)
+{
+    struct Case
+    {
+        const char* name;
+        int period;
+        QTime startTime;
+        QDateTime started;
+        QDateTime sameFile; // a pass that still belongs to the first file
+        QDateTime nextFile; // the first pass of the next file
+        QString firstName;
+        QString nextName; // empty: never a new file
+    };
+    const QDate dec30(2026, 12, 30);
+    const std::vector<Case> cases{
+        {"daily", 0, QTime(0, 0), QDateTime(QDate(2026, 12, 31), QTime(10, 0)),
+         QDateTime(QDate(2026, 12, 31), QTime(23, 59, 58)),
+         QDateTime(QDate(2027, 1, 1), QTime(0, 0, 1)), "31.12.2026 00_00", "01.01.2027 00_00"},
+        {"daily from 08:00, started before it", 0, QTime(8, 0),
+         QDateTime(QDate(2026, 11, 30), QTime(7, 0)),
+         QDateTime(QDate(2026, 11, 30), QTime(7, 59, 58)),
+         QDateTime(QDate(2026, 11, 30), QTime(8, 0, 1)), "29.11.2026 08_00", "30.11.2026 08_00"},
+        {"weekly", 1, QTime(0, 0), QDateTime(dec30, QTime(12, 0)),
+         QDateTime(QDate(2027, 1, 3), QTime(23, 59)), QDateTime(QDate(2027, 1, 4), QTime(0, 1)),
+         "5we Dec 2026", "1we Jan 2027"},
+        {"monthly", 2, QTime(0, 0), QDateTime(QDate(2026, 12, 1), QTime(12, 0)),
+         QDateTime(QDate(2026, 12, 31), QTime(23, 59)),
+         QDateTime(QDate(2027, 1, 1), QTime(0, 0, 3)), "Dec.2026", "Jan.2027"},
+        {"per start", 3, QTime(0, 0), QDateTime(dec30, QTime(12, 0)),
+         QDateTime(QDate(2027, 1, 1), QTime(0, 0, 3)), QDateTime(QDate(2027, 2, 1), QTime(0, 0, 3)),
+         "Termogr 30.12.2026 12_00_00", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_cycle.reset();
+        m_station.devices().clear();
+        m_station.sensors().clear();
+        addDevice(1, 1);
+        settings().set(core::SettingKey::FilePeriod, c.period);
+        settings().set(core::SettingKey::NewFileStartTime, QVariant::fromValue(c.startTime));
+        m_now = c.started;
+        start();
+        EXPECT_EQ(cycle().baseName(), c.firstName);
+        const QString firstFile = cycle().currentPaths().dataFile();
+        pass();
+        m_now = c.sameFile;
+        pass();
+        EXPECT_EQ(cycle().baseName(), c.firstName);
+        m_now = c.nextFile;
+        pass(); // the pass that notices the new period still goes to the old file
+        if (c.nextName.isEmpty()) {
+            EXPECT_EQ(cycle().baseName(), c.firstName);
+            EXPECT_EQ(cycle().dataLines().count(), 3);
+        } else {
+            EXPECT_EQ(cycle().baseName(), c.nextName);
+            EXPECT_EQ(fileLines(firstFile).size(), 3);
+            EXPECT_EQ(cycle().dataLines().count(), 0);
+            pass();
+            ASSERT_EQ(cycle().dataLines().count(), 1);
+            EXPECT_TRUE(cycle().dataLines().line(0).startsWith(QStringLiteral("1 ")));
+            pass();
+            EXPECT_EQ(cycle().baseName(), c.nextName); // the boundary moved with the file
+        }
+        cycle().stop();
+    }
+}
+
+} // namespace
+} // namespace vostrand::acquisition
