@@ -10,6 +10,21 @@ namespace {
 
 constexpr double kBreak = std::numeric_limits<double>::quiet_NaN();
 
+// The first row in [from, end) at or after `time`: a search that gallops from `from`, since the
+// next pixel's rows lie close by and the time column is far larger than the cache.
+qint64 nextRow(const SeriesStore& store, double time, qint64 from, qint64 end)
+{
+    if (from >= end || store.time(from) >= time)
+        return from;
+    qint64 low = from; // time(low) < time
+    qint64 step = 1;
+    while (low + step < end && store.time(low + step) < time) {
+        low += step;
+        step *= 2;
+    }
+    return store.lowerRow(time, low + 1, std::min(low + step + 1, end));
+}
+
 } // namespace
 
 class CurveSampler::Builder
@@ -78,25 +93,19 @@ private:
         if (head < 0)
             return;
         const qint64 tail = m_column.lastNumber(head, last);
-        const float headValue = m_column.value(head);
-        if (head == tail) {
-            point(m_store.time(head), headValue);
+        if (tail - head < 3) {
+            // A few rows: each as it is.
+            rows(head, tail);
             return;
         }
+        // Many rows under one pixel: their extremes, the one nearer the line's way in first so
+        // that the stroke does not double back. Two vertices a pixel draw the same band.
         const MinMaxPyramid::Range extremes = m_column.range(head, tail);
-        const float tailValue = m_column.value(tail);
-        const double middle = (m_store.time(head) + m_store.time(tail)) / 2.0;
-        point(m_store.time(head), headValue);
-        // The extreme nearer the way in comes first, so the stroke does not double back.
-        const bool minFirst =
-            std::abs(headValue - extremes.min) <= std::abs(headValue - extremes.max);
-        const float nearer = minFirst ? extremes.min : extremes.max;
-        const float farther = minFirst ? extremes.max : extremes.min;
-        if (nearer != headValue)
-            point(middle, nearer);
-        if (farther != tailValue)
-            point(middle, farther);
-        point(m_store.time(tail), tailValue);
+        const bool joined = !m_points.empty() && !std::isnan(m_points.back().value);
+        const double from = joined ? m_points.back().value : double(m_column.value(head));
+        const bool minFirst = std::abs(from - extremes.min) <= std::abs(from - extremes.max);
+        point(m_store.time(head), minFirst ? extremes.min : extremes.max);
+        point(m_store.time(tail), minFirst ? extremes.max : extremes.min);
     }
 
     void point(double key, float value)
@@ -120,35 +129,53 @@ private:
     std::vector<CurvePoint> m_points;
 };
 
+CurveSampler::PixelRows CurveSampler::pixelRows(const SeriesStore& store, const View& view)
+{
+    PixelRows rows;
+    if (store.isEmpty() || !(view.keyUpper > view.keyLower) || view.pixels <= 0)
+        return rows;
+    rows.first = store.lowerRow(view.keyLower);
+    rows.end = store.upperRow(view.keyUpper);
+    if (rows.end - rows.first <= 2 * static_cast<qint64>(view.pixels))
+        return rows; // few enough to draw every row
+    rows.starts.reserve(static_cast<std::size_t>(view.pixels) + 1);
+    const double step = (view.keyUpper - view.keyLower) / view.pixels;
+    qint64 row = rows.first;
+    for (int pixel = 0; pixel < view.pixels; ++pixel) {
+        rows.starts.push_back(row);
+        // Up to the first row at or past the pixel's right edge; the last pixel takes its
+        // edge too.
+        const double pixelEnd = view.keyLower + step * (pixel + 1);
+        row = pixel + 1 == view.pixels ? rows.end : nextRow(store, pixelEnd, row, rows.end);
+    }
+    rows.starts.push_back(rows.end);
+    return rows;
+}
+
 std::vector<CurvePoint> CurveSampler::sample(const SeriesStore& store, int series, const View& view)
+{
+    return sample(store, series, view, pixelRows(store, view));
+}
+
+std::vector<CurvePoint> CurveSampler::sample(const SeriesStore& store, int series, const View& view,
+                                             const PixelRows& rows)
 {
     if (series < 0 || series >= store.seriesCount() || store.isEmpty() ||
         !(view.keyUpper > view.keyLower) || view.pixels <= 0)
         return {};
-    const SeriesColumn& column = store.column(series);
-    Builder builder(store, column, view.logarithmic);
-    const qint64 first = store.lowerRow(view.keyLower);
-    const qint64 end = store.upperRow(view.keyUpper);
-    builder.leadIn(first);
-    if (end - first <= 2 * static_cast<qint64>(view.pixels)) {
-        builder.reserve(static_cast<std::size_t>(end - first + 4));
-        builder.rows(first, end - 1);
+    Builder builder(store, store.column(series), view.logarithmic);
+    builder.leadIn(rows.first);
+    if (rows.starts.empty()) {
+        builder.reserve(static_cast<std::size_t>(rows.end - rows.first + 4));
+        builder.rows(rows.first, rows.end - 1);
     } else {
-        builder.reserve(static_cast<std::size_t>(view.pixels) * 4 + 4);
-        const double step = (view.keyUpper - view.keyLower) / view.pixels;
-        qint64 row = first;
-        for (int pixel = 0; pixel < view.pixels && row < end; ++pixel) {
-            const double pixelEnd =
-                pixel + 1 == view.pixels ? view.keyUpper : view.keyLower + step * (pixel + 1);
-            // The rows of this pixel: up to the first at or past its right edge (the last
-            // pixel takes its edge too).
-            qint64 next = pixel + 1 == view.pixels ? end : store.lowerRow(pixelEnd, row, end);
-            if (next > row)
-                builder.column(row, next - 1);
-            row = next;
+        builder.reserve(2 * rows.starts.size() + 4);
+        for (std::size_t pixel = 0; pixel + 1 < rows.starts.size(); ++pixel) {
+            if (rows.starts[pixel + 1] > rows.starts[pixel])
+                builder.column(rows.starts[pixel], rows.starts[pixel + 1] - 1);
         }
     }
-    builder.leadOut(end);
+    builder.leadOut(rows.end);
     return builder.take();
 }
 

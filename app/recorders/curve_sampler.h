@@ -27,10 +27,23 @@ public:
         bool logarithmic = false; // values at or below zero cannot be shown
     };
 
+    // The rows under each pixel column of a view: the same for every series of a window, so a
+    // replot finds them once. `starts` is empty when the view holds few enough rows to draw
+    // each (at most two a pixel); else pixel p has rows starts[p] .. starts[p + 1] - 1.
+    struct PixelRows
+    {
+        qint64 first = 0; // the first row in view
+        qint64 end = 0;   // past the last row in view
+        std::vector<qint64> starts;
+    };
+    static PixelRows pixelRows(const SeriesStore& store, const View& view);
+
     // The vertices of series `series` over the view, plus one point on either side of it so
     // that lines run to the edges. Null points and, on a logarithmic axis, values at or below
     // zero break the line.
     static std::vector<CurvePoint> sample(const SeriesStore& store, int series, const View& view);
+    static std::vector<CurvePoint> sample(const SeriesStore& store, int series, const View& view,
+                                          const PixelRows& rows);
 
 private:
     class Builder;

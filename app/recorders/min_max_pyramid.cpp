@@ -14,31 +14,6 @@ std::size_t at(qint64 index)
 
 } // namespace
 
-void MinMaxPyramid::Range::add(float value)
-{
-    if (std::isnan(value))
-        return;
-    if (!valid) {
-        min = max = value;
-        valid = true;
-        return;
-    }
-    min = std::min(min, value);
-    max = std::max(max, value);
-}
-
-void MinMaxPyramid::Range::add(const Range& other)
-{
-    if (!other.valid)
-        return;
-    if (!valid) {
-        *this = other;
-        return;
-    }
-    min = std::min(min, other.min);
-    max = std::max(max, other.max);
-}
-
 MinMaxPyramid::Range MinMaxPyramid::childrenOf(int level, qint64 index) const
 {
     const auto& below = m_levels[at(level - 1)];
@@ -78,9 +53,11 @@ void MinMaxPyramid::appended(const float* values, qint64 row)
         }
         if (!changed)
             return; // every node above already holds this value
-        const Range made = childrenOf(level, index);
-        changed = !(made == nodes[at(index)]);
-        nodes[at(index)] = made;
+        // A node already holds its children's old values: the new one is all it can lack.
+        Range& node = nodes[at(index)];
+        const Range old = node;
+        node.add(values[row]);
+        changed = !(node == old);
     }
 }
 
@@ -147,9 +124,9 @@ qint64 MinMaxPyramid::descend(Node start, bool first) const
         const qint64 right = left + 1;
         const bool hasRight = at(right) < m_levels[at(below)].size();
         if (first)
-            current = {below, node(below, left).valid ? left : right};
+            current = {below, node(below, left).valid() ? left : right};
         else
-            current = {below, hasRight && node(below, right).valid ? right : left};
+            current = {below, hasRight && node(below, right).valid() ? right : left};
     }
     return current.index;
 }
@@ -167,7 +144,7 @@ qint64 MinMaxPyramid::firstNumber(const float* values, qint64 first, qint64 last
     }
     if (lastBlock - firstBlock >= 2) {
         for (const Node& n : cover(firstBlock + 1, lastBlock - 1)) {
-            if (!node(n.level, n.index).valid)
+            if (!node(n.level, n.index).valid())
                 continue;
             const qint64 block = descend(n, true);
             for (qint64 row = block * kBlockRows;; ++row) {
@@ -199,7 +176,7 @@ qint64 MinMaxPyramid::lastNumber(const float* values, qint64 first, qint64 last)
     if (lastBlock - firstBlock >= 2) {
         const std::vector<Node> nodes = cover(firstBlock + 1, lastBlock - 1);
         for (auto n = nodes.rbegin(); n != nodes.rend(); ++n) {
-            if (!node(n->level, n->index).valid)
+            if (!node(n->level, n->index).valid())
                 continue;
             const qint64 block = descend(*n, false);
             for (qint64 row = (block + 1) * kBlockRows - 1;; --row) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <limits>
 #include <vector>
 
 #include <QtGlobal>
@@ -17,14 +18,27 @@ class MinMaxPyramid
 public:
     static constexpr qint64 kBlockRows = 32;
 
+    // Empty while min > max. A NaN compares false either way, so it never takes part.
     struct Range
     {
-        float min = 0.0f;
-        float max = 0.0f;
-        bool valid = false;
+        float min = std::numeric_limits<float>::infinity();
+        float max = -std::numeric_limits<float>::infinity();
 
-        void add(float value);
-        void add(const Range& other);
+        bool valid() const { return min <= max; }
+        void add(float value)
+        {
+            if (value < min)
+                min = value;
+            if (value > max)
+                max = value;
+        }
+        void add(const Range& other)
+        {
+            if (other.min < min)
+                min = other.min;
+            if (other.max > max)
+                max = other.max;
+        }
         bool operator==(const Range&) const = default;
     };
 

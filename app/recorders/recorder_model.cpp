@@ -50,7 +50,7 @@ std::optional<AxisRange> RecorderModel::valueExtent(bool right, bool positiveOnl
             continue;
         const SeriesColumn& column = m_store.column(s);
         const MinMaxPyramid::Range range = column.range(0, column.rows() - 1);
-        if (!range.valid)
+        if (!range.valid())
             continue;
         if (!positiveOnly || range.min > 0.0f) {
             all.add(range);
@@ -68,7 +68,7 @@ std::optional<AxisRange> RecorderModel::valueExtent(bool right, bool positiveOnl
             all.add(range.max);
         }
     }
-    if (!all.valid)
+    if (!all.valid())
         return std::nullopt;
     return AxisRange{all.min, all.max};
 }

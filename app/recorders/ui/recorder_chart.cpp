@@ -88,6 +88,8 @@ void RecorderChart::buildLayout()
     axisRect()->insetLayout()->take(legend);
     m_top->addElement(0, 0, legend);
     legend->setVisible(true);
+    // The curves draw into a buffer of their own: a new point redraws them alone.
+    layer(QStringLiteral("main"))->setMode(QCPLayer::lmBuffered);
     legend->setBorderPen(Qt::NoPen);
     legend->setBrush(Qt::NoBrush);
     legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
@@ -162,6 +164,18 @@ RecorderCurve* RecorderChart::curve(int series) const
     return m_curves[static_cast<std::size_t>(series)];
 }
 
+const CurveSampler::PixelRows& RecorderChart::pixelRows(const CurveSampler::View& view)
+{
+    const SeriesStore& store = m_model.store();
+    const PixelRowsKey key{view.keyLower, view.keyUpper, view.pixels, store.rows(),
+                           store.isEmpty() ? 0.0 : store.times().back()};
+    if (!(key == m_pixelRowsKey)) {
+        m_pixelRowsKey = key;
+        m_pixelRows = CurveSampler::pixelRows(store, view);
+    }
+    return m_pixelRows;
+}
+
 void RecorderChart::applyScale(QCPAxis* axis, bool logarithmic)
 {
     if (logarithmic) {
@@ -216,21 +230,28 @@ void RecorderChart::setMinorTicks(int count)
 
 void RecorderChart::setTitleShown(bool shown)
 {
-    if (shown == titleShown())
+    if (shown == m_titleShown)
         return;
-    if (shown) {
-        m_top->insertRow(0);
-        m_top->addElement(0, 0, m_title);
-    } else {
-        m_top->take(m_title);
-        m_top->simplify();
-    }
+    m_titleShown = shown;
+    arrangeTop();
     requestReplot();
 }
 
-bool RecorderChart::titleShown() const
+void RecorderChart::arrangeTop()
 {
-    return m_title->layout() != nullptr;
+    // The title, then the legend, each only while shown.
+    for (QCPLayoutElement* element :
+         {static_cast<QCPLayoutElement*>(m_title), static_cast<QCPLayoutElement*>(legend)}) {
+        if (element->layout() == m_top)
+            m_top->take(element);
+    }
+    m_top->simplify();
+    int row = 0;
+    if (m_titleShown)
+        m_top->addElement(row++, 0, m_title);
+    legend->setVisible(m_legendShown);
+    if (m_legendShown)
+        m_top->addElement(row, 0, legend);
 }
 
 void RecorderChart::requestReplot()
@@ -241,6 +262,21 @@ void RecorderChart::requestReplot()
     }
     m_replotPending = false;
     replot(QCustomPlot::rpQueuedReplot);
+}
+
+void RecorderChart::requestCurvesReplot()
+{
+    if (!isVisible() || m_replotPending) {
+        m_replotPending = true;
+        return;
+    }
+    if (m_curvesReplotQueued)
+        return;
+    m_curvesReplotQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_curvesReplotQueued = false;
+        layer(QStringLiteral("main"))->replot();
+    });
 }
 
 void RecorderChart::showEvent(QShowEvent* event)
@@ -272,6 +308,14 @@ void RecorderChart::layoutLegend()
     if (legend->wrap() != columns) {
         legend->setWrap(columns);
         legend->setFillOrder(QCPLayoutGrid::foColumnsFirst, true); // places the items anew
+    }
+    // A legend taller than a quarter of the chart would crowd the curves out; the sensor
+    // list shows the same names in the same colours.
+    const int rows = (legend->itemCount() + columns - 1) / columns;
+    const bool shown = rows > 0 && rows * (metrics.height() + 2) <= height() / 4;
+    if (shown != m_legendShown) {
+        m_legendShown = shown;
+        arrangeTop();
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "recorders/curve_sampler.h"
 #include "recorders/readout_text.h"
 #include "recorders/recorder_model.h"
 
@@ -43,13 +44,17 @@ public:
     void setReadoutFormat(const ReadoutText::Format& format) { m_readout = format; }
     void setMinorTicks(int count);
     void setTitleShown(bool shown);
-    bool titleShown() const;
+    bool titleShown() const { return m_titleShown; }
     // A replot at the next turn of the event loop; a hidden chart replots when shown.
     void requestReplot();
+    // New points within the axes: the curves alone are drawn again.
+    void requestCurvesReplot();
     // Back to the axes before the first mouse zoom; false when there was none.
     bool undoZoom();
 
     RecorderCurve* curve(int series) const;
+    // The rows under each pixel column of a view, found once per replot for all curves.
+    const CurveSampler::PixelRows& pixelRows(const CurveSampler::View& view);
 
 signals:
     // The user zoomed or scrolled with the mouse; the model holds the new axes.
@@ -83,6 +88,7 @@ private:
     void buildLayout();
     void applyScale(QCPAxis* axis, bool logarithmic);
     void layoutLegend();
+    void arrangeTop();
     void updateTickCount();
     Ranges ranges() const;
     void setRanges(const Ranges& ranges);
@@ -107,6 +113,21 @@ private:
     QRubberBand* m_band = nullptr;
     std::optional<Ranges> m_beforeZoom;
     bool m_replotPending = false;
+    bool m_curvesReplotQueued = false;
+    bool m_titleShown = false;
+    bool m_legendShown = true;
+
+    struct PixelRowsKey
+    {
+        double lower = 0.0;
+        double upper = 0.0;
+        int pixels = 0;
+        qint64 rows = -1;
+        double lastTime = 0.0;
+        bool operator==(const PixelRowsKey&) const = default;
+    };
+    PixelRowsKey m_pixelRowsKey;
+    CurveSampler::PixelRows m_pixelRows;
 };
 
 } // namespace vostrand::recorders::ui

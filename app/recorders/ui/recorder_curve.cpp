@@ -2,6 +2,7 @@
 
 #include "recorders/curve_sampler.h"
 #include "recorders/series_palette.h"
+#include "recorders/ui/recorder_chart.h"
 
 #include <algorithm>
 #include <cmath>
@@ -73,8 +74,8 @@ QCPRange RecorderCurve::getValueRange(bool& foundRange, QCP::SignDomain, const Q
         return {};
     const SeriesColumn& column = m_model.store().column(m_series);
     const MinMaxPyramid::Range range = column.range(0, column.rows() - 1);
-    foundRange = range.valid;
-    return range.valid ? QCPRange(range.min, range.max) : QCPRange();
+    foundRange = range.valid();
+    return range.valid() ? QCPRange(range.min, range.max) : QCPRange();
 }
 
 qint64 RecorderCurve::rowNear(const QPointF& pixel, double tolerance) const
@@ -132,7 +133,14 @@ void RecorderCurve::drawLine(QCPPainter* painter) const
     view.keyUpper = key->range().upper;
     view.pixels = std::max(1, key->axisRect()->width());
     view.logarithmic = value->scaleType() == QCPAxis::stLogarithmic;
-    const std::vector<CurvePoint> points = CurveSampler::sample(m_model.store(), m_series, view);
+    auto* chart = qobject_cast<RecorderChart*>(parentPlot());
+    const std::vector<CurvePoint> points =
+        chart ? CurveSampler::sample(m_model.store(), m_series, view, chart->pixelRows(view))
+              : CurveSampler::sample(m_model.store(), m_series, view);
+    // Where many points share each pixel the curve is a band of vertical strokes: smoothing
+    // its edges shows nothing and costs most of the drawing. Fewer points are drawn smooth.
+    if (points.size() > static_cast<std::size_t>(view.pixels))
+        painter->setAntialiasing(false);
     m_pixels.clear();
     for (const CurvePoint& p : points) {
         if (std::isnan(p.value)) {

@@ -295,7 +295,7 @@ void RecorderWindow::fed(const LiveFeed::Change& change)
     const double time = store.time(row);
     const bool previousShown = row > 0 && store.time(row - 1) <= shown.max;
     if ((time >= shown.min && time <= shown.max) || previousShown)
-        m_chart->requestReplot();
+        m_chart->requestCurvesReplot();
 }
 
 void RecorderWindow::viewChanged()
