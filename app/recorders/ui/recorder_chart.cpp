@@ -223,8 +223,9 @@ void RecorderChart::applyView()
 
 void RecorderChart::setMinorTicks(int count)
 {
+    // The setting "Мелкие штрихи оси t" counts the minor ticks of the value axes too.
     m_timeTicker->setMinorTicks(count);
-    m_valueTicker->setTickCount(5);
+    m_valueTicker->setMinorTicks(count);
     requestReplot();
 }
 

@@ -19,6 +19,7 @@
 #include <cmath>
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMenu>
 #include <QTimer>
@@ -45,6 +46,7 @@ struct RecorderWindows::Fill
         std::vector<float> values;
     };
     std::vector<HeldPass> held;
+    QElapsedTimer started;
 };
 
 RecorderWindows::RecorderWindows(QMdiArea& area, const core::Lang& lang,
@@ -239,7 +241,13 @@ RecorderWindow* RecorderWindows::add(std::unique_ptr<RecorderModel> model)
 
 void RecorderWindows::fill(RecorderWindow* window)
 {
-    m_fills[window] = std::make_unique<Fill>();
+    auto& made = m_fills[window];
+    made = std::make_unique<Fill>();
+    made->started.start();
+    if (!window->isLive()) {
+        fillReady(window, std::make_shared<const DataLines>(window->model().ownLines()));
+        return;
+    }
     if (!m_environment.settings.loadPreviousLines) {
         // "добавлять предыдущие" off: the recorder starts empty.
         fillReady(window, std::make_shared<const DataLines>());
@@ -252,6 +260,30 @@ void RecorderWindows::fill(RecorderWindow* window)
     });
 }
 
+RecorderWindow* RecorderWindows::openFileView(std::vector<RecorderRow> rows, DataLines lines,
+                                              const QString& caption)
+{
+    const RecorderSettings& settings = m_environment.settings;
+    auto model = std::make_unique<RecorderModel>(0);
+    RecorderView& view = model->view();
+    view.caption = caption;
+    view.chartColour = settings.windowColour;
+    view.gridColour = settings.gridColour;
+    view.leftAxisTitle = settings.leftAxisTitle;
+    view.rightAxisTitle = settings.rightAxisTitle;
+    view.options.set(WindowOption::MinorGrid, settings.minorGrid);
+    view.placement = ListPlacement{true, ListPlacement::kRightWidth};
+    view.timeAxis = TimeNavigation::initial(core::DateTime::now(), settings.timeAxisHours);
+    const std::vector<SeriesStyle> styles =
+        SeriesFactory::forRows(rows, false, settings.coloursPerDevice, settings);
+    model->setRows(std::move(rows), styles);
+    model->ownLines() = std::move(lines);
+    RecorderWindow* window = add(std::move(model));
+    fill(window);
+    arrange();
+    return window;
+}
+
 void RecorderWindows::fillReady(RecorderWindow* window, std::shared_ptr<const DataLines> lines)
 {
     const auto found = m_fills.find(window);
@@ -261,6 +293,7 @@ void RecorderWindows::fillReady(RecorderWindow* window, std::shared_ptr<const Da
     spec.rows = RecorderFill::targetsOf(window->model().rows());
     spec.regional = m_environment.regional;
     spec.gapMinutes = m_environment.settings.gapMinutes;
+    spec.fileView = !window->isLive();
     auto runner = std::make_unique<FillRunner>(
         std::make_unique<RecorderFill>(std::move(spec), std::move(lines)),
         [this, window](const RecorderFill::GapQuestion& question) {
@@ -292,8 +325,27 @@ void RecorderWindows::fillFinished(RecorderWindow* window)
         if (!hadLines || secondOf(pass.time) > lastSecond)
             LiveFeed::addPoints(model, pass.time, pass.values, m_environment.settings.gapMinutes);
     }
+    const qint64 elapsedMs = found->second->started.elapsed();
     endFill(window);
+    if (!window->isLive())
+        fileViewFilled(window, elapsedMs);
     window->pointsReplaced();
+}
+
+void RecorderWindows::fileViewFilled(RecorderWindow* window, qint64 elapsedMs)
+{
+    RecorderModel& model = window->model();
+    // The points hold the lines now.
+    model.ownLines().clear();
+    model.ownLines().shrink_to_fit();
+    model.view().placement =
+        ListPlacement::forSeries(model.rowCount(), ListPlacement::kFileViewThreshold);
+    window->applyPlacement();
+    window->fitAll();
+    m_environment.status(
+        1, QString::number(static_cast<double>(elapsedMs) / 1000.0, 'f', 1)
+                   .replace(QLatin1Char('.'), m_environment.regional.decimalSeparator()) +
+               QStringLiteral(" c"));
 }
 
 void RecorderWindows::endFill(RecorderWindow* window)

@@ -70,6 +70,11 @@ public:
     // A live recorder of these rows, filled from the current data-line list.
     RecorderWindow* openLiveRecorder(std::vector<RecorderRow> rows, const QString& title = {},
                                      bool autoActive = false);
+    // A file view of these rows over its own record lines (`FillFileView`): filled off the UI
+    // thread, the doubled-gap question asked on the way, then fitted; the lines are let go
+    // once the points hold them. For the opening of data files.
+    RecorderWindow* openFileView(std::vector<RecorderRow> rows, DataLines lines,
+                                 const QString& caption);
     // One live recorder of every active sensor's measured value (the demo's first window), a
     // time axis `minutes` wide so that curves show within the first minute, and the value axis
     // fitted once the data shows. Null before the first snapshot or without active sensors.
@@ -111,6 +116,7 @@ private:
     void fill(RecorderWindow* window);
     void fillReady(RecorderWindow* window, std::shared_ptr<const DataLines> lines);
     void fillFinished(RecorderWindow* window);
+    void fileViewFilled(RecorderWindow* window, qint64 elapsedMs);
     void endFill(RecorderWindow* window);
     void rollover();
     void feedWindow(RecorderWindow* window, const LivePass& pass);

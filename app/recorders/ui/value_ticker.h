@@ -10,15 +10,18 @@ class ValueTicker : public QCPAxisTicker
 {
 public:
     void setDecimalSeparator(QChar separator) { m_separator = separator; }
+    void setMinorTicks(int count) { m_minorTicks = count; }
 
     static QString label(double value, QChar separator);
 
 protected:
     QString getTickLabel(double tick, const QLocale& locale, QChar formatChar,
                          int precision) override;
+    int getSubTickCount(double) override { return m_minorTicks; }
 
 private:
     QChar m_separator = QLatin1Char(',');
+    int m_minorTicks = 3;
 };
 
 } // namespace vostrand::recorders::ui
