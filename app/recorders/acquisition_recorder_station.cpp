@@ -5,6 +5,8 @@
 #include "core/sensor_address.h"
 #include "core/station.h"
 
+#include <QCoreApplication>
+
 namespace vostrand::recorders {
 
 AcquisitionRecorderStation::AcquisitionRecorderStation(acquisition::AcquisitionThread& acquisition,
@@ -19,10 +21,14 @@ void AcquisitionRecorderStation::readDataLines(LinesReady ready)
     QPointer<QObject> context = m_context;
     m_acquisition.readDataLines([context, ready = std::move(ready)](std::vector<QByteArray> lines) {
         auto shared = std::make_shared<const DataLines>(std::move(lines));
-        if (!context)
-            return;
+        // Back to the application's thread; whether the context is still there is asked there.
         QMetaObject::invokeMethod(
-            context.data(), [ready, shared] { ready(shared); }, Qt::QueuedConnection);
+            QCoreApplication::instance(),
+            [context, ready, shared] {
+                if (context)
+                    ready(shared);
+            },
+            Qt::QueuedConnection);
     });
 }
 

@@ -13,7 +13,8 @@ class AcquisitionThread;
 namespace vostrand::recorders {
 
 // The recorder windows' station: edits are posted to the acquisition thread and the data-line
-// list is copied there between passes; answers come back on the thread of `context`.
+// list is copied there between passes; answers come back on the application's thread, and
+// only while `context` (the window that asked) still exists.
 class AcquisitionRecorderStation : public RecorderStation
 {
 public:

@@ -3,7 +3,8 @@
 // for more passes (the zoom stays). The recorder windows are wired to the main window the way
 // the program does it.
 //
-//   vostrand-recorder-shot FIRST.png ZOOMED.png [PASSES]
+//   vostrand-recorder-shot FIRST.png ZOOMED.png [PASSES] [TILED.png]
+// With TILED.png, two more recorders are opened, the three tiled, and pictured too.
 #include "acquisition/acquisition_thread.h"
 #include "acquisition/demo_plant.h"
 #include "acquisition/polling_texts.h"
@@ -78,6 +79,7 @@ int main(int argc, char** argv)
     const QString first = args.at(1);
     const QString zoomed = args.at(2);
     const int passes = args.size() > 3 ? std::max(args.at(3).toInt(), 2) : 90;
+    const QString tiled = args.size() > 4 ? args.at(4) : QString();
 
     vostrand::acquisition::DemoPlant plant;
     if (const auto error = plant.start()) {
@@ -142,6 +144,19 @@ int main(int argc, char** argv)
             zoomWithTheMouse(*recorder);
         } else if (seen == passes + 20) {
             if (!save(window, zoomed, out))
+                status = 1;
+            if (tiled.isEmpty()) {
+                acquisition.stopPolling();
+                return;
+            }
+            recorder->showNormal();
+            recorders.openLiveRecorder({recorder->model().row(0), recorder->model().row(1)},
+                                       QStringLiteral("Печь 1"));
+            recorders.openLiveRecorder(
+                {recorder->model().row(8), recorder->model().row(9), recorder->model().row(10)});
+            recorders.tile();
+        } else if (seen == passes + 30) {
+            if (!save(window, tiled, out))
                 status = 1;
             acquisition.stopPolling();
         }

@@ -71,8 +71,15 @@ RecorderChart::RecorderChart(RecorderModel& model, QWidget* parent)
 
 RecorderChart::~RecorderChart()
 {
-    if (m_title && !m_title->layout())
+    // Elements out of the layout belong to no one else.
+    if (!m_title->layout())
         delete m_title;
+    if (!legend->layout()) {
+        delete legend;
+        legend = nullptr; // the plot looks for it when its curves go
+    }
+    if (!m_top->layout())
+        delete m_top;
 }
 
 void RecorderChart::buildLayout()
@@ -103,6 +110,7 @@ void RecorderChart::buildLayout()
 
     m_title = new QCPTextElement(this, QString(),
                                  QFont(font().family(), font().pointSize() + 1, QFont::Bold));
+    m_title->setVisible(false);
     connect(m_title, &QCPTextElement::clicked, this, [this] {
         // A click on the title toggles between centred and left.
         RecorderView& view = m_model.view();
@@ -248,11 +256,22 @@ void RecorderChart::arrangeTop()
     }
     m_top->simplify();
     int row = 0;
+    m_title->setVisible(m_titleShown); // out of the layout it would still draw, at (0, 0)
     if (m_titleShown)
         m_top->addElement(row++, 0, m_title);
     legend->setVisible(m_legendShown);
     if (m_legendShown)
-        m_top->addElement(row, 0, legend);
+        m_top->addElement(row++, 0, legend);
+    // An empty grid would cap the width of the curves below it: it leaves the layout then.
+    const bool inLayout = m_top->layout() == plotLayout();
+    if (row == 0 && inLayout) {
+        plotLayout()->take(m_top);
+        plotLayout()->simplify();
+    } else if (row > 0 && !inLayout) {
+        plotLayout()->insertRow(0);
+        plotLayout()->addElement(0, 0, m_top);
+        plotLayout()->setRowStretchFactor(0, 0.001);
+    }
 }
 
 void RecorderChart::requestReplot()
@@ -292,6 +311,7 @@ void RecorderChart::resizeEvent(QResizeEvent* event)
     QCustomPlot::resizeEvent(event);
     layoutLegend();
     updateTickCount();
+    requestReplot();
 }
 
 void RecorderChart::layoutLegend()

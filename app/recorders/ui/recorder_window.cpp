@@ -399,6 +399,12 @@ void RecorderWindow::retranslate()
                                       QStringLiteral("прокручивать ленту автоматически")));
     m_list->setToolTip(
         env.text(u"TChildForm.MyListView.Hint", QStringLiteral("с Shift - все датчики прибора")));
+    for (QAction* action : m_listMenu->actions()) {
+        const QString russian = action->property("russianCaption").toString();
+        if (!russian.isEmpty())
+            action->setText(
+                env.text(prefix + action->objectName() + QStringLiteral(".Caption"), russian));
+    }
     setTimePanelShown(m_model->view().timePanelShown);
 }
 

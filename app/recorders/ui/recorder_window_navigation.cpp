@@ -203,28 +203,27 @@ void RecorderWindow::updateRightPanel()
 void RecorderWindow::buildMenu()
 {
     m_listMenu = new QMenu(this);
-    QAction* title = m_listMenu->addAction(QStringLiteral("Показ/Отмена заголовка графика"));
-    title->setObjectName(QStringLiteral("ListMenuTitle"));
+    const auto add = [this](const char* name, const char* russian) {
+        QAction* action = m_listMenu->addAction(QString::fromUtf8(russian));
+        action->setObjectName(QLatin1String(name));
+        action->setProperty("russianCaption", QString::fromUtf8(russian));
+        return action;
+    };
+    QAction* title = add("ListMenuTitle", "Показ/Отмена заголовка графика");
     connect(title, &QAction::triggered, this,
             [this] { m_chart->setTitleShown(!m_chart->titleShown()); });
-    QAction* columns =
-        m_listMenu->addAction(QStringLiteral("Показывать колонки  в списке датчиков"));
-    columns->setObjectName(QStringLiteral("ListMenuColumns"));
+    QAction* columns = add("ListMenuColumns", "Показывать колонки  в списке датчиков");
     columns->setCheckable(true);
     connect(columns, &QAction::toggled, this,
             [this](bool on) { m_list->horizontalHeader()->setVisible(on); });
-    QAction* simple = m_listMenu->addAction(QStringLiteral("Показывать простой список"));
-    simple->setObjectName(QStringLiteral("ListMenuSimple"));
+    QAction* simple = add("ListMenuSimple", "Показывать простой список");
     connect(simple, &QAction::triggered, this, [this] {
         m_model->view().options.set(WindowOption::Schematic, false);
         m_list->setDragEnabled(false);
     });
-    QAction* schematic =
-        m_listMenu->addAction(QStringLiteral("Показывать на фоне схемы установки"));
-    schematic->setObjectName(QStringLiteral("N3"));
+    // The schematic background comes with the window dialogs.
+    QAction* schematic = add("N3", "Показывать на фоне схемы установки");
     schematic->setEnabled(false);
-    schematic->setToolTip(m_environment.text(u"TForm1.Planned.Hint",
-                                             QStringLiteral("не входит в эту версию программы")));
 }
 
 void RecorderWindow::showListMenu(const QPoint& at)
