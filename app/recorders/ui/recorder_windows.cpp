@@ -54,6 +54,7 @@ RecorderWindows::RecorderWindows(QMdiArea& area, const core::Lang& lang,
                                  core::RegionalFormat regional, QObject* parent)
     : QObject(parent)
     , m_area(area)
+    , m_areaAlive(&area)
     , m_asker(asker)
     , m_station(station)
 {
@@ -65,7 +66,15 @@ RecorderWindows::RecorderWindows(QMdiArea& area, const core::Lang& lang,
 
 RecorderWindows::~RecorderWindows()
 {
+    // The windows read this object's environment: they go with it (unless the area took them
+    // already).
     m_fills.clear();
+    if (!m_areaAlive)
+        return;
+    for (RecorderWindow* window : windows()) {
+        window->closeWithoutAsking();
+        delete window;
+    }
 }
 
 void RecorderWindows::setStatusSink(std::function<void(int, const QString&)> sink)
@@ -258,6 +267,15 @@ void RecorderWindows::fill(RecorderWindow* window)
         if (guard)
             fillReady(guard.data(), std::move(lines));
     });
+}
+
+RecorderWindow* RecorderWindows::openRecorder(std::unique_ptr<RecorderModel> model)
+{
+    if (!model)
+        return nullptr;
+    RecorderWindow* window = add(std::move(model));
+    fill(window);
+    return window;
 }
 
 RecorderWindow* RecorderWindows::openFileView(std::vector<RecorderRow> rows, DataLines lines,

@@ -56,6 +56,7 @@ public:
     RecorderWindows(QMdiArea& area, const core::Lang& lang, core::ui::MessageAsker& asker,
                     RecorderStation& station, core::RegionalFormat regional,
                     QObject* parent = nullptr);
+    // Its windows close with it, without their question.
     ~RecorderWindows() override;
 
     // The main window's status panels (0..2).
@@ -70,6 +71,11 @@ public:
     // A live recorder of these rows, filled from the current data-line list.
     RecorderWindow* openLiveRecorder(std::vector<RecorderRow> rows, const QString& title = {},
                                      bool autoActive = false);
+    // A window made elsewhere (a stored layout, an opened file): shown, then filled - a live
+    // recorder from the current data-line list (`RefillLiveRecorder`, its series kept), a file
+    // view from its own lines (`FillFileView`). The caller keeps live numbers unique
+    // (liveNumbers()).
+    RecorderWindow* openRecorder(std::unique_ptr<RecorderModel> model);
     // A file view of these rows over its own record lines (`FillFileView`): filled off the UI
     // thread, the doubled-gap question asked on the way, then fitted; the lines are let go
     // once the points hold them. For the opening of data files.
@@ -127,6 +133,7 @@ private:
     RecorderWindow* activeWindow() const;
 
     QMdiArea& m_area;
+    QPointer<QMdiArea> m_areaAlive;
     core::ui::MessageAsker& m_asker;
     RecorderStation& m_station;
     RecorderEnvironment m_environment;
