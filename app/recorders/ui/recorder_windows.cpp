@@ -262,10 +262,12 @@ void RecorderWindows::fill(RecorderWindow* window)
         fillReady(window, std::make_shared<const DataLines>());
         return;
     }
+    // The lines come later: the window, or all of this, may be gone by then.
+    const QPointer<RecorderWindows> self(this);
     const QPointer<RecorderWindow> guard(window);
-    m_station.readDataLines([this, guard](std::shared_ptr<const DataLines> lines) {
-        if (guard)
-            fillReady(guard.data(), std::move(lines));
+    m_station.readDataLines([self, guard](std::shared_ptr<const DataLines> lines) {
+        if (self && guard)
+            self->fillReady(guard.data(), std::move(lines));
     });
 }
 
