@@ -288,13 +288,12 @@ void RecorderWindow::fed(const LiveFeed::Change& change)
                 fitValues(true);
         }
     }
-    // A point outside the view changes nothing that shows.
+    // Only a line into the view changes what shows: a view of the past stays as it is.
     const AxisRange& shown = m_model->view().timeAxis;
     const qint64 row = change.row;
     const SeriesStore& store = m_model->store();
-    const double time = store.time(row);
-    const bool previousShown = row > 0 && store.time(row - 1) <= shown.max;
-    if ((time >= shown.min && time <= shown.max) || previousShown)
+    const double from = row > 0 ? store.time(row - 1) : store.time(row);
+    if (store.time(row) >= shown.min && from <= shown.max)
         m_chart->requestCurvesReplot();
 }
 

@@ -349,6 +349,8 @@ void RecorderWindows::fillFinished(RecorderWindow* window)
     endFill(window);
     if (!window->isLive())
         fileViewFilled(window, elapsedMs);
+    else if (model.view().options.test(WindowOption::FitOnActivation))
+        window->fitAll(); // option 2 on show: time first, then the values
     window->pointsReplaced();
 }
 
