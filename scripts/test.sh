@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds and runs the whole test suite (optimised, then under
 # AddressSanitizer and UndefinedBehaviorSanitizer), the threaded suites (links, polling, data
-# server and its clients) under ThreadSanitizer, then a short fuzz run.
+# server and its clients, the recorders' fills) under ThreadSanitizer, then a short fuzz run.
 # Usage: scripts/test.sh [FUZZ_SECONDS_PER_TARGET]   (0 skips fuzzing)
 set -euo pipefail
 cd "$(dirname "$0")/.."
