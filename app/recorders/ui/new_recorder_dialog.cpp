@@ -3,6 +3,8 @@
 #include "core/ui/icons.h"
 #include "recorders/ui/recorder_environment.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QEvent>
@@ -86,7 +88,8 @@ NewRecorderDialog::NewRecorderDialog(NewRecorderChoice choice,
     connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(m_buttons);
     showChoice();
-    resize(560, std::min(160 + 24 * m_choice.lineCount(), 620));
+    const int rowHeight = m_table->verticalHeader()->defaultSectionSize();
+    resize(580, std::clamp(220 + rowHeight * m_choice.lineCount(), 320, 680));
 }
 
 void NewRecorderDialog::showChoice()

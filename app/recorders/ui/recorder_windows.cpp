@@ -22,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMenu>
+#include <QStyle>
 #include <QTimer>
 
 namespace vostrand::recorders::ui {
@@ -479,8 +480,28 @@ void RecorderWindows::tile()
 
 void RecorderWindows::cascade()
 {
+    // Each window three quarters of the area, one title bar below and beside the one before:
+    // the area's own cascade shrinks windows to their smallest size.
     m_tiled = false;
-    m_area.cascadeSubWindows();
+    const QList<QMdiSubWindow*> all = m_area.subWindowList(QMdiArea::CreationOrder);
+    const QRect area = m_area.viewport()->rect();
+    const QSize size(std::max(area.width() * 3 / 4, 320), std::max(area.height() * 3 / 4, 240));
+    const int step = std::max(m_area.style()->pixelMetric(QStyle::PM_TitleBarHeight), 20);
+    const int across = std::max(
+        1,
+        std::min((area.width() - size.width()) / step, (area.height() - size.height()) / step) + 1);
+    QMdiSubWindow* active = m_area.activeSubWindow();
+    int placed = 0;
+    for (QMdiSubWindow* sub : all) {
+        if (sub->isMinimized() || !sub->isVisible())
+            continue;
+        sub->showNormal();
+        const int offset = step * (placed++ % across);
+        sub->setGeometry(QRect(QPoint(offset, offset), size));
+        sub->raise();
+    }
+    if (active)
+        active->raise();
 }
 
 void RecorderWindows::arrange()
