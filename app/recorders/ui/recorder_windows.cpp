@@ -422,6 +422,8 @@ void RecorderWindows::activated(QMdiSubWindow* sub)
 void RecorderWindows::closed(RecorderWindow* window)
 {
     m_fills.erase(window);
+    if (m_beforeClose)
+        m_beforeClose(*window);
     // The window leaves the area only after this call.
     QTimer::singleShot(0, this, [this] { emit windowCountChanged(count()); });
 }

@@ -104,10 +104,15 @@ public:
     int count() const { return static_cast<int>(windows().size()); }
 
     // Seams for the view companions and the stored layouts: run before a rollover empties the
-    // live recorders (for every window), and after the user confirmed closing one.
+    // live recorders (for every window), as a window closes (its points still there), and after
+    // the user confirmed closing a live recorder (its number).
     void setBeforeRollover(std::function<void(RecorderWindow&)> hook)
     {
         m_beforeRollover = std::move(hook);
+    }
+    void setBeforeClose(std::function<void(RecorderWindow&)> hook)
+    {
+        m_beforeClose = std::move(hook);
     }
     void setOnForget(std::function<void(int number)> hook) { m_onForget = std::move(hook); }
 
@@ -144,6 +149,7 @@ private:
     std::map<RecorderWindow*, std::unique_ptr<Fill>> m_fills;
     QPointer<QMenu> m_windowList;
     std::function<void(RecorderWindow&)> m_beforeRollover;
+    std::function<void(RecorderWindow&)> m_beforeClose;
     std::function<void(int)> m_onForget;
 };
 
