@@ -227,9 +227,9 @@ DataLines dayOfLines()
 void fill()
 {
     const auto lines = std::make_shared<const DataLines>(dayOfLines());
-    FillSpec spec;
-    spec.rows = RecorderFill::targetsOf(rowsOf(kFillSeries, 1));
-    ui::FillRunner runner(std::make_unique<RecorderFill>(spec, lines), {});
+    FillRequest request;
+    request.rows = RecorderFill::targetsOf(rowsOf(kFillSeries, 1));
+    ui::FillRunner runner(std::make_unique<RecorderFill>(request, lines), {});
     QEventLoop loop;
     QElapsedTimer sinceTick;
     qint64 longest = 0;

@@ -23,13 +23,13 @@ std::size_t at(qint64 index)
 
 } // namespace
 
-RecorderFill::RecorderFill(FillSpec spec, std::shared_ptr<const DataLines> lines)
-    : m_spec(std::move(spec))
+RecorderFill::RecorderFill(FillRequest request, std::shared_ptr<const DataLines> lines)
+    : m_request(std::move(request))
     , m_lines(lines ? std::move(lines) : std::make_shared<const DataLines>())
-    , m_parser(m_spec.rows, m_spec.regional)
-    , m_gapDays(std::max(m_spec.gapMinutes, 1) / kMinutesPerDay)
+    , m_parser(m_request.rows, m_request.regional)
+    , m_gapDays(std::max(m_request.gapMinutes, 1) / kMinutesPerDay)
 {
-    const std::size_t rows = m_spec.rows.size();
+    const std::size_t rows = m_request.rows.size();
     m_result.store.setSeriesCount(static_cast<int>(rows));
     m_result.previousTimes.assign(rows, 0.0);
     m_lineValues.assign(rows, SeriesColumn::noPoint());
@@ -79,11 +79,11 @@ bool RecorderFill::parse(const std::stop_token& stop)
 {
     const qint64 total = totalLines();
     m_parsed.x.assign(at(total), std::numeric_limits<double>::quiet_NaN());
-    m_parsed.values.assign(at(total) * m_spec.rows.size(), SeriesColumn::noPoint());
-    if (m_spec.fileView)
+    m_parsed.values.assign(at(total) * m_request.rows.size(), SeriesColumn::noPoint());
+    if (m_request.fileView)
         m_parsed.events.assign(at(total), std::nullopt);
     m_result.spectrum =
-        m_spec.fileView && total > 0 && RecordLineParser::isSpectrumHeader((*m_lines)[0]);
+        m_request.fileView && total > 0 && RecordLineParser::isSpectrumHeader((*m_lines)[0]);
 
     const qint64 threads = std::clamp<qint64>(total / kLinesPerThread, 1,
                                               std::max(1u, std::thread::hardware_concurrency()));
@@ -102,7 +102,7 @@ bool RecorderFill::parse(const std::stop_token& stop)
 
 void RecorderFill::parseRange(qint64 first, qint64 last, const std::stop_token& stop)
 {
-    const std::size_t rows = m_spec.rows.size();
+    const std::size_t rows = m_request.rows.size();
     for (qint64 line = first; line < last; ++line) {
         if ((line - first) % kBatch == kBatch - 1) {
             m_done.fetch_add(kBatch, std::memory_order_relaxed);
@@ -116,7 +116,7 @@ void RecorderFill::parseRange(qint64 first, qint64 last, const std::stop_token& 
             continue; // a line whose time does not convert is skipped
         m_parsed.x[at(line)] = *x;
         m_parser.values(bytes, std::span<float>(m_parsed.values.data() + at(line) * rows, rows));
-        if (m_spec.fileView)
+        if (m_request.fileView)
             m_parsed.events[at(line)] = RecordLineParser::eventText(bytes);
     }
     m_done.fetch_add((last - first) % kBatch, std::memory_order_relaxed);
@@ -147,7 +147,7 @@ RecorderFill::Step RecorderFill::place(const std::stop_token& stop)
     while (m_position < count) {
         const qint64 line = m_order[at(m_position)];
         const double x = m_parsed.x[at(line)];
-        if (m_nextRow == 0 && m_spec.fileView && m_parsed.events[at(line)])
+        if (m_nextRow == 0 && m_request.fileView && m_parsed.events[at(line)])
             m_pendingLabel = m_parsed.events[at(line)];
         if (!placeValues(x))
             return Step::Question;
@@ -169,7 +169,7 @@ RecorderFill::Step RecorderFill::place(const std::stop_token& stop)
 bool RecorderFill::placeValues(double x)
 {
     const qint64 line = m_order[at(m_position)];
-    const std::size_t rows = m_spec.rows.size();
+    const std::size_t rows = m_request.rows.size();
     const float* parsed = m_parsed.values.data() + at(line) * rows;
     for (int row = m_nextRow; row < static_cast<int>(rows); ++row) {
         const auto r = static_cast<std::size_t>(row);
@@ -189,7 +189,7 @@ bool RecorderFill::placeValues(double x)
             continue;
         }
         m_lineValues[r] = SeriesColumn::nullPoint();
-        if (++m_nullRun[r] == 2 && m_spec.fileView && m_asking) {
+        if (++m_nullRun[r] == 2 && m_request.fileView && m_asking) {
             m_question = GapQuestion{row, interval * kMinutesPerDay};
             m_nextRow = row + 1;
             return false;

@@ -19,7 +19,7 @@ namespace vostrand::recorders {
 using DataLines = std::vector<QByteArray>;
 
 // What a fill reads and how.
-struct FillSpec
+struct FillRequest
 {
     std::vector<RecordLineParser::Target> rows; // one per series, in row order
     core::RegionalFormat regional = core::RegionalFormat::russian();
@@ -60,7 +60,7 @@ public:
         double intervalMinutes = 0.0; // between the row's last two points
     };
 
-    RecorderFill(FillSpec spec, std::shared_ptr<const DataLines> lines);
+    RecorderFill(FillRequest request, std::shared_ptr<const DataLines> lines);
 
     // Runs until finished, cancelled through `stop`, or a question waits. One caller at a time.
     Step run(std::stop_token stop = {});
@@ -98,7 +98,7 @@ private:
     bool placeValues(double x);
     void finishLine(double x);
 
-    FillSpec m_spec;
+    FillRequest m_request;
     std::shared_ptr<const DataLines> m_lines;
     RecordLineParser m_parser;
     std::atomic<qint64> m_done{0};

@@ -24,18 +24,19 @@ double at(int hour, int minute)
     return 46366.0 + (hour * 60 + minute) / 1440.0; // 10.12.2026
 }
 
-FillSpec spec(std::vector<RecordLineParser::Target> rows, bool fileView = false, int gap = 100)
+FillRequest request(std::vector<RecordLineParser::Target> rows, bool fileView = false,
+                    int gap = 100)
 {
-    FillSpec made;
+    FillRequest made;
     made.rows = std::move(rows);
     made.gapMinutes = gap;
     made.fileView = fileView;
     return made;
 }
 
-FillResult fill(const FillSpec& fillSpec, DataLines lines)
+FillResult fill(const FillRequest& fillRequest, DataLines lines)
 {
-    RecorderFill filler(fillSpec, std::make_shared<const DataLines>(std::move(lines)));
+    RecorderFill filler(fillRequest, std::make_shared<const DataLines>(std::move(lines)));
     EXPECT_EQ(filler.run(), RecorderFill::Step::Finished);
     return filler.takeResult();
 }
@@ -61,7 +62,7 @@ bool isNull(const std::optional<float>& point)
 
 TEST(RecorderFillTest, everySeriesStartsWithANullPointAndAGapBreaksItsOwnLine)
 {
-    const FillSpec rows = spec(
+    const FillRequest rows = request(
         {{"1.1", SignalKind::Measured}, {"1.1", SignalKind::Setpoint}, {"1.2", SignalKind::Power}});
     const FillResult result = fill(rows, {line(1, 9, 0, "^1.1 20,5 25 X ^1.2 1 2 30 "),
                                           line(2, 9, 1, "^1.1 21,5 25 X ^1.2 X X X "),
@@ -87,7 +88,7 @@ TEST(RecorderFillTest, everySeriesStartsWithANullPointAndAGapBreaksItsOwnLine)
 
 TEST(RecorderFillTest, badLinesAndBadValuesAddNoPoint)
 {
-    const FillSpec rows = spec(
+    const FillRequest rows = request(
         {{"1.1", SignalKind::Measured}, {"1.1", SignalKind::Setpoint}, {"1.1", SignalKind::Power}},
         false, 6000);
     const FillResult result =
@@ -113,7 +114,7 @@ TEST(RecorderFillTest, badLinesAndBadValuesAddNoPoint)
 
 TEST(RecorderFillTest, aTimeGoingBackwardsIsPlacedInTimeOrder)
 {
-    const FillResult result = fill(spec({{"1.1", SignalKind::Measured}}),
+    const FillResult result = fill(request({{"1.1", SignalKind::Measured}}),
                                    {line(1, 9, 0, "^1.1 1 "), line(2, 9, 2, "^1.1 3 "),
                                     line(3, 9, 1, "^1.1 2 "), line(4, 9, 3, "^1.1 4 ")});
     ASSERT_EQ(result.store.rows(), 4);
@@ -134,8 +135,8 @@ TEST(RecorderFillTest, theDoubledGapQuestionOfAFileView)
             lines.push_back(line(h + 1, h * 2, 0, "^1.1 10 ^1.2 20 "));
         return std::make_shared<const DataLines>(std::move(lines));
     };
-    const FillSpec rows =
-        spec({{"1.1", SignalKind::Measured}, {"1.2", SignalKind::Measured}}, true);
+    const FillRequest rows =
+        request({{"1.1", SignalKind::Measured}, {"1.2", SignalKind::Measured}}, true);
 
     RecorderFill yes(rows, hourly());
     ASSERT_EQ(yes.run(), RecorderFill::Step::Question);
@@ -162,14 +163,14 @@ TEST(RecorderFillTest, theDoubledGapQuestionOfAFileView)
     EXPECT_TRUE(std::all_of(kept.begin(), kept.end(), isNull));
 
     // A live recorder's fill never asks.
-    RecorderFill live(spec(rows.rows, false), hourly());
+    RecorderFill live(request(rows.rows, false), hourly());
     EXPECT_EQ(live.run(), RecorderFill::Step::Finished);
 }
 
 TEST(RecorderFillTest, eventTextsLabelTheNextPointOfTheFirstSeries)
 {
     const FillResult result =
-        fill(spec({{"1.1", SignalKind::Measured}}, true),
+        fill(request({{"1.1", SignalKind::Measured}}, true),
              {line(1, 9, 0, "^1.1 1 "), line(2, 9, 1, "^1.1 X eventtext=Дверь открыта  "),
               line(3, 9, 2, "^1.1 3 ")});
     const auto& labels = result.store.column(0).labels();
@@ -181,7 +182,7 @@ TEST(RecorderFillTest, eventTextsLabelTheNextPointOfTheFirstSeries)
 TEST(RecorderFillTest, aSpectrumFileTakesFrequenciesAsX)
 {
     const FillResult result =
-        fill(spec({{"1.1", SignalKind::Measured}, {"1.2", SignalKind::Measured}}, true),
+        fill(request({{"1.1", SignalKind::Measured}, {"1.2", SignalKind::Measured}}, true),
              {core::TextCodec::encode(u"БПФ, N = 4 из Самописец 1 Частота,Гц\tАмплитуда"),
               QByteArray("1 0,000E+00 ^1.1 1,000E+00 ^1.2 2,000E+00"),
               QByteArray("2 2,500E+02 ^1.1 5,000E-01 ^1.2 1,000E+00")});
@@ -198,7 +199,8 @@ TEST(RecorderFillTest, manyLinesInParallelCancelAndProgress)
     for (int i = 0; i < 20000; ++i)
         lines.push_back(line(i + 1, (i / 60) % 24, i % 60, "^1.1 1 ^1.2 2 "));
     auto shared = std::make_shared<const DataLines>(std::move(lines));
-    const FillSpec rows = spec({{"1.1", SignalKind::Measured}, {"1.2", SignalKind::Measured}});
+    const FillRequest rows =
+        request({{"1.1", SignalKind::Measured}, {"1.2", SignalKind::Measured}});
 
     RecorderFill whole(rows, shared);
     EXPECT_EQ(whole.run(), RecorderFill::Step::Finished);
@@ -244,7 +246,7 @@ TEST(RecorderFillTest, aRecorderOf255DevicesWith64ChannelsEach)
     DataLines lines;
     for (int m = 0; m < 5; ++m)
         lines.push_back(line(m + 1, 9, m, groups.toLatin1().constData()));
-    const FillResult result = fill(spec(rows), lines);
+    const FillResult result = fill(request(rows), lines);
     ASSERT_EQ(result.store.seriesCount(), 255 * 64);
     EXPECT_EQ(result.store.column(255 * 64 - 1).value(4), 64.0f);
 }

@@ -310,13 +310,13 @@ void RecorderWindows::fillReady(RecorderWindow* window, std::shared_ptr<const Da
     const auto found = m_fills.find(window);
     if (found == m_fills.end())
         return;
-    FillSpec spec;
-    spec.rows = RecorderFill::targetsOf(window->model().rows());
-    spec.regional = m_environment.regional;
-    spec.gapMinutes = m_environment.settings.gapMinutes;
-    spec.fileView = !window->isLive();
+    FillRequest request;
+    request.rows = RecorderFill::targetsOf(window->model().rows());
+    request.regional = m_environment.regional;
+    request.gapMinutes = m_environment.settings.gapMinutes;
+    request.fileView = !window->isLive();
     auto runner = std::make_unique<FillRunner>(
-        std::make_unique<RecorderFill>(std::move(spec), std::move(lines)),
+        std::make_unique<RecorderFill>(std::move(request), std::move(lines)),
         [this, window](const RecorderFill::GapQuestion& question) {
             return askGap(window, question.intervalMinutes);
         });
