@@ -159,6 +159,13 @@ void AcquisitionThread::submit(std::shared_ptr<comm::BusJob> job)
     m_worker->bus->submit(std::move(job));
 }
 
+void AcquisitionThread::readDataLines(std::function<void(std::vector<QByteArray> lines)> done)
+{
+    m_worker->commands->post([cycle = m_worker->cycle.get(), done = std::move(done)] {
+        done(cycle->dataLines().lines());
+    });
+}
+
 SnapshotPtr AcquisitionThread::lastSnapshot() const
 {
     const std::lock_guard lock(m_snapshotMutex);

@@ -12,7 +12,9 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
+#include <QByteArray>
 #include <QObject>
 #include <QThread>
 
@@ -63,6 +65,9 @@ public:
     void submit(std::shared_ptr<comm::BusJob> job);
     // Any thread: the last snapshot published, null before the first.
     SnapshotPtr lastSnapshot() const;
+    // Any thread. Copies the current data-line list between two passes and hands it to
+    // `done` on the acquisition thread (the copy shares the lines' bytes).
+    void readDataLines(std::function<void(std::vector<QByteArray> lines)> done);
 
 signals:
     void snapshotPublished(vostrand::acquisition::SnapshotPtr snapshot);

@@ -63,6 +63,9 @@ public:
     int nextNumber() const { return count() + 1; }
     QString line(int index) const;
     QByteArrayView lineBytes(int index) const;
+    // Every line; the copy shares the lines' bytes, so it is cheap and stays valid whatever
+    // the list does next.
+    std::vector<QByteArray> lines() const { return m_lines; }
     // Null when the list is empty.
     std::optional<QString> lastLine() const;
     // The date-time of the last line; null when empty or unreadable (the cycle takes now).

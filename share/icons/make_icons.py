@@ -237,6 +237,28 @@ ICONS = {
             f'<path d="M19.5 20v-4h-4" {stroke(GREEN, 2)}/>',
     "alarm": f'<path d="M6 16.5V11a6 6 0 0 1 12 0v5.5l1.5 2h-15z" fill="{PALE_RED}" {stroke(RED, 1.8)[12:]}/>'
              f'<path d="M10 20.5a2 2 0 0 0 4 0" {stroke(RED, 1.8)}/>',
+    "window-list": f'<rect x="3" y="3.5" width="13" height="10" rx="1.5" fill="{PAPER}" {stroke(INK, 1.6)[12:]}/>'
+                   f'<rect x="8" y="9.5" width="13" height="10" rx="1.5" fill="{PALE_BLUE}" {stroke(INK, 1.6)[12:]}/>'
+                   f'<path d="M11 13.5h7M11 16.5h5" {stroke(BLUE, 1.5)}/>',
+    # Recorder navigation: arrows in slate, the fitted extent in blue.
+    "nav-left": f'<path d="M14.5 5.5L8 12l6.5 6.5" {stroke(INK, 2.4)}/>',
+    "nav-right": f'<path d="M9.5 5.5L16 12l-6.5 6.5" {stroke(INK, 2.4)}/>',
+    "nav-up": f'<path d="M5.5 14.5L12 8l6.5 6.5" {stroke(INK, 2.4)}/>',
+    "nav-down": f'<path d="M5.5 9.5L12 16l6.5-6.5" {stroke(INK, 2.4)}/>',
+    "time-narrower": f'<path d="M12 5v14" {stroke(MUTED, 1.6)}/>'
+                     f'<path d="M2.5 12h6.5M6.5 9l3 3-3 3M21.5 12H15M17.5 9l-3 3 3 3" {stroke(INK, 2)}/>',
+    "time-wider": f'<path d="M12 5v14" {stroke(MUTED, 1.6)}/>'
+                  f'<path d="M9.5 12H3M6 9l-3 3 3 3M14.5 12H21M18 9l3 3-3 3" {stroke(INK, 2)}/>',
+    "value-narrower": f'<path d="M5 12h14" {stroke(MUTED, 1.6)}/>'
+                      f'<path d="M12 2.5V9M9 6.5l3 3 3-3M12 21.5V15M9 17.5l3-3 3 3" {stroke(INK, 2)}/>',
+    "value-wider": f'<path d="M5 12h14" {stroke(MUTED, 1.6)}/>'
+                   f'<path d="M12 9.5V3M9 6l3-3 3 3M12 14.5V21M9 18l3 3 3-3" {stroke(INK, 2)}/>',
+    "fit-time": f'<path d="M3.5 5v14M20.5 5v14" {stroke(INK, 2)}/>'
+                f'<path d="M7 12h10M9.5 9.5L7 12l2.5 2.5M14.5 9.5L17 12l-2.5 2.5" {stroke(BLUE, 2)}/>',
+    "fit-value": f'<path d="M5 3.5h14M5 20.5h14" {stroke(INK, 2)}/>'
+                 f'<path d="M12 7v10M9.5 9.5L12 7l2.5 2.5M9.5 14.5L12 17l2.5-2.5" {stroke(BLUE, 2)}/>',
+    "fit-all": f'<path d="M3 8V3h5M16 3h5v5M21 16v5h-5M8 21H3v-5" {stroke(INK, 2)}/>'
+               f'<path d="M6.5 15l3-4 3 2.5 5-6" {stroke(BLUE, 2)}/>',
 }
 
 

@@ -128,7 +128,10 @@ struct WindowRig
         setup.layout = station->windowLayout();
         setup.settings = station->settings();
         setup.startupDelayMs = 0;
+        // The window reads the record lines the acquisition thread writes.
+        setup.regional = core::RegionalFormat::russian();
         acquisition::AcquisitionThread::Setup threadSetup;
+        threadSetup.regional = setup.regional;
         threadSetup.station = std::move(station);
         threadSetup.texts = acquisition::PollingTexts::fromLang(lang);
         acquisition = std::make_unique<acquisition::AcquisitionThread>(std::move(threadSetup));

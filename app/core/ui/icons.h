@@ -69,6 +69,7 @@ public:
     static QIcon table() { return icon(Table); }
     static QIcon sensorPanel() { return named(QStringLiteral("sidebar")); }
     static QIcon synchronise() { return named(QStringLiteral("sync")); }
+    static QIcon windowList() { return named(QStringLiteral("window-list")); }
     static QIcon toleranceZone() { return named(QStringLiteral("tolerance")); }
     static QIcon setpoint() { return named(QStringLiteral("setpoint")); }
     static QIcon rename() { return named(QStringLiteral("rename")); }

@@ -24,6 +24,7 @@ enum class Command
     CommandLine,
     NewRecorder,
     Synchronise,
+    WindowList,
     Tile,
     Cascade,
     Settings,

@@ -15,6 +15,7 @@
 #include "shell/main_window_rules.h"
 #include "shell/program_setup.h"
 #include "shell/ui/main_window.h"
+#include "shell/ui/screenshot_taker.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -22,6 +23,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QPixmap>
+#include <QScreen>
 #include <QSet>
 #include <QTimer>
 
@@ -32,7 +34,7 @@ namespace {
 // Options that leave the choice of windows open; any other option is a console command.
 const QSet<QString> kWindowOptionsWithValue = {
     QStringLiteral("config-dir"), QStringLiteral("locale"), QStringLiteral("screenshot"),
-    QStringLiteral("screenshot-after")};
+    QStringLiteral("screenshot-after"), QStringLiteral("screenshot-zoomed")};
 const QSet<QString> kWindowFlags = {QStringLiteral("demo")};
 
 bool commandLineWantsWindows(int argc, char** argv)
@@ -78,71 +80,6 @@ void loadLanguages(core::Lang& lang)
         lang.loadFolder(folder);
 }
 
-// Grabs the window after the asked passes, stops polling and closes the window.
-class ScreenshotTaker : public QObject
-{
-public:
-    ScreenshotTaker(MainWindow& window, acquisition::AcquisitionThread& acquisition, QString file,
-                    int passes, QTextStream& out, QTextStream& err)
-        : m_window(window)
-        , m_acquisition(acquisition)
-        , m_file(std::move(file))
-        , m_passes(std::max(passes, 1))
-        , m_out(out)
-        , m_err(err)
-    {
-        connect(&window, &MainWindow::passShown, this, [this] {
-            if (++m_seen == m_passes)
-                // Let the list and the status bar draw the pass first.
-                QTimer::singleShot(400, this, [this] { take(); });
-        });
-        connect(&acquisition, &acquisition::AcquisitionThread::pollingStopped, this,
-                [this] { m_window.closeWithoutSaving(); });
-        // A plant that never answers must not keep the run alive.
-        QTimer::singleShot(120000, this, [this] {
-            if (!m_taken) {
-                m_err << "vostrandnet: no " << m_passes << " passes within 120 s" << Qt::endl;
-                m_failed = true;
-                take();
-            }
-        });
-    }
-
-    bool failed() const { return m_failed; }
-
-private:
-    void take()
-    {
-        if (m_taken)
-            return;
-        m_taken = true;
-        QDir().mkpath(QFileInfo(m_file).absolutePath());
-        const QPixmap picture = m_window.grab();
-        if (picture.save(m_file, "PNG")) {
-            m_out << "screenshot: "
-                  << QDir::toNativeSeparators(QFileInfo(m_file).absoluteFilePath()) << " ("
-                  << picture.width() << "x" << picture.height() << ")" << Qt::endl;
-        } else {
-            m_err << "vostrandnet: cannot write " << m_file << Qt::endl;
-            m_failed = true;
-        }
-        if (m_window.snapshot() && m_window.snapshot()->state != acquisition::PollingState::Stopped)
-            m_acquisition.stopPolling();
-        else
-            m_window.closeWithoutSaving();
-    }
-
-    MainWindow& m_window;
-    acquisition::AcquisitionThread& m_acquisition;
-    QString m_file;
-    int m_passes;
-    QTextStream& m_out;
-    QTextStream& m_err;
-    int m_seen = 0;
-    bool m_taken = false;
-    bool m_failed = false;
-};
-
 } // namespace
 
 void addGuiOptions(QCommandLineParser& parser)
@@ -154,6 +91,11 @@ void addGuiOptions(QCommandLineParser& parser)
     parser.addOption({QStringLiteral("screenshot-after"),
                       QStringLiteral("The passes --screenshot waits for (default 3)."),
                       QStringLiteral("N")});
+    parser.addOption({QStringLiteral("screenshot-zoomed"),
+                      QStringLiteral("With --screenshot: then zoom the active recorder with the "
+                                     "mouse and save a second picture to FILE a few passes "
+                                     "later."),
+                      QStringLiteral("FILE")});
     parser.addPositionalArgument(QStringLiteral("file"),
                                  QStringLiteral("A data file (.vst) or archive copy (.vsa, .vsb) "
                                                 "to open; a running window takes it over."),
@@ -172,6 +114,9 @@ std::optional<GuiOptions> guiOptions(const QCommandLineParser& parser, bool demo
     if (parser.isSet(QStringLiteral("screenshot")))
         options.screenshot =
             QFileInfo(parser.value(QStringLiteral("screenshot"))).absoluteFilePath();
+    if (parser.isSet(QStringLiteral("screenshot-zoomed")))
+        options.zoomedScreenshot =
+            QFileInfo(parser.value(QStringLiteral("screenshot-zoomed"))).absoluteFilePath();
     if (parser.isSet(QStringLiteral("screenshot-after"))) {
         bool ok = false;
         options.screenshotAfterPasses = parser.value(QStringLiteral("screenshot-after")).toInt(&ok);
@@ -248,6 +193,7 @@ int runGui(const GuiOptions& options, const core::ConfigLocation& location,
     setup.settings = station->settings();
     setup.fileArgument = options.fileArgument;
     setup.startPolling = options.demo;
+    setup.openFirstRecorder = options.demo;
     if (options.demo && !options.screenshot)
         setup.startupDelayMs = 300;
 
@@ -273,7 +219,13 @@ int runGui(const GuiOptions& options, const core::ConfigLocation& location,
     std::unique_ptr<ScreenshotTaker> screenshot;
     if (options.screenshot)
         screenshot = std::make_unique<ScreenshotTaker>(window, acquisition, *options.screenshot,
+                                                       options.zoomedScreenshot,
                                                        options.screenshotAfterPasses, out, err);
+    if (options.screenshot) {
+        // The picture shows the whole screen's worth of window.
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            window.setGeometry(screen->availableGeometry());
+    }
     window.show();
     const int status = QApplication::exec();
     server.close();

@@ -20,9 +20,10 @@ struct GuiOptions
     QString fileArgument;              // a file to open, as a second start would hand it over
     std::optional<QString> screenshot; // grab the window to this PNG after some passes, then end
     int screenshotAfterPasses = 3;
+    std::optional<QString> zoomedScreenshot; // then zoom the active recorder and grab again
 };
 
-// `--screenshot FILE`, `--screenshot-after N` and the file to open.
+// `--screenshot FILE`, `--screenshot-after N`, `--screenshot-zoomed FILE` and the file to open.
 void addGuiOptions(QCommandLineParser& parser);
 // Null (with the reason written to `err`) for a malformed option.
 std::optional<GuiOptions> guiOptions(const QCommandLineParser& parser, bool demo, QTextStream& err);

@@ -112,13 +112,12 @@ const CommandInfo kCommands[] = {
     {Command::NewRecorder,
      &Icons::recorder,
      {"N24", "Добавить самописец", kLocked},
-     {"ToolButtonRecorder", "Добавить самописец", kLocked},
-     true},
+     {"ToolButtonRecorder", "Добавить самописец", kLocked}},
     {Command::Synchronise,
      &Icons::synchronise,
      {"N14", "Синхронизовать"},
-     {"ToolButtonSync", "синхронизовать самописцы", kLocked},
-     true},
+     {"ToolButtonSync", "синхронизовать самописцы", kLocked}},
+    {Command::WindowList, &Icons::windowList, {}, {"TntToolButton12", "Выбрать окно из списка"}},
     {Command::Tile,
      &Icons::tile,
      {"Tile1", "Окна рядом"},
@@ -162,6 +161,13 @@ const QString kPlannedHintKey = QStringLiteral("TForm1.Planned.Hint");
 const QString kPlannedHint = QStringLiteral("не входит в эту версию программы");
 
 constexpr CommandControl kBothControls[] = {CommandControl::MenuItem, CommandControl::ToolButton};
+
+// Usable only while a recorder window is open.
+bool needsRecorder(Command command)
+{
+    return command == Command::Synchronise || command == Command::WindowList ||
+           command == Command::Tile || command == Command::Cascade;
+}
 
 } // namespace
 
@@ -248,6 +254,7 @@ MainCommands::MainCommands(QMainWindow& window, const core::Lang& lang)
     addButton(Command::Tile)->setCheckable(true);
     addButton(Command::Cascade);
     addButton(Command::Synchronise);
+    addButton(Command::WindowList);
     addButton(Command::ControlPanel);
 
     retranslate();
@@ -338,6 +345,7 @@ void MainCommands::buildLanguageMenu(const QStringList& names, int current,
 
 void MainCommands::applyStates(core::DataSource source, bool locked, bool polling)
 {
+    m_source = source;
     m_locked = locked;
     m_polling = polling;
     const DataSourceCommands states = network::commandStates(source, locked);
@@ -353,10 +361,17 @@ void MainCommands::applyStates(core::DataSource source, bool locked, bool pollin
                 m_sourceEnabled.insert(item, sourceEnabled);
             }
             item->setEnabled(!info.planned && sourceEnabled &&
-                             !(locked && controlInfo.offWhenLocked));
+                             !(locked && controlInfo.offWhenLocked) &&
+                             (m_recorderCount > 0 || !needsRecorder(info.command)));
         }
     }
     m_viewMenu->menuAction()->setEnabled(!locked);
+}
+
+void MainCommands::setRecorderCount(int count)
+{
+    m_recorderCount = count;
+    applyStates(m_source, m_locked, m_polling);
 }
 
 void MainCommands::showPolling(const QString& menuText, const QString& buttonText, bool polling)

@@ -53,6 +53,8 @@ public:
 
     // Enables the commands for the data source, the lock and the polling state.
     void applyStates(core::DataSource source, bool locked, bool polling);
+    // Synchronise, the window list, tile and cascade need a recorder window.
+    void setRecorderCount(int count);
     // Texts of the start command and the panel command.
     void showPolling(const QString& menuText, const QString& buttonText, bool polling);
     void showPanelShown(bool shown);
@@ -87,8 +89,10 @@ private:
     QHash<QAction*, bool> m_sourceEnabled; // the last state the data source left
     QHash<QMenu*, QString> m_menuNames;
     QHash<QMenu*, QString> m_menuRussian;
+    core::DataSource m_source = core::DataSource::Devices;
     bool m_locked = false;
     bool m_polling = false;
+    int m_recorderCount = 0;
     bool m_panelShown = true;
 };
 

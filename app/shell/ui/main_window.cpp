@@ -10,6 +10,9 @@
 #include "core/ui/ui_text.h"
 #include "network/data_server.h"
 #include "network/data_source_commands.h"
+#include "recorders/acquisition_recorder_station.h"
+#include "recorders/ui/recorder_window.h"
+#include "recorders/ui/recorder_windows.h"
 #include "shell/main_window_rules.h"
 #include "shell/ui/main_commands.h"
 #include "shell/ui/settings_window.h"
@@ -112,6 +115,18 @@ void MainWindow::buildFrame()
     m_mdi->setBackground(palette().window().color().darker(106));
     // Without recorder windows the panel takes the whole width: the area may shrink to nothing.
     m_mdi->setMinimumSize(1, 1);
+    m_recorderStation = std::make_unique<recorders::AcquisitionRecorderStation>(m_acquisition, this,
+                                                                                m_setup.configFile);
+    m_recorders = new recorders::ui::RecorderWindows(*m_mdi, m_lang, asker(), *m_recorderStation,
+                                                     m_setup.regional, this);
+    m_recorders->setStatusSink([this](int panel, const QString& text) {
+        showStatus(static_cast<comm::StatusPanel>(panel), text);
+    });
+    connect(m_recorders, &recorders::ui::RecorderWindows::windowCountChanged, this,
+            [this](int count) {
+                m_commands->setRecorderCount(count);
+                layoutPanel();
+            });
 
     m_splitter->addWidget(m_panelArea);
     m_splitter->addWidget(m_mdi);
@@ -158,11 +173,11 @@ void MainWindow::connectCommands()
     c.onTriggered(Command::Help, [this] { openHelp(); });
     c.onTriggered(Command::About, [this] { showAbout(); });
     c.onTriggered(Command::Exit, [this] { close(); });
+    c.onTriggered(Command::NewRecorder, [this] { m_recorders->newLiveRecorder(this); });
+    c.onTriggered(Command::Synchronise, [this] { m_recorders->synchronise(); });
+    c.onTriggered(Command::WindowList, [this] { showWindowList(); });
     c.onTriggered(Command::Tile, [this] { tileWindows(); });
-    c.onTriggered(Command::Cascade, [this] {
-        m_commands->button(Command::Tile)->setChecked(false);
-        m_mdi->cascadeSubWindows();
-    });
+    c.onTriggered(Command::Cascade, [this] { cascadeWindows(); });
 
     connect(m_panel, &acquisition::ui::SensorPanel::startStopClicked, this,
             &MainWindow::togglePolling);
@@ -278,6 +293,9 @@ void MainWindow::showSnapshot(const acquisition::SnapshotPtr& snapshot)
         return;
     m_snapshot = snapshot;
     m_panel->showSnapshot(snapshot);
+    m_recorders->feed(snapshot);
+    if (m_setup.openFirstRecorder && !m_firstRecorderOpened)
+        openFirstRecorder();
     if (m_setup.server)
         m_setup.server->setSnapshot(snapshot);
     const bool running = snapshot->state != acquisition::PollingState::Stopped;
@@ -465,8 +483,33 @@ void MainWindow::changeEvent(QEvent* event)
 
 void MainWindow::tileWindows()
 {
-    m_commands->button(Command::Tile)->setChecked(true);
-    m_mdi->tileSubWindows();
+    m_recorders->tile();
+    m_commands->button(Command::Tile)->setChecked(m_recorders->isTiled());
+}
+
+void MainWindow::cascadeWindows()
+{
+    m_recorders->cascade();
+    m_commands->button(Command::Tile)->setChecked(false);
+}
+
+void MainWindow::showWindowList()
+{
+    QWidget* button =
+        m_commands->toolBar()->widgetForAction(m_commands->button(Command::WindowList));
+    const QPoint below =
+        button ? button->mapToGlobal(QPoint(0, button->height())) : mapToGlobal(QPoint(0, 0));
+    m_recorders->windowListMenu()->popup(below);
+}
+
+void MainWindow::openFirstRecorder()
+{
+    QMdiSubWindow* recorder = m_recorders->openLiveRecorderOfActiveSensors();
+    if (!recorder)
+        return;
+    m_firstRecorderOpened = true;
+    // The recorder takes the room beside the sensor list.
+    recorder->showMaximized();
 }
 
 void MainWindow::chooseLanguage(int index)
@@ -485,6 +528,7 @@ void MainWindow::retranslate()
     m_commands->buildLanguageMenu(m_lang.languageNames(), m_lang.currentIndex(),
                                   [this](int index) { chooseLanguage(index); });
     m_panel->retranslate(m_lang);
+    m_recorders->retranslate();
     showSourceLabel(m_source);
     if (m_snapshot)
         m_commands->showPolling(m_snapshot->status.startMenuItem, m_snapshot->status.startButton,

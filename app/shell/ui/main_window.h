@@ -27,6 +27,13 @@ class SensorPanel;
 }
 } // namespace vostrand::acquisition
 
+namespace vostrand::recorders {
+class AcquisitionRecorderStation;
+namespace ui {
+class RecorderWindows;
+}
+} // namespace vostrand::recorders
+
 namespace vostrand::network {
 class DataServer;
 namespace ui {
@@ -64,6 +71,7 @@ struct MainWindowSetup
     QString fileArgument;                  // opened like a file handed over by a second start
     int startupDelayMs = 1000;             // the deferred second stage of the start
     bool startPolling = false;             // poll at once whatever AutoRun says (the demo)
+    bool openFirstRecorder = false;        // a live recorder of every active sensor (the demo)
     network::DataServer* server = nullptr; // may be null: the server switch then fails
     core::LogFile* log = nullptr;          // may be null
 };
@@ -87,6 +95,7 @@ public:
     shell::ui::SettingsWindow* settingsWindow() const;
     MainCommands& commands() const { return *m_commands; }
     QMdiArea* mdiArea() const { return m_mdi; }
+    recorders::ui::RecorderWindows& recorderWindows() const { return *m_recorders; }
     bool startupDone() const { return m_startupDone; }
     bool sensorPanelShown() const;
     acquisition::SnapshotPtr snapshot() const { return m_snapshot; }
@@ -155,6 +164,9 @@ private:
     void openHelp();
     void showAbout();
     void tileWindows();
+    void cascadeWindows();
+    void showWindowList();
+    void openFirstRecorder();
     void notBuilt(const QString& what);
 
     // Shutdown.
@@ -177,6 +189,9 @@ private:
     QWidget* m_panelArea = nullptr;  // ToolBar2
     acquisition::ui::SensorPanel* m_panel = nullptr;
     QMdiArea* m_mdi = nullptr;
+    std::unique_ptr<recorders::AcquisitionRecorderStation> m_recorderStation;
+    recorders::ui::RecorderWindows* m_recorders = nullptr;
+    bool m_firstRecorderOpened = false;
     QLabel* m_status[3] = {nullptr, nullptr, nullptr};
     QLabel* m_sourceLabel = nullptr; // TntLabel1
     QPointer<shell::ui::SettingsWindow> m_settingsWindow;

@@ -20,6 +20,7 @@
 #include "network/data_source_commands.h"
 #include "network/ui/command_line_window.h"
 #include "network/ui/server_device_list_dialog.h"
+#include "recorders/ui/recorder_windows.h"
 #include "shell/main_window_rules.h"
 #include "shell/ui/main_commands.h"
 #include "shell/ui/main_window.h"
@@ -339,6 +340,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
     if (m_closeNow) {
         if (m_settingsWindow)
             m_settingsWindow->close();
+        m_recorders->closeAll();
         event->accept();
         return;
     }

@@ -1,0 +1,57 @@
+#include "recorders/acquisition_recorder_station.h"
+
+#include "acquisition/acquisition_thread.h"
+#include "core/config_store.h"
+#include "core/sensor_address.h"
+#include "core/station.h"
+
+#include <QCoreApplication>
+
+namespace vostrand::recorders {
+
+AcquisitionRecorderStation::AcquisitionRecorderStation(acquisition::AcquisitionThread& acquisition,
+                                                       QObject* context, QString configFile)
+    : m_acquisition(acquisition)
+    , m_context(context)
+    , m_configFile(std::move(configFile))
+{}
+
+void AcquisitionRecorderStation::readDataLines(LinesReady ready)
+{
+    QPointer<QObject> context = m_context;
+    m_acquisition.readDataLines([context, ready = std::move(ready)](std::vector<QByteArray> lines) {
+        auto shared = std::make_shared<const DataLines>(std::move(lines));
+        // Back to the application's thread; whether the context is still there is asked there.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [context, ready, shared] {
+                if (context)
+                    ready(shared);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void AcquisitionRecorderStation::renameSensor(const QString& address, const QString& name)
+{
+    const QString file = m_configFile;
+    m_acquisition.post([address, name, file](core::Station& station, comm::Bus&) {
+        core::SensorTable& sensors = station.sensors();
+        for (int i = 0; i < sensors.SensCount(); ++i) {
+            if (core::SensorAddress::textOf(sensors.at(i)) == address)
+                sensors.setName(i, name);
+        }
+        // A failed store is reported when the program stores the list at close.
+        if (!file.isEmpty())
+            core::ConfigStore(file).saveDevicesAndSensors(station);
+    });
+}
+
+void AcquisitionRecorderStation::setTimeAxisHours(int hours)
+{
+    m_acquisition.post([hours](core::Station& station, comm::Bus&) {
+        station.settings().set(core::SettingKey::TimeAxisHours, hours);
+    });
+}
+
+} // namespace vostrand::recorders

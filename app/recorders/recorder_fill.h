@@ -1,0 +1,120 @@
+#pragma once
+
+#include "core/regional_format.h"
+#include "recorders/record_line_parser.h"
+#include "recorders/series_store.h"
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <vector>
+
+#include <QByteArray>
+#include <QString>
+
+namespace vostrand::recorders {
+
+// Record lines as a data-line list keeps them (Windows-1251, no line ends).
+using DataLines = std::vector<QByteArray>;
+
+// What a fill reads and how.
+struct FillRequest
+{
+    std::vector<RecordLineParser::Target> rows; // one per series, in row order
+    core::RegionalFormat regional = core::RegionalFormat::russian();
+    int gapMinutes = 100;
+    // A file view (`FillFileView`): spectrum files, event texts and the doubled-gap question.
+    bool fileView = false;
+};
+
+// What a finished fill leaves for the window.
+struct FillResult
+{
+    SeriesStore store;
+    std::vector<double> previousTimes; // per row: the time of its last point, 0 without one
+    bool spectrum = false;             // X holds frequencies, not times
+    qint64 lines = 0;
+};
+
+// Builds a window's points from record lines (`FillLiveRecorder`, `RefillLiveRecorder`,
+// `FillFileView`). The lines are read in parallel; the points are then placed line by line in
+// time order with the gap rule: a point farther than the gap from its row's previous point is
+// a null point (the previous time starts at 0, so every series starts with one). Runs on a
+// worker thread; the window only swaps the finished store in. A file view whose row adds a
+// second null point in a row stops with a question (the caller asks the user and answers);
+// the fill never opens a dialog itself.
+class RecorderFill
+{
+public:
+    enum class Step
+    {
+        Finished,
+        Question,
+        Cancelled,
+    };
+
+    struct GapQuestion
+    {
+        int row = 0;
+        double intervalMinutes = 0.0; // between the row's last two points
+    };
+
+    RecorderFill(FillRequest request, std::shared_ptr<const DataLines> lines);
+
+    // Runs until finished, cancelled through `stop`, or a question waits. One caller at a time.
+    Step run(std::stop_token stop = {});
+    const std::optional<GapQuestion>& question() const { return m_question; }
+    // Yes doubles the gap to twice the interval just seen for the rest of this fill; No goes on
+    // without asking again.
+    void answer(bool doubleTheGap);
+
+    // Any thread: work done so far out of workTotal() (each line is read, then placed).
+    qint64 workDone() const { return m_done.load(std::memory_order_relaxed); }
+    qint64 workTotal() const { return 2 * totalLines(); }
+    qint64 totalLines() const { return m_lines ? static_cast<qint64>(m_lines->size()) : 0; }
+    // The line number the progress text shows.
+    qint64 linesDone() const { return totalLines() ? workDone() / 2 : 0; }
+
+    FillResult takeResult() { return std::move(m_result); }
+
+    // The status text steps every 5·⌊√N⌋ lines (1 line when N < 2).
+    static qint64 progressStep(qint64 lines);
+    static std::vector<RecordLineParser::Target> targetsOf(const std::vector<RecorderRow>& rows);
+
+private:
+    struct Parsed
+    {
+        std::vector<double> x; // NaN: the line is skipped
+        std::vector<float> values;
+        std::vector<std::optional<QString>> events;
+    };
+
+    bool parse(const std::stop_token& stop);
+    void parseRange(qint64 first, qint64 last, const std::stop_token& stop);
+    void order();
+    Step place(const std::stop_token& stop);
+    // Places rows from m_nextRow of the current line; false when a question stopped it.
+    bool placeValues(double x);
+    void finishLine(double x);
+
+    FillRequest m_request;
+    std::shared_ptr<const DataLines> m_lines;
+    RecordLineParser m_parser;
+    std::atomic<qint64> m_done{0};
+
+    Parsed m_parsed;
+    bool m_isParsed = false;
+    std::vector<qint64> m_order; // lines in time order
+    qint64 m_position = 0;       // into m_order
+    int m_nextRow = 0;           // within the current line
+    std::vector<float> m_lineValues;
+    std::vector<int> m_nullRun; // consecutive null points per row
+    double m_gapDays = 0.0;
+    bool m_asking = true;
+    std::optional<QString> m_pendingLabel;
+    std::optional<GapQuestion> m_question;
+    FillResult m_result;
+};
+
+} // namespace vostrand::recorders

@@ -1,0 +1,546 @@
+#include "recorders/ui/recorder_chart.h"
+
+#include "recorders/series_palette.h"
+#include "recorders/time_navigation.h"
+#include "recorders/ui/day_ticker.h"
+#include "recorders/ui/log_value_ticker.h"
+#include "recorders/ui/recorder_curve.h"
+#include "recorders/ui/value_ticker.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QRubberBand>
+
+namespace vostrand::recorders::ui {
+
+namespace {
+
+constexpr double kWheelZoom = 0.85;
+constexpr int kLabelSeparation = 20;
+constexpr int kMinimumDrag = 4;
+constexpr int kBandBefore = 6; // the hand-cursor bands at the axes' ends
+constexpr int kBandAfter = 2;
+constexpr double kPointTolerance = 6.0;
+
+QColor colourOf(quint32 value)
+{
+    return QColor(SeriesPalette::red(value), SeriesPalette::green(value),
+                  SeriesPalette::blue(value));
+}
+
+AxisRange rangeOf(const QCPAxis* axis)
+{
+    return {axis->range().lower, axis->range().upper};
+}
+
+void setRange(QCPAxis* axis, const AxisRange& range)
+{
+    if (std::isfinite(range.min) && std::isfinite(range.max) && range.max > range.min)
+        axis->setRange(range.min, range.max);
+}
+
+// The range an axis would show with `low` and `high` as the pixels of its ends.
+AxisRange rangeBetween(const QCPAxis* axis, double low, double high)
+{
+    const double a = axis->pixelToCoord(low);
+    const double b = axis->pixelToCoord(high);
+    return {std::min(a, b), std::max(a, b)};
+}
+
+} // namespace
+
+RecorderChart::RecorderChart(RecorderModel& model, QWidget* parent)
+    : QCustomPlot(parent)
+    , m_model(model)
+    , m_timeTicker(new DayTicker)
+    , m_valueTicker(new ValueTicker)
+    , m_logTicker(new LogValueTicker)
+{
+    setObjectName(QStringLiteral("Chart1"));
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setInteractions({});
+    setNoAntialiasingOnDrag(true);
+    setAntialiasedElements(QCP::aePlottables);
+    m_logTicker->setLogBase(10);
+    m_band = new QRubberBand(QRubberBand::Rectangle, this);
+    buildLayout();
+    applyView();
+}
+
+RecorderChart::~RecorderChart()
+{
+    // Elements out of the layout belong to no one else.
+    if (!m_title->layout())
+        delete m_title;
+    if (!legend->layout()) {
+        delete legend;
+        legend = nullptr; // the plot looks for it when its curves go
+    }
+    if (!m_top->layout())
+        delete m_top;
+}
+
+void RecorderChart::buildLayout()
+{
+    m_top = new QCPLayoutGrid;
+    plotLayout()->insertRow(0);
+    plotLayout()->addElement(0, 0, m_top);
+    plotLayout()->setRowStretchFactor(0, 0.001);
+    plotLayout()->setRowSpacing(0);
+    m_top->setRowSpacing(0);
+    m_top->setMargins(QMargins(4, 2, 4, 0));
+
+    axisRect()->insetLayout()->take(legend);
+    m_top->addElement(0, 0, legend);
+    legend->setVisible(true);
+    // The curves draw into a buffer of their own: a new point redraws them alone.
+    layer(QStringLiteral("main"))->setMode(QCPLayer::lmBuffered);
+    legend->setBorderPen(Qt::NoPen);
+    legend->setBrush(Qt::NoBrush);
+    legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
+    legend->setRowSpacing(0);
+    legend->setColumnSpacing(12);
+    QFont legendFont(QStringLiteral("Courier New"));
+    legendFont.setStyleHint(QFont::TypeWriter);
+    legendFont.setPointSizeF(font().pointSizeF());
+    legend->setFont(legendFont);
+    legend->setIconSize(18, 8);
+
+    m_title = new QCPTextElement(this, QString(),
+                                 QFont(font().family(), font().pointSize() + 1, QFont::Bold));
+    m_title->setVisible(false);
+    connect(m_title, &QCPTextElement::clicked, this, [this] {
+        // A click on the title toggles between centred and left.
+        RecorderView& view = m_model.view();
+        view.chartTitleCentred = !view.chartTitleCentred;
+        m_title->setTextFlags(view.chartTitleCentred ? Qt::AlignCenter
+                                                     : Qt::AlignLeft | Qt::AlignVCenter);
+        requestReplot();
+    });
+
+    xAxis->setTicker(m_timeTicker);
+    xAxis2->setVisible(false);
+    yAxis2->setVisible(true);
+    yAxis2->setTickLabels(true);
+    QPen dotted = yAxis2->basePen();
+    dotted.setStyle(Qt::DotLine);
+    yAxis2->setBasePen(dotted);
+    yAxis2->setTickPen(dotted);
+    yAxis2->setSubTickPen(dotted);
+    for (QCPAxis* axis : {xAxis, yAxis, yAxis2})
+        axis->setLabelPadding(2);
+}
+
+void RecorderChart::rebuildCurves()
+{
+    clearPlottables();
+    m_curves.clear();
+    for (int s = 0; s < m_model.rowCount(); ++s) {
+        const bool right = m_model.style(s).rightAxis;
+        auto* curve = new RecorderCurve(xAxis, right ? yAxis2 : yAxis, m_model, s);
+        curve->removeFromLegend();
+        m_curves.push_back(curve);
+    }
+    applyStyles();
+}
+
+void RecorderChart::applyStyles()
+{
+    legend->clearItems();
+    int inLegend = 0;
+    for (RecorderCurve* curve : m_curves) {
+        curve->applyStyle();
+        const int s = curve->series();
+        QCPAxis* wanted = m_model.style(s).rightAxis ? yAxis2 : yAxis;
+        if (curve->valueAxis() != wanted)
+            curve->setValueAxis(wanted);
+        if (m_model.style(s).active && inLegend < kLegendLimit) {
+            curve->addToLegend();
+            ++inLegend;
+        }
+    }
+    layoutLegend();
+    requestReplot();
+}
+
+RecorderCurve* RecorderChart::curve(int series) const
+{
+    if (series < 0 || series >= static_cast<int>(m_curves.size()))
+        return nullptr;
+    return m_curves[static_cast<std::size_t>(series)];
+}
+
+const CurveSampler::PixelRows& RecorderChart::pixelRows(const CurveSampler::View& view)
+{
+    const SeriesStore& store = m_model.store();
+    const PixelRowsKey key{view.keyLower, view.keyUpper, view.pixels, store.rows(),
+                           store.isEmpty() ? 0.0 : store.times().back()};
+    if (!(key == m_pixelRowsKey)) {
+        m_pixelRowsKey = key;
+        m_pixelRows = CurveSampler::pixelRows(store, view);
+    }
+    return m_pixelRows;
+}
+
+void RecorderChart::applyScale(QCPAxis* axis, bool logarithmic)
+{
+    if (logarithmic) {
+        axis->setScaleType(QCPAxis::stLogarithmic);
+        axis->setTicker(m_logTicker);
+    } else {
+        axis->setScaleType(QCPAxis::stLinear);
+        axis->setTicker(m_valueTicker);
+    }
+}
+
+void RecorderChart::applyView()
+{
+    const RecorderView& view = m_model.view();
+    const QChar separator = m_readout.regional.decimalSeparator();
+    m_timeTicker->setNumeric(view.numericX);
+    m_timeTicker->setDecimalSeparator(separator);
+    m_valueTicker->setDecimalSeparator(separator);
+    m_logTicker->setDecimalSeparator(separator);
+    applyScale(yAxis, view.options.test(WindowOption::LeftLogarithmic));
+    applyScale(yAxis2, view.options.test(WindowOption::RightLogarithmic));
+    setRange(xAxis, view.timeAxis);
+    setRange(yAxis, view.leftAxis);
+    setRange(yAxis2, view.rightAxis);
+    yAxis->setLabel(view.leftAxisTitle);
+    yAxis2->setLabel(view.rightAxisTitle);
+
+    const QColor background = colourOf(view.chartColour);
+    setBackground(background);
+    axisRect()->setBackground(background);
+    const QColor grid = colourOf(view.gridColour);
+    for (QCPAxis* axis : {xAxis, yAxis}) {
+        QPen pen(grid, 0, Qt::DotLine);
+        axis->grid()->setPen(pen);
+        axis->grid()->setSubGridPen(QPen(grid, 0, Qt::DotLine));
+    }
+    yAxis2->grid()->setVisible(false);
+    xAxis->grid()->setSubGridVisible(view.options.test(WindowOption::MinorGrid));
+    m_title->setText(view.chartTitle.isEmpty() ? view.caption : view.chartTitle.join(u'\n'));
+    m_title->setTextFlags(view.chartTitleCentred ? Qt::AlignCenter
+                                                 : Qt::AlignLeft | Qt::AlignVCenter);
+    updateTickCount();
+    requestReplot();
+}
+
+void RecorderChart::setMinorTicks(int count)
+{
+    // The setting "Мелкие штрихи оси t" counts the minor ticks of the value axes too.
+    m_timeTicker->setMinorTicks(count);
+    m_valueTicker->setMinorTicks(count);
+    requestReplot();
+}
+
+void RecorderChart::setTitleShown(bool shown)
+{
+    if (shown == m_titleShown)
+        return;
+    m_titleShown = shown;
+    arrangeTop();
+    requestReplot();
+}
+
+void RecorderChart::arrangeTop()
+{
+    // The title, then the legend, each only while shown.
+    for (QCPLayoutElement* element :
+         {static_cast<QCPLayoutElement*>(m_title), static_cast<QCPLayoutElement*>(legend)}) {
+        if (element->layout() == m_top)
+            m_top->take(element);
+    }
+    m_top->simplify();
+    int row = 0;
+    m_title->setVisible(m_titleShown); // out of the layout it would still draw, at (0, 0)
+    if (m_titleShown)
+        m_top->addElement(row++, 0, m_title);
+    legend->setVisible(m_legendShown);
+    if (m_legendShown)
+        m_top->addElement(row++, 0, legend);
+    // An empty grid would cap the width of the curves below it: it leaves the layout then.
+    const bool inLayout = m_top->layout() == plotLayout();
+    if (row == 0 && inLayout) {
+        plotLayout()->take(m_top);
+        plotLayout()->simplify();
+    } else if (row > 0 && !inLayout) {
+        plotLayout()->insertRow(0);
+        plotLayout()->addElement(0, 0, m_top);
+        plotLayout()->setRowStretchFactor(0, 0.001);
+    }
+}
+
+void RecorderChart::requestReplot()
+{
+    if (!isVisible()) {
+        m_replotPending = true;
+        return;
+    }
+    m_replotPending = false;
+    replot(QCustomPlot::rpQueuedReplot);
+}
+
+void RecorderChart::requestCurvesReplot()
+{
+    if (!isVisible() || m_replotPending) {
+        m_replotPending = true;
+        return;
+    }
+    if (m_curvesReplotQueued)
+        return;
+    m_curvesReplotQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_curvesReplotQueued = false;
+        layer(QStringLiteral("main"))->replot();
+    });
+}
+
+void RecorderChart::showEvent(QShowEvent* event)
+{
+    QCustomPlot::showEvent(event);
+    if (m_replotPending)
+        requestReplot();
+}
+
+void RecorderChart::resizeEvent(QResizeEvent* event)
+{
+    QCustomPlot::resizeEvent(event);
+    layoutLegend();
+    updateTickCount();
+    requestReplot();
+}
+
+void RecorderChart::layoutLegend()
+{
+    // As many columns as the widest title allows across the chart.
+    const QFontMetrics metrics(legend->font());
+    int widest = 0;
+    for (int i = 0; i < legend->itemCount(); ++i) {
+        if (auto* item = qobject_cast<QCPPlottableLegendItem*>(legend->item(i)))
+            widest = std::max(widest, metrics.horizontalAdvance(item->plottable()->name()));
+    }
+    const int itemWidth = widest + legend->iconSize().width() + legend->iconTextPadding() +
+                          legend->columnSpacing() + 8;
+    const int columns = std::max(1, (width() - 16) / std::max(itemWidth, 1));
+    if (legend->wrap() != columns) {
+        legend->setWrap(columns);
+        legend->setFillOrder(QCPLayoutGrid::foColumnsFirst, true); // places the items anew
+    }
+    // A legend taller than a quarter of the chart would crowd the curves out; the sensor
+    // list shows the same names in the same colours.
+    const int rows = (legend->itemCount() + columns - 1) / columns;
+    const bool shown = rows > 0 && rows * (metrics.height() + 2) <= height() / 4;
+    if (shown != m_legendShown) {
+        m_legendShown = shown;
+        arrangeTop();
+    }
+}
+
+void RecorderChart::updateTickCount()
+{
+    // As wide as the labels of the current range: with seconds only under four minutes.
+    const QFontMetrics metrics(xAxis->tickLabelFont());
+    const QString sample = QDateTime(QDate(2000, 12, 28), QTime(20, 58, 58))
+                               .toString(TimeNavigation::labelFormat(xAxis->range().size()));
+    const int label = metrics.horizontalAdvance(sample) + kLabelSeparation;
+    const int pixels = std::max(axisRect()->width(), width() - 120);
+    m_timeTicker->setTickCount(std::max(2, pixels / std::max(label, 1)));
+}
+
+RecorderChart::Ranges RecorderChart::ranges() const
+{
+    return {rangeOf(xAxis), rangeOf(yAxis), rangeOf(yAxis2)};
+}
+
+void RecorderChart::setRanges(const Ranges& ranges)
+{
+    setRange(xAxis, ranges.time);
+    setRange(yAxis, ranges.left);
+    setRange(yAxis2, ranges.right);
+}
+
+void RecorderChart::storeView()
+{
+    RecorderView& view = m_model.view();
+    view.timeAxis = rangeOf(xAxis);
+    view.leftAxis = rangeOf(yAxis);
+    view.rightAxis = rangeOf(yAxis2);
+}
+
+bool RecorderChart::undoZoom()
+{
+    if (!m_beforeZoom)
+        return false;
+    setRanges(*m_beforeZoom);
+    m_beforeZoom.reset();
+    storeView();
+    replot(QCustomPlot::rpQueuedReplot);
+    emit viewChangedByUser();
+    return true;
+}
+
+void RecorderChart::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint at = event->position().toPoint();
+    const bool inside = axisRect()->rect().contains(at);
+    if (inside && (event->button() == Qt::LeftButton || event->button() == Qt::RightButton)) {
+        m_drag = event->button() == Qt::RightButton ? Drag::Zoom : Drag::Pan;
+        m_pressAt = at;
+        m_pressRanges = ranges();
+        if (m_drag == Drag::Zoom) {
+            m_band->setGeometry(QRect(at, QSize()));
+            m_band->show();
+        }
+        event->accept();
+        return;
+    }
+    QCustomPlot::mousePressEvent(event);
+}
+
+void RecorderChart::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint at = event->position().toPoint();
+    if (m_drag == Drag::Zoom)
+        m_band->setGeometry(QRect(m_pressAt, at).normalized());
+    else if (m_drag == Drag::Pan)
+        pan(at);
+    showReadout(at);
+    QCustomPlot::mouseMoveEvent(event);
+}
+
+void RecorderChart::mouseReleaseEvent(QMouseEvent* event)
+{
+    const QPoint at = event->position().toPoint();
+    const Drag drag = m_drag;
+    m_drag = Drag::None;
+    if (drag == Drag::Zoom) {
+        m_band->hide();
+        finishZoom(at);
+        return;
+    }
+    if (drag == Drag::Pan) {
+        if ((at - m_pressAt).manhattanLength() >= kMinimumDrag) {
+            storeView();
+            emit viewChangedByUser();
+        }
+        return;
+    }
+    QCustomPlot::mouseReleaseEvent(event);
+}
+
+void RecorderChart::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (axisRect()->rect().contains(event->position().toPoint())) {
+        m_drag = Drag::None;
+        undoZoom();
+        return;
+    }
+    QCustomPlot::mouseDoubleClickEvent(event);
+}
+
+void RecorderChart::wheelEvent(QWheelEvent* event)
+{
+    const QPointF at = event->position();
+    if (!axisRect()->rect().contains(at.toPoint()) || m_model.view().circular) {
+        QCustomPlot::wheelEvent(event);
+        return;
+    }
+    const double steps = event->angleDelta().y() / 120.0;
+    if (steps == 0.0)
+        return;
+    const AxisRange zoomed = TimeNavigation::zoomAround(rangeOf(xAxis), xAxis->pixelToCoord(at.x()),
+                                                        std::pow(kWheelZoom, steps));
+    setRange(xAxis, zoomed);
+    storeView();
+    replot(QCustomPlot::rpQueuedReplot);
+    emit viewChangedByUser();
+    event->accept();
+}
+
+void RecorderChart::pan(const QPoint& to)
+{
+    const QRect rect = axisRect()->rect();
+    const QPoint d = to - m_pressAt;
+    setRanges(m_pressRanges);
+    Ranges moved = m_pressRanges;
+    moved.time = rangeBetween(xAxis, rect.left() - d.x(), rect.right() - d.x());
+    moved.left = rangeBetween(yAxis, rect.bottom() - d.y(), rect.top() - d.y());
+    moved.right = rangeBetween(yAxis2, rect.bottom() - d.y(), rect.top() - d.y());
+    setRanges(moved);
+    replot(QCustomPlot::rpQueuedReplot);
+}
+
+void RecorderChart::finishZoom(const QPoint& to)
+{
+    const QRect frame = QRect(m_pressAt, to).normalized();
+    if (frame.width() < kMinimumDrag || frame.height() < kMinimumDrag)
+        return;
+    if (to.x() < m_pressAt.x()) { // dragged back to the left: undo
+        undoZoom();
+        return;
+    }
+    if (!m_beforeZoom)
+        m_beforeZoom = ranges();
+    Ranges zoomed;
+    zoomed.time = rangeBetween(xAxis, frame.left(), frame.right());
+    zoomed.left = rangeBetween(yAxis, frame.bottom(), frame.top());
+    zoomed.right = rangeBetween(yAxis2, frame.bottom(), frame.top());
+    setRanges(zoomed);
+    storeView();
+    replot(QCustomPlot::rpQueuedReplot);
+    emit viewChangedByUser();
+}
+
+bool RecorderChart::inHandBand(const QPoint& at) const
+{
+    const QRect rect = axisRect()->rect();
+    if (rect.contains(at))
+        return false;
+    const auto near = [](int value, int start, int before, int after) {
+        return value >= start - before && value <= start + after;
+    };
+    const bool belowTime = at.y() >= rect.bottom();
+    if (belowTime && near(at.x(), rect.left(), kBandBefore, kBandAfter))
+        return true;
+    if (belowTime && near(at.x(), rect.right(), kBandAfter, kBandBefore))
+        return true;
+    // Around the bottom end of the left axis.
+    return at.x() < rect.left() && near(at.y(), rect.bottom(), kBandAfter, kBandBefore);
+}
+
+void RecorderChart::showReadout(const QPoint& at)
+{
+    setCursor(inHandBand(at) ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    if (m_model.rowCount() == 0 || !axisRect()->rect().contains(at))
+        return;
+    // The first series' axes.
+    QCPAxis* valueAxis = m_model.style(0).rightAxis ? yAxis2 : yAxis;
+    const double x = xAxis->pixelToCoord(at.x());
+    const double y = valueAxis->pixelToCoord(at.y());
+    const RecorderView& view = m_model.view();
+    QString text;
+    if (view.numericX) {
+        std::optional<ReadoutText::SpectrumPoint> point;
+        if (RecorderCurve* first = curve(0)) {
+            const qint64 row = first->rowNear(at, kPointTolerance);
+            if (row >= 0) {
+                const SeriesColumn& column = m_model.store().column(0);
+                point = ReadoutText::SpectrumPoint{column.pointIndexOf(row), column.value(row),
+                                                   m_model.store().time(row)};
+            }
+        }
+        text = ReadoutText::spectrum(point, m_readout);
+    } else if (view.options.test(WindowOption::ReadoutOffsets)) {
+        text =
+            ReadoutText::offsets(y, x, valueAxis->range().lower, xAxis->range().lower, m_readout);
+    } else {
+        text = ReadoutText::absolute(y, x, m_readout);
+    }
+    emit readoutChanged(text);
+}
+
+} // namespace vostrand::recorders::ui

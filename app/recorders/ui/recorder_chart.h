@@ -1,0 +1,133 @@
+#pragma once
+
+#include "recorders/curve_sampler.h"
+#include "recorders/readout_text.h"
+#include "recorders/recorder_model.h"
+
+#include <optional>
+#include <vector>
+
+#include <QPoint>
+#include <QString>
+#include <qcustomplot.h>
+
+class QRubberBand;
+
+namespace vostrand::recorders::ui {
+
+class DayTicker;
+class LogValueTicker;
+class RecorderCurve;
+class ValueTicker;
+
+// `Chart1`: the curves of a recorder against time with the left and the right value axes,
+// the legend on top and the optional title. The mouse zooms with the right button (a frame
+// dragged to the right and down; dragged to the left it undoes), scrolls with the left one,
+// zooms the time axis around the pointer with the wheel, and a double click undoes a zoom.
+// The model holds the axes: the chart shows them and writes back what the user changes.
+class RecorderChart : public QCustomPlot
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kLegendLimit = 64;
+
+    explicit RecorderChart(RecorderModel& model, QWidget* parent = nullptr);
+    ~RecorderChart() override;
+
+    // After rows were added or removed: one curve per series again.
+    void rebuildCurves();
+    // After a series' look, title or active flag changed.
+    void applyStyles();
+    // After the model's axes, options or colours changed.
+    void applyView();
+    void setReadoutFormat(const ReadoutText::Format& format) { m_readout = format; }
+    void setMinorTicks(int count);
+    void setTitleShown(bool shown);
+    bool titleShown() const { return m_titleShown; }
+    // A replot at the next turn of the event loop; a hidden chart replots when shown.
+    void requestReplot();
+    // New points within the axes: the curves alone are drawn again.
+    void requestCurvesReplot();
+    // Back to the axes before the first mouse zoom; false when there was none.
+    bool undoZoom();
+
+    RecorderCurve* curve(int series) const;
+    // The rows under each pixel column of a view, found once per replot for all curves.
+    const CurveSampler::PixelRows& pixelRows(const CurveSampler::View& view);
+
+signals:
+    // The user zoomed or scrolled with the mouse; the model holds the new axes.
+    void viewChangedByUser();
+    void readoutChanged(const QString& text);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    enum class Drag
+    {
+        None,
+        Zoom,
+        Pan,
+    };
+
+    struct Ranges
+    {
+        AxisRange time;
+        AxisRange left;
+        AxisRange right;
+    };
+
+    void buildLayout();
+    void applyScale(QCPAxis* axis, bool logarithmic);
+    void layoutLegend();
+    void arrangeTop();
+    void updateTickCount();
+    Ranges ranges() const;
+    void setRanges(const Ranges& ranges);
+    void storeView();
+    void pan(const QPoint& to);
+    void finishZoom(const QPoint& to);
+    void showReadout(const QPoint& at);
+    bool inHandBand(const QPoint& at) const;
+
+    RecorderModel& m_model;
+    QCPLayoutGrid* m_top = nullptr; // the title and the legend above the curves
+    QCPTextElement* m_title = nullptr;
+    QSharedPointer<DayTicker> m_timeTicker;
+    QSharedPointer<ValueTicker> m_valueTicker;
+    QSharedPointer<LogValueTicker> m_logTicker;
+    std::vector<RecorderCurve*> m_curves;
+    ReadoutText::Format m_readout;
+
+    Drag m_drag = Drag::None;
+    QPoint m_pressAt;
+    Ranges m_pressRanges;
+    QRubberBand* m_band = nullptr;
+    std::optional<Ranges> m_beforeZoom;
+    bool m_replotPending = false;
+    bool m_curvesReplotQueued = false;
+    bool m_titleShown = false;
+    bool m_legendShown = true;
+
+    struct PixelRowsKey
+    {
+        double lower = 0.0;
+        double upper = 0.0;
+        int pixels = 0;
+        qint64 rows = -1;
+        double lastTime = 0.0;
+        bool operator==(const PixelRowsKey&) const = default;
+    };
+    PixelRowsKey m_pixelRowsKey;
+    CurveSampler::PixelRows m_pixelRows;
+};
+
+} // namespace vostrand::recorders::ui

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/regional_format.h"
+#include "recorders/recorder_settings.h"
+
+#include <functional>
+
+#include <QString>
+
+namespace vostrand::core {
+class Lang;
+}
+
+namespace vostrand::core::ui {
+class MessageAsker;
+}
+
+namespace vostrand::recorders::ui {
+
+// What every recorder window reads from the program: texts, questions, the regional format and
+// the settings as the last snapshot carried them. The controller owns it and keeps it current.
+struct RecorderEnvironment
+{
+    const core::Lang* lang = nullptr;
+    core::ui::MessageAsker* asker = nullptr;
+    core::RegionalFormat regional = core::RegionalFormat::russian();
+    RecorderSettings settings;
+    // The main window's status panels (0..2); may be empty.
+    std::function<void(int panel, const QString& text)> showStatus;
+
+    // A window text by key, or the built-in Russian one.
+    QString text(QStringView key, const QString& russian) const;
+    // A translatable constant, or `russian` when the table lacks it.
+    QString constant(QStringView name, const QString& russian) const;
+    void status(int panel, const QString& text) const
+    {
+        if (showStatus)
+            showStatus(panel, text);
+    }
+};
+
+} // namespace vostrand::recorders::ui

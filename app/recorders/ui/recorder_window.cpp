@@ -1,0 +1,435 @@
+#include "recorders/ui/recorder_window.h"
+
+#include "core/ui/icons.h"
+#include "core/ui/message_asker.h"
+#include "recorders/series_palette.h"
+#include "recorders/ui/recorder_chart.h"
+#include "recorders/ui/recorder_environment.h"
+#include "recorders/ui/recorder_list_view.h"
+#include "recorders/ui/recorder_row_model.h"
+
+#include <algorithm>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QSplitter>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace vostrand::recorders::ui {
+
+namespace {
+
+constexpr int kButtonIcon = 18;
+// The list beside the chart is never narrower than the design's width, and wide enough for a
+// name and a value when the window allows it.
+constexpr double kRightListShare = 0.4;
+
+QColor colourOf(quint32 value)
+{
+    return QColor(SeriesPalette::red(value), SeriesPalette::green(value),
+                  SeriesPalette::blue(value));
+}
+
+struct PlannedButton
+{
+    const char* name;
+    const char* hint;
+    const char* icon;
+};
+
+// The view and export tools of the window that come with later work: shown, not usable yet.
+constexpr PlannedButton kPlannedButtons[] = {
+    {"TntToolButton7", "таблица видимых точек", "table"},
+    {"TntToolButton8", "вся таблица", "table"},
+    {"TntToolButton1", "копировать для Excel, Блокнот и др.", "merge"},
+    {"TntToolButton2", "экспорт в Excel", "save"},
+    {"TntToolButton3", "печатать ", "open"},
+    {"TntToolButton5", "сохранить *.txt или *.xls", "save"},
+    {"TntToolButton6", "Статистика и БПФ", "properties"},
+    {"TntToolButton4", "настройки окна", "settings"},
+};
+
+} // namespace
+
+RecorderWindow::RecorderWindow(std::unique_ptr<RecorderModel> model,
+                               const RecorderEnvironment& environment, QWidget* parent)
+    : QMdiSubWindow(parent)
+    , m_model(std::move(model))
+    , m_environment(environment)
+{
+    setObjectName(QStringLiteral("TChildForm"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowIcon(core::ui::Icons::recorder());
+    m_central = new QWidget(this);
+    auto* layout = new QVBoxLayout(m_central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    buildToolBar();
+    m_progress = new QProgressBar(m_central);
+    m_progress->setObjectName(QStringLiteral("ProgressBar1"));
+    m_progress->setFixedHeight(4);
+    m_progress->setTextVisible(false);
+    m_progress->hide();
+
+    m_chartArea = new QWidget(m_central);
+    auto* grid = new QGridLayout(m_chartArea);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    m_chart = new RecorderChart(*m_model, m_chartArea);
+    m_chart->setReadoutFormat({environment.regional, environment.settings.significantDigits,
+                               environment.settings.decimals});
+    m_chart->setMinorTicks(environment.settings.minorTicks);
+    grid->addWidget(buildLeftPanel(), 0, 0, 2, 1);
+    grid->addWidget(m_chart, 0, 1);
+    grid->addWidget(buildBottomPanel(), 1, 1);
+    grid->addWidget(buildRightPanel(), 0, 2, 2, 1);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(0, 1);
+
+    buildList();
+    m_splitter = new QSplitter(Qt::Vertical, m_central);
+    m_splitter->setObjectName(QStringLiteral("Splitter1"));
+    m_splitter->setChildrenCollapsible(false);
+    m_splitter->addWidget(m_chartArea);
+    m_splitter->addWidget(m_list);
+    m_splitter->setStretchFactor(0, 1);
+    m_splitter->setStretchFactor(1, 0);
+
+    layout->addWidget(m_toolBar);
+    layout->addWidget(m_progress);
+    layout->addWidget(m_splitter, 1);
+    setWidget(m_central);
+    buildMenu();
+    connectButtons();
+
+    setWindowTitle(m_model->view().caption);
+    rowsRebuilt();
+    viewChanged();
+    applyPlacement();
+    setTimePanelShown(m_model->view().timePanelShown);
+    retranslate();
+}
+
+RecorderWindow::~RecorderWindow() = default;
+
+void RecorderWindow::buildToolBar()
+{
+    m_toolBar = new QToolBar(m_central);
+    m_toolBar->setObjectName(QStringLiteral("TntToolBar1"));
+    m_toolBar->setIconSize(QSize(kButtonIcon, kButtonIcon));
+    m_toolBar->setMovable(false);
+    const int chartIcon =
+        m_model->view().circular ? core::ui::Icons::Chart : core::ui::Icons::Table;
+    QAction* chart = m_toolBar->addAction(core::ui::Icons::icon(chartIcon), QString());
+    chart->setObjectName(QStringLiteral("TntToolButton9"));
+    chart->setEnabled(false); // the chart is what the window shows
+    for (const PlannedButton& planned : kPlannedButtons) {
+        QAction* action =
+            m_toolBar->addAction(core::ui::Icons::named(QLatin1String(planned.icon)), QString());
+        action->setObjectName(QLatin1String(planned.name));
+        action->setEnabled(false);
+    }
+    m_toolBar->addSeparator();
+    QAction* fit =
+        m_toolBar->addAction(core::ui::Icons::named(QStringLiteral("fit-all")), QString());
+    fit->setObjectName(QStringLiteral("TntToolButton11"));
+    connect(fit, &QAction::triggered, this, [this] {
+        focusChart();
+        fitAll();
+    });
+}
+
+QToolButton* RecorderWindow::addButton(QWidget* panel, const char* name, const char* icon,
+                                       const char* russianHint)
+{
+    auto* button = new QToolButton(panel);
+    button->setObjectName(QLatin1String(name));
+    button->setAutoRaise(true);
+    button->setIconSize(QSize(kButtonIcon, kButtonIcon));
+    if (icon)
+        button->setIcon(core::ui::Icons::named(QLatin1String(icon)));
+    button->setProperty("russianHint", QString::fromUtf8(russianHint));
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+QWidget* RecorderWindow::buildLeftPanel()
+{
+    m_leftPanel = new QWidget(m_chartArea);
+    m_leftPanel->setObjectName(QStringLiteral("Panel2"));
+    auto* layout = new QVBoxLayout(m_leftPanel);
+    layout->setContentsMargins(1, 2, 1, 2);
+    layout->setSpacing(1);
+    layout->addWidget(addButton(m_leftPanel, "SpeedButton2", "fit-value", "вписать"));
+    layout->addWidget(
+        addButton(m_leftPanel, "SpeedButton4", "value-wider", "увеличивать интервал окна"));
+    layout->addWidget(
+        addButton(m_leftPanel, "SpeedButton5", "value-narrower", "уменьшать интервал окна"));
+    layout->addWidget(addButton(m_leftPanel, "TntSpeedButton3", "nav-up", "вверх"));
+    layout->addWidget(addButton(m_leftPanel, "TntSpeedButton4", "nav-down", "вниз"));
+    layout->addStretch(1);
+    m_panelToggle = addButton(m_leftPanel, "SpeedButton11", nullptr, "скрыть панель");
+    layout->addWidget(m_panelToggle);
+    return m_leftPanel;
+}
+
+QWidget* RecorderWindow::buildRightPanel()
+{
+    m_rightPanel = new QWidget(m_chartArea);
+    m_rightPanel->setObjectName(QStringLiteral("Panel4"));
+    auto* layout = new QVBoxLayout(m_rightPanel);
+    layout->setContentsMargins(1, 2, 1, 2);
+    layout->setSpacing(1);
+    layout->addWidget(addButton(m_rightPanel, "SpeedButton13", "fit-value", "вписать"));
+    layout->addWidget(
+        addButton(m_rightPanel, "SpeedButton15", "value-wider", "увеличивать интервал окна"));
+    layout->addWidget(
+        addButton(m_rightPanel, "SpeedButton16", "value-narrower", "уменьшать интервал окна"));
+    layout->addWidget(addButton(m_rightPanel, "TntSpeedButton5", "nav-up", "вверх"));
+    layout->addWidget(addButton(m_rightPanel, "TntSpeedButton6", "nav-down", "вниз"));
+    layout->addStretch(1);
+    m_rightPanel->hide();
+    return m_rightPanel;
+}
+
+QWidget* RecorderWindow::buildBottomPanel()
+{
+    m_bottomPanel = new QWidget(m_chartArea);
+    m_bottomPanel->setObjectName(QStringLiteral("Panel3"));
+    auto* layout = new QHBoxLayout(m_bottomPanel);
+    layout->setContentsMargins(2, 1, 2, 1);
+    layout->setSpacing(1);
+    layout->addWidget(
+        addButton(m_bottomPanel, "TntSpeedButton1", "nav-left", "влево (c Shift - в начало)"));
+    layout->addWidget(
+        addButton(m_bottomPanel, "TntSpeedButton2", "nav-right", "вправо (с Shift - в конец)"));
+    layout->addWidget(
+        addButton(m_bottomPanel, "SpeedButton8", "time-narrower", "уменьшить интервал окна"));
+    layout->addWidget(
+        addButton(m_bottomPanel, "SpeedButton9", "time-wider", "увеличить интервал окна"));
+    layout->addWidget(
+        addButton(m_bottomPanel, "SpeedButton7", "fit-time", "вписать график в окно"));
+    m_readout = new QLabel(m_bottomPanel);
+    m_readout->setObjectName(QStringLiteral("Label2"));
+    m_readout->setTextFormat(Qt::PlainText);
+    m_readout->setMinimumWidth(40);
+    m_readout->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    layout->addSpacing(6);
+    layout->addWidget(m_readout, 1);
+    m_autoscroll = new QCheckBox(m_bottomPanel);
+    m_autoscroll->setObjectName(QStringLiteral("TntCheckBox1"));
+    m_autoscroll->setChecked(m_model->view().autoscroll);
+    m_autoscroll->setVisible(m_model->isLive());
+    layout->addWidget(m_autoscroll);
+    layout->addWidget(
+        addButton(m_bottomPanel, "SpeedButton1", nullptr, "скрыть управление осью времени"));
+    return m_bottomPanel;
+}
+
+void RecorderWindow::buildList()
+{
+    m_rows = new RecorderRowModel(*m_model, this);
+    m_list = new RecorderListView(m_central);
+    m_list->setModel(m_rows);
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    QHeaderView* header = m_list->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setStretchLastSection(true);
+    connect(m_list, &RecorderListView::rowPressed, this, &RecorderWindow::rowPressed);
+    connect(m_rows, &RecorderRowModel::checkRequested, this, [this](int row, bool checked) {
+        rowPressed(row, checked, RecorderListRules::Spread::None, true);
+    });
+    connect(m_rows, &RecorderRowModel::renameRequested, this, &RecorderWindow::rename);
+    connect(m_list, &QWidget::customContextMenuRequested, this, &RecorderWindow::showListMenu);
+}
+
+void RecorderWindow::rowsRebuilt()
+{
+    m_rows->reset();
+    m_chart->rebuildCurves();
+    m_list->resizeColumnToContents(RecorderRowModel::CaptionColumn);
+    m_list->setColumnWidth(RecorderRowModel::ValueColumn,
+                           m_list->fontMetrics().horizontalAdvance(QStringLiteral("-00000,0")) +
+                               28);
+    updateRightPanel();
+}
+
+void RecorderWindow::pointsReplaced()
+{
+    m_chart->requestReplot();
+}
+
+void RecorderWindow::fed(const LiveFeed::Change& change)
+{
+    if (change.rows)
+        m_rows->rowsChanged(0, m_model->rowCount() - 1);
+    if (change.scrolled) {
+        m_chart->applyView();
+        return;
+    }
+    if (!change.points)
+        return;
+    if (m_fitWhenDataShows) {
+        const auto extent = m_model->valueExtent(false, false);
+        if (extent && extent->width() > 0) {
+            m_fitWhenDataShows = false;
+            fitValues(false);
+            if (m_model->rightAxisInUse())
+                fitValues(true);
+        }
+    }
+    // Only a line into the view changes what shows: a view of the past stays as it is.
+    const AxisRange& shown = m_model->view().timeAxis;
+    const qint64 row = change.row;
+    const SeriesStore& store = m_model->store();
+    const double from = row > 0 ? store.time(row - 1) : store.time(row);
+    if (store.time(row) >= shown.min && from <= shown.max)
+        m_chart->requestCurvesReplot();
+}
+
+void RecorderWindow::viewChanged()
+{
+    const RecorderView& view = m_model->view();
+    setWindowTitle(view.caption);
+    m_autoscroll->setChecked(view.autoscroll);
+    const QColor colour = colourOf(view.chartColour);
+    for (QWidget* panel : {m_leftPanel, m_rightPanel, m_bottomPanel}) {
+        QPalette palette = panel->palette();
+        palette.setColor(QPalette::Window, colour);
+        panel->setPalette(palette);
+        panel->setAutoFillBackground(true);
+    }
+    m_chart->applyView();
+}
+
+void RecorderWindow::applyPlacement()
+{
+    const ListPlacement& placement = m_model->view().placement;
+    m_splitter->setOrientation(placement.right ? Qt::Horizontal : Qt::Vertical);
+    const bool wide = !placement.right;
+    m_list->setColumnHidden(RecorderRowModel::AddressColumn, !wide);
+    m_list->setColumnHidden(RecorderRowModel::NameColumn, !wide);
+    const int total = placement.right ? m_splitter->width() : m_splitter->height();
+    int size = placement.size;
+    if (placement.right) {
+        int wanted = 0;
+        for (const int column : {RecorderRowModel::CaptionColumn, RecorderRowModel::ValueColumn,
+                                 RecorderRowModel::UnitsColumn})
+            wanted += m_list->columnWidth(column);
+        const int room = static_cast<int>(std::max(width(), 400) * kRightListShare);
+        size = std::max(size, std::min(wanted + 6, room));
+    }
+    m_splitter->setSizes({std::max(total - size, 1), size});
+}
+
+void RecorderWindow::showProgress(qint64 done, qint64 total, qint64 lineNumber)
+{
+    if (total <= 0) {
+        m_progress->hide();
+        m_chart->show();
+        m_environment.status(2, QString());
+        return;
+    }
+    // Progress bars hold ints: a share in thousandths.
+    m_progress->setRange(0, 1000);
+    m_progress->setValue(static_cast<int>(1000 * done / total));
+    m_progress->show();
+    m_environment.status(
+        2, m_environment.constant(u"To_diagram", QStringLiteral("Записей на график")) +
+               QLatin1Char(' ') + QString::number(lineNumber));
+}
+
+void RecorderWindow::setDormant(bool dormant)
+{
+    m_dormant = dormant;
+    m_leftPanel->setVisible(!dormant);
+    m_bottomPanel->setVisible(!dormant && m_model->view().timePanelShown);
+}
+
+void RecorderWindow::setTimePanelShown(bool shown, const QString& hint)
+{
+    m_model->view().timePanelShown = shown;
+    m_bottomPanel->setVisible(shown && !m_dormant);
+    m_panelToggle->setText(shown ? QStringLiteral(" <") : QStringLiteral(" >"));
+    const QString shownHint =
+        m_environment.constant(u"Off_DownP", QStringLiteral("скрыть управление осью времени"));
+    const QString hiddenHint =
+        m_environment.constant(u"On_DownP", QStringLiteral("показать управление осью времени"));
+    m_panelToggle->setToolTip(!hint.isEmpty() ? hint : shown ? shownHint : hiddenHint);
+}
+
+void RecorderWindow::retranslate()
+{
+    const RecorderEnvironment& env = m_environment;
+    const QString prefix = QStringLiteral("TChildForm.");
+    for (QToolButton* button : findChildren<QToolButton*>()) {
+        const QString hint = button->property("russianHint").toString();
+        if (!hint.isEmpty() && button != m_panelToggle)
+            button->setToolTip(
+                env.text(prefix + button->objectName() + QStringLiteral(".Hint"), hint));
+    }
+    const QString planned =
+        env.text(u"TForm1.Planned.Hint", QStringLiteral("не входит в эту версию программы"));
+    for (const PlannedButton& button : kPlannedButtons) {
+        if (auto* action = m_toolBar->findChild<QAction*>(QLatin1String(button.name)))
+            action->setToolTip(
+                env.text(prefix + QLatin1String(button.name) + QStringLiteral(".Hint"),
+                         QString::fromUtf8(button.hint)) +
+                QStringLiteral(" (") + planned + QLatin1Char(')'));
+    }
+    if (auto* fit = m_toolBar->findChild<QAction*>(QStringLiteral("TntToolButton11")))
+        fit->setToolTip(env.text(u"TChildForm.TntToolButton11.Hint",
+                                 QStringLiteral("вписать по времени и по оси Y")));
+    if (auto* chart = m_toolBar->findChild<QAction*>(QStringLiteral("TntToolButton9")))
+        chart->setToolTip(env.text(u"TChildForm.TntToolButton9.Hint", QStringLiteral("график")));
+    m_autoscroll->setText(
+        env.text(u"TChildForm.TntCheckBox1.Caption", QStringLiteral("автолента")));
+    m_autoscroll->setToolTip(env.text(u"TChildForm.TntCheckBox1.Hint",
+                                      QStringLiteral("прокручивать ленту автоматически")));
+    m_list->setToolTip(
+        env.text(u"TChildForm.MyListView.Hint", QStringLiteral("с Shift - все датчики прибора")));
+    for (QAction* action : m_listMenu->actions()) {
+        const QString russian = action->property("russianCaption").toString();
+        if (!russian.isEmpty())
+            action->setText(
+                env.text(prefix + action->objectName() + QStringLiteral(".Caption"), russian));
+    }
+    setTimePanelShown(m_model->view().timePanelShown);
+}
+
+void RecorderWindow::closeWithoutAsking()
+{
+    m_askOnClose = false;
+    close();
+}
+
+void RecorderWindow::closeEvent(QCloseEvent* event)
+{
+    if (m_askOnClose && isLive() && m_environment.asker) {
+        const auto answer = m_environment.asker->ask(
+            this, m_environment.constant(u"Warning", QStringLiteral("Внимание")),
+            m_environment.constant(
+                u"Graphix_off", QStringLiteral("Удаление самописца\r\nЕго настройки будут "
+                                               "утеряны\r\n\r\n Вы уверены, что надо удалить ?")),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning);
+        if (answer != QMessageBox::Yes) {
+            event->ignore();
+            return;
+        }
+        emit closingConfirmed(number());
+    }
+    emit windowClosed(this);
+    QMdiSubWindow::closeEvent(event);
+}
+
+} // namespace vostrand::recorders::ui
