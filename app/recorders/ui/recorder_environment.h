@@ -28,10 +28,10 @@ struct RecorderEnvironment
     // The main window's status panels (0..2); may be empty.
     std::function<void(int panel, const QString& text)> showStatus;
 
-    // A window text by key, or the built-in Russian one.
+    // A window text or translatable constant in the current language.
+    QString text(QStringView key) const;
+    // A control's text by key, or `russian` where the language tables lack the key.
     QString text(QStringView key, const QString& russian) const;
-    // A translatable constant, or `russian` when the table lacks it.
-    QString constant(QStringView name, const QString& russian) const;
     void status(int panel, const QString& text) const
     {
         if (showStatus)
