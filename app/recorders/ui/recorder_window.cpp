@@ -337,15 +337,16 @@ void RecorderWindow::showProgress(qint64 done, qint64 total, qint64 lineNumber)
     if (total <= 0) {
         m_progress->hide();
         m_chart->show();
-        m_environment.status(2, QString());
+        m_environment.status(comm::StatusPanel::Activity, QString());
         return;
     }
     // Progress bars hold ints: a share in thousandths.
     m_progress->setRange(0, 1000);
     m_progress->setValue(static_cast<int>(1000 * done / total));
     m_progress->show();
-    m_environment.status(2, m_environment.text(u"To_diagram") + QLatin1Char(' ') +
-                                QString::number(lineNumber));
+    m_environment.status(comm::StatusPanel::Activity, m_environment.text(u"To_diagram") +
+                                                          QLatin1Char(' ') +
+                                                          QString::number(lineNumber));
 }
 
 void RecorderWindow::setDormant(bool dormant)

@@ -78,7 +78,7 @@ RecorderWindows::~RecorderWindows()
     }
 }
 
-void RecorderWindows::setStatusSink(std::function<void(int, const QString&)> sink)
+void RecorderWindows::setStatusSink(std::function<void(comm::StatusPanel, const QString&)> sink)
 {
     m_environment.showStatus = std::move(sink);
 }
@@ -366,9 +366,10 @@ void RecorderWindows::fileViewFilled(RecorderWindow* window, qint64 elapsedMs)
     window->applyPlacement();
     window->fitAll();
     m_environment.status(
-        1, QString::number(static_cast<double>(elapsedMs) / 1000.0, 'f', 1)
-                   .replace(QLatin1Char('.'), m_environment.regional.decimalSeparator()) +
-               QStringLiteral(" c"));
+        comm::StatusPanel::Records,
+        QString::number(static_cast<double>(elapsedMs) / 1000.0, 'f', 1)
+                .replace(QLatin1Char('.'), m_environment.regional.decimalSeparator()) +
+            QStringLiteral(" c"));
 }
 
 void RecorderWindows::endFill(RecorderWindow* window)

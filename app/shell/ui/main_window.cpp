@@ -118,9 +118,8 @@ void MainWindow::buildFrame()
                                                                                 m_setup.configFile);
     m_recorders = new recorders::ui::RecorderWindows(*m_mdi, m_lang, asker(), *m_recorderStation,
                                                      m_setup.regional, this);
-    m_recorders->setStatusSink([this](int panel, const QString& text) {
-        showStatus(static_cast<comm::StatusPanel>(panel), text);
-    });
+    m_recorders->setStatusSink(
+        [this](comm::StatusPanel panel, const QString& text) { showStatus(panel, text); });
     connect(m_recorders, &recorders::ui::RecorderWindows::windowCountChanged, this,
             [this](int count) {
                 m_commands->setRecorderCount(count);
