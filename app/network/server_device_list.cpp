@@ -41,17 +41,6 @@ std::optional<qint64> integerOf(const QString& text)
     return ok ? std::optional(value) : std::nullopt;
 }
 
-// A listing line as the memo shows it: the fields end with "^" TAB, the last one's end is
-// dropped, and every field becomes one line (an empty reply one empty line).
-QStringList memoLinesOf(QString reply)
-{
-    if (reply.contains(QStringLiteral("^\t")))
-        reply.chop(2);
-    reply.replace(QLatin1Char('^'), QLatin1Char('\r'));
-    reply.replace(QLatin1Char('\t'), QLatin1Char('\n'));
-    return core::TextCodec::splitLines(reply + QStringLiteral("\r\n"));
-}
-
 // Reads the listing line by line; the first line that is missing or not what it must be
 // fails the whole reading.
 class ListingReader
@@ -212,6 +201,33 @@ QString ServerDeviceList::noAnswerText(const ServerAddress& address)
            QStringLiteral(" не откликается");
 }
 
+std::optional<int> ServerDeviceList::pollingPeriodOf(const QString& reply)
+{
+    const auto seconds = integerOf(reply);
+    if (!seconds)
+        return std::nullopt;
+    return static_cast<int>(std::clamp<qint64>(*seconds, 0, std::numeric_limits<int>::max()));
+}
+
+int ServerDeviceList::listingLineCount(const QString& reply)
+{
+    const auto count = integerOf(reply);
+    // More lines than full tables can list is no listing: never ask for them all.
+    return count ? static_cast<int>(std::clamp<qint64>(*count, 0, kMaxListingLines)) : 0;
+}
+
+// The fields end with "^" TAB, the last one's end is dropped, and every field becomes one
+// line (an empty reply one empty line).
+QStringList ServerDeviceList::memoLinesOf(const QString& reply)
+{
+    QString text = reply;
+    if (text.contains(QStringLiteral("^\t")))
+        text.chop(2);
+    text.replace(QLatin1Char('^'), QLatin1Char('\r'));
+    text.replace(QLatin1Char('\t'), QLatin1Char('\n'));
+    return core::TextCodec::splitLines(text + QStringLiteral("\r\n"));
+}
+
 ServerListFetch ServerDeviceList::fetch(const ServerAddress& address,
                                         std::chrono::milliseconds connectWait,
                                         const std::function<bool()>& cancelled)
@@ -225,11 +241,8 @@ ServerListFetch ServerDeviceList::fetch(const ServerAddress& address,
 
     // The server's period comes first, so that the client polls as often as the server does.
     const ServerReply period = client.request(QStringLiteral("dttimer"));
-    if (period.ok() && !period.line.isEmpty()) {
-        if (const auto seconds = integerOf(period.line))
-            result.pollingPeriodS =
-                static_cast<int>(std::clamp<qint64>(*seconds, 0, std::numeric_limits<int>::max()));
-    }
+    if (period.ok())
+        result.pollingPeriodS = pollingPeriodOf(period.line);
 
     bool complete = !stopAsked();
     if (complete) {
@@ -237,9 +250,8 @@ ServerListFetch ServerDeviceList::fetch(const ServerAddress& address,
         int lines = 0;
         if (!count.ok())
             result.messages.append(noAnswerText(address));
-        else if (const auto value = integerOf(count.line))
-            // More lines than full tables can list is no listing: never ask for them all.
-            lines = static_cast<int>(std::clamp<qint64>(*value, 0, kMaxListingLines));
+        else
+            lines = listingLineCount(count.line);
         for (int k = 0; k < lines; ++k) {
             if (stopAsked()) {
                 complete = false;
