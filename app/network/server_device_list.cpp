@@ -33,6 +33,7 @@ constexpr qint16 kUnusedZone = 32000; // a listed zone of 0 stands for it
 constexpr qint64 kI16Min = std::numeric_limits<qint16>::min();
 constexpr qint64 kI16Max = std::numeric_limits<qint16>::max();
 constexpr qint64 kMaxChannels = static_cast<qint64>(DeviceRecord::kMaxChannels);
+constexpr qint64 kUnknown = -1; // how the listing sends a channel or device not known
 
 std::optional<qint64> integerOf(const QString& text)
 {
@@ -73,6 +74,13 @@ public:
     }
 
     qint16 i16() { return static_cast<qint16>(integer(kI16Min, kI16Max)); }
+
+    // 0 .. `maximum`, or -1 for what the server's configuration does not know.
+    std::optional<qint16> knownOrNone(qint64 maximum)
+    {
+        const qint64 value = integer(kUnknown, maximum);
+        return value == kUnknown ? std::nullopt : std::optional(static_cast<qint16>(value));
+    }
 
     // Either separator: a list from a server with other regional settings reads the same.
     float scale()
@@ -142,10 +150,10 @@ bool readSensors(ListingReader& reader, const SensorTable& previous, int polling
             sensor.Period = pollingPeriodS;
         sensor.Name = reader.text(SensorRecord::kNameLength);
         sensor.Adr = reader.text(SensorRecord::kAdrLength);
-        sensor.Can = static_cast<qint16>(reader.integer(0, kMaxChannels - 1));
+        sensor.Can = reader.knownOrNone(kMaxChannels - 1);
         sensor.Protocol = reader.i16();
         sensor.Dimension = reader.text(SensorRecord::kDimensionLength);
-        sensor.Ind = static_cast<qint16>(reader.integer(0, kI16Max));
+        sensor.Ind = reader.knownOrNone(kI16Max);
         const qint16 zone = reader.i16();
         sensor.Sluj = zone == 0 ? kUnusedZone : zone;
         sensor.Dopusk = reader.i16();
@@ -216,16 +224,15 @@ int ServerDeviceList::listingLineCount(const QString& reply)
     return count ? static_cast<int>(std::clamp<qint64>(*count, 0, kMaxListingLines)) : 0;
 }
 
-// The fields end with "^" TAB, the last one's end is dropped, and every field becomes one
-// line (an empty reply one empty line).
+// Every field becomes one line (an empty reply one empty line). A line without a field end
+// is a single text, such as a name: a formula's "^" stays in it.
 QStringList ServerDeviceList::memoLinesOf(const QString& reply)
 {
-    QString text = reply;
-    if (text.contains(QStringLiteral("^\t")))
-        text.chop(2);
-    text.replace(QLatin1Char('^'), QLatin1Char('\r'));
-    text.replace(QLatin1Char('\t'), QLatin1Char('\n'));
-    return core::TextCodec::splitLines(text + QStringLiteral("\r\n"));
+    const QStringList fields = reply.contains(ServerClient::kFieldEnd)
+                                   ? ServerClient::replyFields(reply)
+                                   : QStringList{reply};
+    return core::TextCodec::splitLines(fields.join(QStringLiteral("\r\n")) +
+                                       QStringLiteral("\r\n"));
 }
 
 ServerListFetch ServerDeviceList::fetch(const ServerAddress& address,
