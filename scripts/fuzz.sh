@@ -11,7 +11,13 @@ seconds="${1:-20}"
 shift || true
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build/fuzz"
-targets=(fuzz_vsb2vsa fuzz_modbus_ascii fuzz_modbus_tcp fuzz_data_server_replies)
+targets=(
+  fuzz_vsb2vsa fuzz_modbus_ascii fuzz_modbus_tcp
+  fuzz_modbus_replies fuzz_maker_replies fuzz_channel_values
+  fuzz_data_server_replies fuzz_server_tick fuzz_server_device_list
+  fuzz_data_line_reader fuzz_data_line_list fuzz_math_parser
+  fuzz_config_store fuzz_language_file fuzz_sensor_names_file
+)
 if [[ $# -gt 0 ]]; then
   targets=("$@")
 fi
