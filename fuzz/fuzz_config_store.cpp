@@ -63,7 +63,7 @@ QStringList persisted(const Station& station)
     for (const SensorRecord& sensor : station.sensors().records())
         fields << persisted(sensor);
     for (const core::SettingDefinition& setting : core::Settings::definitions())
-        fields << station.settings().text(setting.name);
+        fields << station.settings().text(setting.key);
     return fields << station.mathConstants();
 }
 

@@ -151,7 +151,7 @@ void checkSensor(const SensorRecord& got, const SensorRecord& sent)
 void ownServerListing(fuzzing::FuzzInput& in)
 {
     acquisition::StationSnapshot snapshot;
-    snapshot.settings.set(u"SpinEdit4G.Value", in.word());
+    snapshot.settings.set(core::SettingKey::PollingPeriod, in.word());
     Station server{QString()};
     tablesFrom(in, server);
     snapshot.devices = server.devices();

@@ -132,8 +132,8 @@ void ownServerReplies(fuzzing::FuzzInput& in)
     snapshot.state = acquisition::PollingState::Polling;
     const bool setpoints = in.flag();
     const bool power = in.flag();
-    snapshot.settings.set(u"SPRead", setpoints);
-    snapshot.settings.set(u"PwRead", power);
+    snapshot.settings.set(core::SettingKey::ReadSetpoint, setpoints);
+    snapshot.settings.set(core::SettingKey::ReadPower, power);
     snapshot.timerIntervalMs = in.word();
     const qint64 base = QDateTime(QDate(2026, 1, 1), QTime(0, 0)).toMSecsSinceEpoch();
     snapshot.passTime =
