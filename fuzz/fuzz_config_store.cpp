@@ -5,6 +5,7 @@
 #include "core/config_store.h"
 #include "core/station.h"
 #include "fuzz_input.h"
+#include "station_checks.h"
 #include "temp_folder.h"
 
 #include <chrono>
@@ -75,13 +76,7 @@ void checkTables(const Station& station)
                station.sensors().SensCount() <= core::SensorTable::kCapacity);
     for (const DeviceRecord& device : devices.records())
         FUZZ_CHECK(device.Canals >= 0 && device.Canals <= qint16(DeviceRecord::kMaxChannels));
-    for (int s = 0; s < station.sensors().SensCount(); ++s) {
-        const SensorRecord& sensor = station.sensors().at(s);
-        if (sensor.Ind)
-            FUZZ_CHECK(station.sensors().ownerOf(s, devices) == *sensor.Ind);
-        else
-            FUZZ_CHECK(!sensor.Aktiv && !devices.FindDeviceByAddress(sensor.Adr));
-    }
+    fuzzing::checkSensorLinks(station);
 }
 
 Station loaded(const core::ConfigStore& store)

@@ -10,6 +10,7 @@
 #include "fuzz_input.h"
 #include "network/data_server_replies.h"
 #include "network/server_device_list.h"
+#include "station_checks.h"
 #include "temp_folder.h"
 
 #include <bit>
@@ -81,19 +82,6 @@ void tablesFrom(fuzzing::FuzzInput& in, Station& station)
     }
 }
 
-// Sensors are linked to a listed device of their address, or to none and switched off.
-void checkLinks(const Station& station)
-{
-    const core::DeviceTable& devices = station.devices();
-    for (int s = 0; s < station.sensors().SensCount(); ++s) {
-        const SensorRecord& sensor = station.sensors().at(s);
-        if (sensor.Ind)
-            FUZZ_CHECK(station.sensors().ownerOf(s, devices) == *sensor.Ind);
-        else
-            FUZZ_CHECK(!sensor.Aktiv && !devices.FindDeviceByAddress(sensor.Adr));
-    }
-}
-
 QStringList namesOf(const Station& station)
 {
     QStringList names;
@@ -123,7 +111,7 @@ void anyReplies(fuzzing::FuzzInput& in)
     const network::ServerListAccept accepted =
         ServerDeviceList::accept(memo, station, folderText(folder));
     if (accepted.ok) {
-        checkLinks(station);
+        fuzzing::checkSensorLinks(station);
         return;
     }
     FUZZ_CHECK(namesOf(station) == before);

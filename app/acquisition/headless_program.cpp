@@ -2,6 +2,7 @@
 
 #include "acquisition/acquisition_thread.h"
 #include "acquisition/stop_signals.h"
+#include "core/command_queue.h"
 #include "core/sensor_address.h"
 
 #include <QEventLoop>
@@ -162,16 +163,13 @@ int HeadlessProgram::run()
     });
     if (m_options.onStarted)
         m_options.onStarted(acquisition);
-    acquisition.startPolling([&loop, &exitStatus](std::optional<StartRefusal> refusal) {
-        if (!refusal)
-            return;
-        QMetaObject::invokeMethod(
-            &loop,
-            [&loop, &exitStatus] {
-                exitStatus = kExitFailed;
-                loop.quit();
-            },
-            Qt::QueuedConnection);
+    auto refused = core::deliverTo(&loop, [&loop, &exitStatus] {
+        exitStatus = kExitFailed;
+        loop.quit();
+    });
+    acquisition.startPolling([refused](std::optional<StartRefusal> refusal) {
+        if (refusal)
+            refused();
     });
     if (m_options.passes && *m_options.passes <= 0)
         askStop();

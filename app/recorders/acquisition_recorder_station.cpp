@@ -1,11 +1,10 @@
 #include "recorders/acquisition_recorder_station.h"
 
 #include "acquisition/acquisition_thread.h"
+#include "core/command_queue.h"
 #include "core/config_store.h"
 #include "core/sensor_address.h"
 #include "core/station.h"
-
-#include <QCoreApplication>
 
 namespace vostrand::recorders {
 
@@ -18,17 +17,11 @@ AcquisitionRecorderStation::AcquisitionRecorderStation(acquisition::AcquisitionT
 
 void AcquisitionRecorderStation::readDataLines(LinesReady ready)
 {
-    QPointer<QObject> context = m_context;
-    m_acquisition.readDataLines([context, ready = std::move(ready)](std::vector<QByteArray> lines) {
-        auto shared = std::make_shared<const DataLines>(std::move(lines));
-        // Back to the application's thread; whether the context is still there is asked there.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [context, ready, shared] {
-                if (context)
-                    ready(shared);
-            },
-            Qt::QueuedConnection);
+    if (!m_context)
+        return;
+    auto deliver = core::deliverTo<std::shared_ptr<const DataLines>>(m_context, std::move(ready));
+    m_acquisition.readDataLines([deliver](std::vector<QByteArray> lines) {
+        deliver(std::make_shared<const DataLines>(std::move(lines)));
     });
 }
 

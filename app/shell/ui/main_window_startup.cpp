@@ -159,10 +159,8 @@ void MainWindow::continueStartup()
                             ? m_setup.settings.value(core::SettingKey::SensorPanelVisible).toBool()
                             : sensors);
 
-    if (m_setup.log && !settings.dataFolder().isEmpty()) {
+    if (m_setup.log && !settings.dataFolder().isEmpty())
         m_setup.log->open(settings.dataFolder());
-        QDir::setCurrent(settings.dataFolder());
-    }
     if (!m_setup.fileArgument.isEmpty())
         handOver(m_setup.fileArgument);
 
@@ -188,8 +186,6 @@ void MainWindow::handOver(const QString& path)
     if (kind == HandOverKind::None)
         return;
     const QFileInfo info(file);
-    if (info.exists())
-        QDir::setCurrent(info.absolutePath());
     const QString name = QDir::toNativeSeparators(info.absoluteFilePath());
     switch (kind) {
     case HandOverKind::DataFile:
