@@ -9,7 +9,15 @@ CommandQueue::CommandQueue(QObject* parent)
     : QObject(parent)
 {}
 
-CommandQueue::~CommandQueue() = default;
+CommandQueue::~CommandQueue()
+{
+    // Taking the lock orders this with whatever the queue's thread did last, even when that
+    // thread was joined through Qt's own wait, which race checkers cannot see. Commands never
+    // run are destroyed outside it: one may post again while it goes.
+    std::deque<Command> left;
+    const std::lock_guard lock(m_mutex);
+    left.swap(m_pending);
+}
 
 void CommandQueue::post(Command command)
 {
