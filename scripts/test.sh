@@ -37,9 +37,13 @@ for suite in "${tsan_suites[@]}"; do tsan_targets+=("vostrand_${suite}_tests"); 
 cmake --build --preset tsan --target "${tsan_targets[@]}"
 step_done "build (tsan)"
 export TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp halt_on_error=1"
+# Qt starts child processes with clone(CLONE_VM | CLONE_VFORK); this compiler's ThreadSanitizer
+# takes that for a fork inside its own address space and from then on ignores the parent and
+# dies at its next thread. Tests that start the program as a process run in the other builds.
+tsan_skip="MainWindowProgram.*"
 for suite in "${tsan_suites[@]}"; do
   QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 "build/tsan/bin/vostrand_${suite}_tests" \
-    --gtest_brief=1
+    --gtest_brief=1 --gtest_filter="-${tsan_skip}"
 done
 unset TSAN_OPTIONS
 step_done "tests (tsan)"

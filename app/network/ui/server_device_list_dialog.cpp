@@ -1,5 +1,6 @@
 #include "network/ui/server_device_list_dialog.h"
 
+#include "core/background_job.h"
 #include "core/lang.h"
 #include "core/station.h"
 #include "core/ui/message_asker.h"
@@ -12,7 +13,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QThreadPool>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -153,11 +153,10 @@ void ServerDeviceListDialog::fetch()
     const std::chrono::milliseconds wait = connectWait(m_acquisition.lastSnapshot());
     auto deliver = core::deliverTo<network::ServerListFetch>(
         this, [this](network::ServerListFetch result) { fetched(result); });
-    QThreadPool::globalInstance()->start(
-        [deliver = std::move(deliver), server, wait, cancelled = m_cancelled] {
-            deliver(network::ServerDeviceList::fetch(server, wait,
-                                                     [cancelled] { return cancelled->load(); }));
-        });
+    core::startInBackground([deliver = std::move(deliver), server, wait, cancelled = m_cancelled] {
+        deliver(network::ServerDeviceList::fetch(server, wait,
+                                                 [cancelled] { return cancelled->load(); }));
+    });
     setState(State::Fetching);
 }
 
