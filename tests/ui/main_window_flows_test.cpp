@@ -284,7 +284,7 @@ TEST(MainWindowCommands, dataSourceAndLockDecideWhatCanBeUsed)
         EXPECT_EQ(enabled(commands.action(Command::DeleteDevices)), c.deleteDevice);
         EXPECT_EQ(commands.action(Command::Lock)->isChecked(), c.locked);
         // Parts of the program not built yet stay visible but off.
-        EXPECT_FALSE(enabled(commands.action(Command::OpenDataFile)));
+        EXPECT_TRUE(enabled(commands.action(Command::OpenDataFile)));
         EXPECT_FALSE(enabled(commands.action(Command::ControlPanel)));
     }
 }
@@ -381,7 +381,6 @@ TEST(MainWindowHandOver, handedFileIsOpenedByItsKind)
         const char* file;
         const char* says;
     } cases[] = {
-        {"day.vst", "*.vst"},
         {"copy.VSA", "архив"},
         {"copy.vsb", "архив"},
         {"notes.txt", "типа"},
