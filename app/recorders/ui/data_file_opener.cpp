@@ -72,9 +72,9 @@ RecorderWindow* DataFileOpener::openWithDialog(QWidget* parent)
     const QString start =
         QFileInfo(settings.dataFileFolder).isDir() ? settings.dataFileFolder : settings.dataFolder;
     const QString chosen = QFileDialog::getOpenFileName(
-        parent, environment.constant(u"Sel_file", QStringLiteral("Выберите файл с данными")),
+        parent, environment.text(u"Sel_file"),
         start,
-        environment.constant(u"File_data", QStringLiteral("Файлы данных")) +
+        environment.text(u"File_data") +
             QStringLiteral(" *.vst (*.vst)"));
     if (chosen.isEmpty())
         return nullptr;
@@ -86,11 +86,11 @@ RecorderWindow* DataFileOpener::openWithDialog(QWidget* parent)
 RecorderWindow* DataFileOpener::open(const QString& path, Mode mode)
 {
     const RecorderEnvironment& environment = m_windows.environment();
-    environment.status(0, QString());
+    environment.status(comm::StatusPanel::Messages, QString());
     const QString name = QFileInfo(path).fileName();
     const QString caption =
         mode == Mode::Dialog
-            ? environment.constant(u"File", QStringLiteral("Файл")) + QStringLiteral(" - ") + name
+            ? environment.text(u"File") + QStringLiteral(" - ") + name
             : name;
     auto opening = std::make_unique<Opening>(QFileInfo(path).absoluteFilePath());
     opening->mode = mode;
@@ -137,14 +137,14 @@ void DataFileOpener::loaded(Opening* opening)
     }
     opening->window->showLoading(0, 0);
     if (!opening->loader.result().ok) {
-        fail(*opening, environment.constant(u"Error", QStringLiteral("Ошибка")),
+        fail(*opening, environment.text(u"Error"),
              shownName + QStringLiteral(": ") + opening->loader.result().error);
         finish(opening);
         return;
     }
     const std::shared_ptr<const DataLines> lines = opening->loader.lines();
     if (!lines || lines->empty()) {
-        fail(*opening, environment.constant(u"Information", QStringLiteral("Информация")),
+        fail(*opening, environment.text(u"Information"),
              QStringLiteral("В файле ") + shownName + QStringLiteral(" нет данных"));
         finish(opening);
         return;
@@ -162,12 +162,12 @@ void DataFileOpener::makeRows(Opening& opening)
     RecorderView& view = model.view();
     const DataFileSummary& summary = opening.loader.summary();
     const std::shared_ptr<const DataLines> lines = opening.loader.lines();
-    const QString sensorWord = environment.constant(u"Sens", QStringLiteral("Датчик"));
+    const QString sensorWord = environment.text(u"Sens");
 
-    environment.status(1, QLatin1Char(' ') +
-                              environment.constant(u"Lo_dev", QStringLiteral("Загружено")) +
+    environment.status(comm::StatusPanel::Records, QLatin1Char(' ') +
+                              environment.text(u"Lo_dev") +
                               QLatin1Char(' ') + QString::number(summary.lines) + QLatin1Char(' ') +
-                              environment.constant(u"Records", QStringLiteral("записей")));
+                              environment.text(u"Records"));
 
     // Rows: the companion, else the names file, else the reference line.
     std::vector<RecorderRow> rows;
@@ -200,7 +200,7 @@ void DataFileOpener::makeRows(Opening& opening)
     if (static_cast<qint64>(rows.size()) > ViewCompanion::kMaxRows)
         rows.resize(ViewCompanion::kMaxRows);
     if (summary.lines * static_cast<qint64>(std::max<std::size_t>(rows.size(), 1)) > kMaxCells) {
-        fail(opening, environment.constant(u"Error", QStringLiteral("Ошибка")),
+        fail(opening, environment.text(u"Error"),
              QDir::toNativeSeparators(opening.path) +
                  QStringLiteral(": слишком много строк и датчиков для одного окна (%1 x %2)")
                      .arg(summary.lines)
@@ -269,15 +269,14 @@ void DataFileOpener::filled(RecorderWindow* window)
     window->viewChanged();
     if (model.store().isEmpty() && environment.asker)
         environment.asker->inform(
-            window, environment.constant(u"Error", QStringLiteral("Ошибка")),
+            window, environment.text(u"Error"),
             QDir::toNativeSeparators(view.filePath) +
                 QStringLiteral(": нет записей с датой и временем, которые можно прочесть"),
             QMessageBox::Warning);
-    environment.status(2, QFileInfo(view.filePath).fileName());
+    environment.status(comm::StatusPanel::Activity, QFileInfo(view.filePath).fileName());
     // The time since the command started, as the fill's end shows it.
     if (const auto started = m_started.constFind(window); started != m_started.constEnd()) {
-        environment.status(
-            1, QString::number(static_cast<double>(started->elapsed()) / 1000.0, 'f', 1)
+        environment.status(comm::StatusPanel::Records, QString::number(static_cast<double>(started->elapsed()) / 1000.0, 'f', 1)
                        .replace(QLatin1Char('.'), environment.regional.decimalSeparator()) +
                    QStringLiteral(" c"));
         m_started.remove(window);

@@ -49,7 +49,7 @@ std::vector<RecorderWindow*> RecorderPersistence::restoreLayouts()
     RecorderLayoutStore::Context context;
     context.settings = m_windows.environment().settings;
     context.plotterWord =
-        m_windows.environment().constant(u"Plotter", QStringLiteral("Самописец"));
+        m_windows.environment().text(u"Plotter");
     context.now = core::DateTime::now();
     for (const int number : m_store.storedNumbers()) {
         if (number <= 0)
@@ -103,7 +103,7 @@ void RecorderPersistence::reportFailure(const core::FileResult& result)
         return;
     const QString message = QDir::toNativeSeparators(result.fileName) + QStringLiteral(": ") +
                             result.error;
-    m_windows.environment().status(2, message);
+    m_windows.environment().status(comm::StatusPanel::Activity, message);
     emit writeFailed(message);
 }
 

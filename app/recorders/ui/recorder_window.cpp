@@ -419,16 +419,16 @@ void RecorderWindow::showProgress(qint64 done, qint64 total, qint64 lineNumber)
 {
     if (total <= 0) {
         m_progressRow->hide();
-        m_environment.status(2, QString());
+        m_environment.status(comm::StatusPanel::Activity, QString());
         return;
     }
     // Progress bars hold ints: a share in thousandths.
     m_progress->setRange(0, 1000);
     m_progress->setValue(static_cast<int>(1000 * done / total));
     m_progressRow->show();
-    m_environment.status(
-        2, m_environment.constant(u"To_diagram", QStringLiteral("Записей на график")) +
-               QLatin1Char(' ') + QString::number(lineNumber));
+    m_environment.status(comm::StatusPanel::Activity, m_environment.text(u"To_diagram") +
+                                                          QLatin1Char(' ') +
+                                                          QString::number(lineNumber));
 }
 
 void RecorderWindow::showLoading(qint64 done, qint64 total)
@@ -440,7 +440,7 @@ void RecorderWindow::showLoading(qint64 done, qint64 total)
     m_progress->setRange(0, 1000);
     m_progress->setValue(static_cast<int>(1000 * done / total));
     m_progressRow->show();
-    m_environment.status(2, m_environment.constant(u"Lo_dev", QStringLiteral("Загружено")) +
+    m_environment.status(comm::StatusPanel::Activity, m_environment.text(u"Lo_dev") +
                                 QStringLiteral(" %1 %").arg(100 * done / total));
 }
 
@@ -456,10 +456,8 @@ void RecorderWindow::setTimePanelShown(bool shown, const QString& hint)
     m_model->view().timePanelShown = shown;
     m_bottomPanel->setVisible(shown && !m_dormant);
     m_panelToggle->setText(shown ? QStringLiteral(" <") : QStringLiteral(" >"));
-    const QString shownHint =
-        m_environment.constant(u"Off_DownP", QStringLiteral("скрыть управление осью времени"));
-    const QString hiddenHint =
-        m_environment.constant(u"On_DownP", QStringLiteral("показать управление осью времени"));
+    const QString shownHint = m_environment.text(u"Off_DownP");
+    const QString hiddenHint = m_environment.text(u"On_DownP");
     m_panelToggle->setToolTip(!hint.isEmpty() ? hint : shown ? shownHint : hiddenHint);
 }
 
@@ -473,8 +471,7 @@ void RecorderWindow::retranslate()
             button->setToolTip(
                 env.text(prefix + button->objectName() + QStringLiteral(".Hint"), hint));
     }
-    const QString planned =
-        env.text(u"TForm1.Planned.Hint", QStringLiteral("не входит в эту версию программы"));
+    const QString planned = env.text(u"TForm1.Planned.Hint");
     for (const PlannedButton& button : kTools) {
         QAction* action = toolAction(QLatin1String(button.name));
         if (!action)
@@ -486,16 +483,12 @@ void RecorderWindow::retranslate()
         action->setToolTip(hint);
     }
     if (QAction* fit = toolAction(QStringLiteral("TntToolButton11")))
-        fit->setToolTip(env.text(u"TChildForm.TntToolButton11.Hint",
-                                 QStringLiteral("вписать по времени и по оси Y")));
+        fit->setToolTip(env.text(u"TChildForm.TntToolButton11.Hint"));
     if (QAction* chart = toolAction(QStringLiteral("TntToolButton9")))
-        chart->setToolTip(env.text(u"TChildForm.TntToolButton9.Hint", QStringLiteral("график")));
-    m_autoscroll->setText(
-        env.text(u"TChildForm.TntCheckBox1.Caption", QStringLiteral("автолента")));
-    m_autoscroll->setToolTip(env.text(u"TChildForm.TntCheckBox1.Hint",
-                                      QStringLiteral("прокручивать ленту автоматически")));
-    m_list->setToolTip(
-        env.text(u"TChildForm.MyListView.Hint", QStringLiteral("с Shift - все датчики прибора")));
+        chart->setToolTip(env.text(u"TChildForm.TntToolButton9.Hint"));
+    m_autoscroll->setText(env.text(u"TChildForm.TntCheckBox1.Caption"));
+    m_autoscroll->setToolTip(env.text(u"TChildForm.TntCheckBox1.Hint"));
+    m_list->setToolTip(env.text(u"TChildForm.MyListView.Hint"));
     for (QAction* action : m_listMenu->actions()) {
         const QString russian = action->property("russianCaption").toString();
         if (!russian.isEmpty())
@@ -520,10 +513,7 @@ void RecorderWindow::closeEvent(QCloseEvent* event)
 {
     if (m_askOnClose && isLive() && m_environment.asker) {
         const auto answer = m_environment.asker->ask(
-            this, m_environment.constant(u"Warning", QStringLiteral("Внимание")),
-            m_environment.constant(
-                u"Graphix_off", QStringLiteral("Удаление самописца\r\nЕго настройки будут "
-                                               "утеряны\r\n\r\n Вы уверены, что надо удалить ?")),
+            this, m_environment.text(u"Warning"), m_environment.text(u"Graphix_off"),
             QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning);
         if (answer != QMessageBox::Yes) {
             event->ignore();

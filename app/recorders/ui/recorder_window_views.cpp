@@ -68,10 +68,10 @@ void RecorderWindow::connectTools()
     connect(m_chart, &RecorderChart::curveClicked, this, &RecorderWindow::openLineDialog);
     connect(m_text, &VisiblePointsText::hovered, this, [this] {
         const int lines = m_text->document()->blockCount();
-        m_environment.status(0, QLatin1Char(' ') +
-                                    m_environment.constant(u"Sample", QStringLiteral("Выборка")) +
+        m_environment.status(comm::StatusPanel::Messages, QLatin1Char(' ') +
+                                    m_environment.text(u"Sample") +
                                     QStringLiteral(". ") +
-                                    m_environment.constant(u"Records", QStringLiteral("записей")) +
+                                    m_environment.text(u"Records") +
                                     QLatin1Char(' ') + QString::number(lines - 3));
     });
     connect(m_grid, &WholeTableView::copyRequested, this, [this] {
@@ -112,7 +112,7 @@ void RecorderWindow::fillVisiblePoints()
     const QRect rect = m_chart->axisRect()->rect();
     const QStringList lines = RecorderTables::visiblePoints(
         *m_model, rect.left(), rect.right(),
-        m_environment.constant(u"PixOfGra", QStringLiteral("Координаты пикселей графика")),
+        m_environment.text(u"PixOfGra"),
         {m_environment.regional, m_environment.settings.significantDigits,
          m_environment.settings.decimals});
     m_text->setPlainText(lines.join(u'\n'));
@@ -176,7 +176,7 @@ void RecorderWindow::openAxisDialog(int axis)
         return;
     const AxisDialog::Outcome outcome = dialog.apply(m_model->view());
     if (!outcome.message.isEmpty() && m_environment.asker)
-        m_environment.asker->inform(this, m_environment.constant(u"Error", QStringLiteral("Ошибка")),
+        m_environment.asker->inform(this, m_environment.text(u"Error"),
                                     outcome.message, QMessageBox::Warning);
     viewChanged();
 }
