@@ -156,6 +156,14 @@ public:
     {
         m_settings.setValue(name, core::DateTime::toBinary(value));
     }
+    // Removes the value however its name is spelled in the file.
+    void remove(const QString& name)
+    {
+        for (const QString& key : m_settings.childKeys()) {
+            if (key.compare(name, Qt::CaseInsensitive) == 0)
+                m_settings.remove(key);
+        }
+    }
 
 private:
     QSettings& m_settings;
@@ -445,16 +453,21 @@ core::FileResult RecorderLayoutStore::save(const std::vector<const RecorderModel
 
 core::FileResult RecorderLayoutStore::forget(int number) const
 {
+    std::vector<int> numbers = storedNumbers();
+    const auto found = std::find(numbers.begin(), numbers.end(), number);
+    if (found == numbers.end())
+        return core::FileResult::success(m_configFile); // never stored: nothing to forget
+    // The list closes up: a lowered count over the old list would drop the last recorder.
+    numbers.erase(found);
     QSettings settings(m_configFile, QSettings::IniFormat);
-    qint64 count = 0;
-    {
-        const GroupValues values(settings, kChild);
-        count = values.integer(QStringLiteral("ChildCount")).value_or(0);
-    }
     const QString group = recorderGroup(settings, number);
     {
         GroupWriter writer(settings, kChild);
-        writer.integer(QStringLiteral("ChildCount"), std::max<qint64>(count - 1, 0));
+        for (std::size_t k = 0; k <= numbers.size(); ++k)
+            writer.remove(QStringLiteral("Ch%1").arg(k + 1));
+        writer.integer(QStringLiteral("ChildCount"), static_cast<qint64>(numbers.size()));
+        for (std::size_t k = 0; k < numbers.size(); ++k)
+            writer.integer(QStringLiteral("Ch%1").arg(k + 1), numbers[k]);
     }
     settings.remove(group);
     return finish(settings, m_configFile);

@@ -41,7 +41,8 @@ public:
     std::unique_ptr<RecorderModel> load(int number, const Context& context) const;
     // Rewrites the group from these live recorders, `Ch`1 being the first.
     core::FileResult save(const std::vector<const RecorderModel*>& recorders) const;
-    // Lowers `ChildCount` by one and deletes the recorder's key; the `Ch` list stays as it is.
+    // Takes the recorder out of the `Ch` list (the rest close up, `ChildCount` one lower) and
+    // deletes its key; a number not in the list changes nothing.
     core::FileResult forget(int number) const;
 
     // The values of the group "Child" as the file holds them, for comparing runs.

@@ -1,6 +1,9 @@
 #include "acquisition/ui/sensor_list_model.h"
 #include "acquisition/ui/sensor_panel.h"
 #include "main_window_fixture.h"
+#include "recorders/recorder_layout_store.h"
+#include "recorders/ui/recorder_window.h"
+#include "recorders/ui/recorder_windows.h"
 #include "shell/ui/main_commands.h"
 
 #include <QAbstractButton>
@@ -398,6 +401,36 @@ TEST(MainWindowHandOver, handedFileIsOpenedByItsKind)
     rig.window->handOver(QString());
     EXPECT_EQ(rig.window->statusText(comm::StatusPanel::Activity), before);
     EXPECT_TRUE(rig.window->isVisible());
+
+    // A data file opens in a file view of the running window, named as the file is.
+    testing::writeFileBytes(rig.folder / "day.vst", "1 10.12.2026 9:00:00 ^1.1 5\r\n"
+                                                   "2 10.12.2026 9:01:00 ^1.1 6\r\n");
+    recorders::ui::RecorderWindows& recorders = rig.window->recorderWindows();
+    rig.window->handOver(QString::fromStdString((rig.folder / "day.vst").string()));
+    ASSERT_TRUE(waitUntil([&] {
+        return recorders.count() == 1 && recorders.windows()[0]->model().store().rows() == 2;
+    }));
+    EXPECT_EQ(recorders.windows()[0]->windowTitle(), QStringLiteral("day.vst"));
+    EXPECT_EQ(recorders.windows()[0]->number(), 0);
+}
+
+TEST(MainWindowClose, aRunThatNeverPolledLeavesTheStoredLayoutsAlone)
+{
+    ScriptedAsker asker;
+    SimulatedController controller;
+    WindowRig rig{asker};
+    recorders::RecorderModel stored(3);
+    stored.view().caption = QStringLiteral("Самописец 3");
+    stored.view().timeAxis = {46366.1, 46366.2};
+    ASSERT_TRUE(recorders::RecorderLayoutStore(rig.configFile).save({&stored}).ok);
+    const QByteArray before = recorders::RecorderLayoutStore(rig.configFile).groupText();
+    ASSERT_FALSE(before.isEmpty());
+
+    rig.open(controller.station(rig.dataFolder()));
+    ASSERT_TRUE(rig.started());
+    rig.window->close();
+    ASSERT_TRUE(waitUntil([&] { return !rig.window->isVisible(); }));
+    EXPECT_EQ(recorders::RecorderLayoutStore(rig.configFile).groupText(), before);
 }
 
 } // namespace

@@ -95,8 +95,9 @@ RecorderWindow* DataFileOpener::open(const QString& path, Mode mode)
     auto opening = std::make_unique<Opening>(QFileInfo(path).absoluteFilePath());
     opening->mode = mode;
     opening->clock.start();
+    // The file's path is the window's only once its points come: a window closed while the
+    // file is read must not write a companion over the one the file has.
     RecorderWindow* window = m_windows.addWindow(m_windows.fileViewModel(caption));
-    window->model().view().filePath = opening->path;
     opening->window = window;
     Opening* raw = opening.get();
     connect(window, &RecorderWindow::fillCancelRequested, this, [this, raw] {
@@ -246,6 +247,7 @@ void DataFileOpener::makeRows(Opening& opening)
     for (std::size_t n = 0; n < labels.size(); ++n)
         model.setPendingLabels(static_cast<int>(n), std::move(labels[n]));
     model.setOwnLines(lines);
+    view.filePath = opening.path;
     m_started.insert(&window, opening.clock);
     window.rowsRebuilt();
     window.applyFrame();

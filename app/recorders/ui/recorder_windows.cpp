@@ -487,9 +487,10 @@ void RecorderWindows::activated(QMdiSubWindow* sub)
 
 void RecorderWindows::closed(RecorderWindow* window)
 {
-    m_fills.erase(window);
+    // The hook sees whether the window was still filling: such a window keeps no companion.
     if (m_beforeClose)
         m_beforeClose(*window);
+    m_fills.erase(window);
     // The window leaves the area only after this call.
     QTimer::singleShot(0, this, [this] { emit windowCountChanged(count()); });
 }
@@ -604,9 +605,9 @@ void RecorderWindows::retranslate()
 
 void RecorderWindows::closeAll()
 {
-    m_fills.clear();
     for (RecorderWindow* window : windows())
         window->closeWithoutAsking();
+    m_fills.clear();
 }
 
 } // namespace vostrand::recorders::ui
