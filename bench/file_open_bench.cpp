@@ -60,7 +60,11 @@ qint64 statusKb(const char* key)
         return 0;
     for (const QByteArray& line : file.readAll().split('\n')) {
         if (line.startsWith(key))
-            return line.mid(static_cast<qsizetype>(qstrlen(key))).trimmed().split(' ').value(0).toLongLong();
+            return line.mid(static_cast<qsizetype>(qstrlen(key)))
+                .trimmed()
+                .split(' ')
+                .value(0)
+                .toLongLong();
     }
     return 0;
 }
@@ -68,8 +72,8 @@ qint64 statusKb(const char* key)
 // Debian's interpreter, which has python3-pandas; another one first in PATH may lack it.
 QString python()
 {
-    const QString debian = QStandardPaths::findExecutable(QStringLiteral("python3"),
-                                                          {QStringLiteral("/usr/bin")});
+    const QString debian =
+        QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
     return debian.isEmpty() ? QStringLiteral("python3") : debian;
 }
 
@@ -95,13 +99,13 @@ double pandasSeconds(const QString& path)
 {
     QProcess child;
     child.start(python(),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("import sys, time, pandas\n"
-                                 "t = time.perf_counter()\n"
-                                 "frame = pandas.read_csv(sys.argv[1], sep=' ', header=None, "
-                                 "encoding='cp1251')\n"
-                                 "print(time.perf_counter() - t, frame.shape[0])\n"),
-                  path});
+                {QStringLiteral("-c"),
+                 QStringLiteral("import sys, time, pandas\n"
+                                "t = time.perf_counter()\n"
+                                "frame = pandas.read_csv(sys.argv[1], sep=' ', header=None, "
+                                "encoding='cp1251')\n"
+                                "print(time.perf_counter() - t, frame.shape[0])\n"),
+                 path});
     if (!child.waitForFinished(-1) || child.exitCode() != 0) {
         std::printf("pandas: %s\n", child.readAllStandardError().constData());
         return -1.0;
@@ -124,9 +128,9 @@ double ourOpen(const QString& path, qint64& points)
     }
     const DataFileSummary summary = loader.summary();
     std::shared_ptr<const DataLines> lines = loader.lines();
-    const std::vector<RecorderRow> rows = DataFileRows::fromReferenceLine(
-        (*lines)[static_cast<std::size_t>(summary.referenceLine)], summary.highestKind,
-        QStringLiteral("Датчик"));
+    const std::vector<RecorderRow> rows =
+        DataFileRows::fromReferenceLine((*lines)[static_cast<std::size_t>(summary.referenceLine)],
+                                        summary.highestKind, QStringLiteral("Датчик"));
     const double read = secondsSince(start);
     FillRequest request;
     request.rows = RecorderFill::targetsOf(rows);

@@ -56,9 +56,8 @@ void AcquisitionRecorderStation::setTimeAxisHours(int hours)
 
 void AcquisitionRecorderStation::setSetting(core::SettingKey key, const QVariant& value)
 {
-    m_acquisition.post([key, value](core::Station& station, comm::Bus&) {
-        station.settings().set(key, value);
-    });
+    m_acquisition.post(
+        [key, value](core::Station& station, comm::Bus&) { station.settings().set(key, value); });
 }
 
 void AcquisitionRecorderStation::writeWithDataLines(LinesWrite write, WriteDone done)

@@ -29,11 +29,12 @@ LineScan scanLine(const char* data, qsizetype size)
 {
     LineScan scan;
     const char* const end = data + size;
-    const char* at = static_cast<const char*>(std::memchr(data, '^', static_cast<std::size_t>(size)));
+    const char* at =
+        static_cast<const char*>(std::memchr(data, '^', static_cast<std::size_t>(size)));
     while (at) {
         ++scan.groups;
-        const char* next =
-            static_cast<const char*>(std::memchr(at + 1, '^', static_cast<std::size_t>(end - at - 1)));
+        const char* next = static_cast<const char*>(
+            std::memchr(at + 1, '^', static_cast<std::size_t>(end - at - 1)));
         const char* groupEnd = next ? next : end;
         // Tokens after '^': the address is the first.
         int tokens = 0;
@@ -146,7 +147,8 @@ DataFileSummary DataFileLoader::summarise(const DataLines& lines, const std::sto
     for (const RangeSummary& part : parts) {
         summary.highestKind = std::max(summary.highestKind, part.kind);
         // Parts come in line order: a later part wins only with more groups.
-        if (part.line >= 0 && (summary.referenceLine < 0 || part.groups > summary.referenceGroups)) {
+        if (part.line >= 0 &&
+            (summary.referenceLine < 0 || part.groups > summary.referenceGroups)) {
             summary.referenceLine = part.line;
             summary.referenceGroups = part.groups;
         }
@@ -194,9 +196,8 @@ DataFileLoader::Outcome DataFileLoader::run(std::stop_token stop)
             return stop.stop_requested() ? Outcome::Cancelled : Outcome::Failed;
         auto* lines = new DataLines(splitLines(*bytes));
         // The lines are views into the buffer: it lives as long as they do.
-        m_lines = std::shared_ptr<const DataLines>(lines, [bytes](const DataLines* made) {
-            delete made;
-        });
+        m_lines = std::shared_ptr<const DataLines>(lines,
+                                                   [bytes](const DataLines* made) { delete made; });
     } catch (const std::bad_alloc&) {
         m_lines.reset();
         m_result = core::FileResult::failure(m_fileName, QStringLiteral("is too large for the "

@@ -35,7 +35,8 @@ DataFileRows::Names DataFileRows::readNames(const QStringList& lines, const QStr
             {address, second < 0 ? line.mid(first + 1) : line.mid(first + 1, second - first - 1)});
         if (i == 0 && second >= 0) {
             const qsizetype third = line.indexOf(kSlash, second + 1);
-            names.units = third < 0 ? line.mid(second + 1) : line.mid(second + 1, third - second - 1);
+            names.units =
+                third < 0 ? line.mid(second + 1) : line.mid(second + 1, third - second - 1);
         }
     }
     return names;

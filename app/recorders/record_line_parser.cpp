@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 
 namespace vostrand::recorders {
 
@@ -236,7 +236,8 @@ void RecordLineParser::values(QByteArrayView bytes, std::span<float> out, Cursor
     cursor.nextOrder.clear();
     const char* const begin = bytes.data();
     const char* const end = begin + bytes.size();
-    const char* at = static_cast<const char*>(std::memchr(begin, kGroupMark, static_cast<std::size_t>(end - begin)));
+    const char* at = static_cast<const char*>(
+        std::memchr(begin, kGroupMark, static_cast<std::size_t>(end - begin)));
     while (at) {
         const char* address = at + 1;
         const char* addressEnd = address;
@@ -248,9 +249,9 @@ void RecordLineParser::values(QByteArrayView bytes, std::span<float> out, Cursor
             at = next; // an address without values is no group
             continue;
         }
-        const int index = addressIndex(
-            std::string_view(address, static_cast<std::size_t>(addressEnd - address)),
-            cursor.nextOrder.size(), cursor);
+        const int index =
+            addressIndex(std::string_view(address, static_cast<std::size_t>(addressEnd - address)),
+                         cursor.nextOrder.size(), cursor);
         cursor.nextOrder.push_back(index);
         if (index >= 0 && cursor.seen[static_cast<std::size_t>(index)] != cursor.stamp) {
             cursor.seen[static_cast<std::size_t>(index)] = cursor.stamp; // the first group counts

@@ -85,7 +85,7 @@ private:
     char m_timeSeparator;
     bool m_quickTime;
     int m_rowCount;
-    std::vector<std::string> m_addresses; // each address once
+    std::vector<std::string> m_addresses;   // each address once
     std::vector<std::vector<Slot>> m_slots; // by address index
     std::unordered_map<std::string_view, int> m_indexOf;
 };

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <numeric>
 #include <thread>
@@ -68,12 +68,15 @@ RecorderFill::Step RecorderFill::run(std::stop_token stop)
             return Step::Cancelled;
         order();
         auto t2 = std::chrono::steady_clock::now();
-        fprintf(stderr, "TIMING parse %.3f order %.3f\n", std::chrono::duration<double>(t1-t0).count(), std::chrono::duration<double>(t2-t1).count());
+        fprintf(stderr, "TIMING parse %.3f order %.3f\n",
+                std::chrono::duration<double>(t1 - t0).count(),
+                std::chrono::duration<double>(t2 - t1).count());
         m_isParsed = true;
     }
     auto t3 = std::chrono::steady_clock::now();
     auto r = place(stop);
-    fprintf(stderr, "TIMING place %.3f\n", std::chrono::duration<double>(std::chrono::steady_clock::now()-t3).count());
+    fprintf(stderr, "TIMING place %.3f\n",
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t3).count());
     return r;
 }
 
@@ -247,8 +250,8 @@ bool RecorderFill::build(const std::stop_token& stop)
 {
     const auto series = static_cast<int>(m_request.rows.size());
     std::vector<std::vector<float>> columns(static_cast<std::size_t>(series));
-    const int threads =
-        std::clamp(series / 4, 1, static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+    const int threads = std::clamp(
+        series / 4, 1, static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
     const int share = (series + threads - 1) / std::max(threads, 1);
     const auto work = [this, &columns, &stop](int first, int last) {
         buildColumns(first, last, columns, stop);

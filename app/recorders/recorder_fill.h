@@ -126,7 +126,7 @@ private:
     };
     std::vector<NullAt> m_nulls;
     std::vector<std::pair<qint64, QString>> m_labels; // store row, label of the first series
-    std::vector<int> m_nullRun; // consecutive null points per row
+    std::vector<int> m_nullRun;                       // consecutive null points per row
     double m_gapDays = 0.0;
     bool m_asking = true;
     std::optional<QString> m_pendingLabel;

@@ -272,15 +272,17 @@ void readRows(const GroupValues& values, RecorderModel& model,
               const RecorderLayoutStore::Context& context)
 {
     const bool schematic = model.view().options.test(WindowOption::Schematic);
-    const int count = values.bounded(QStringLiteral("DCount"), 0, ViewCompanion::kMaxRows).value_or(0);
+    const int count =
+        values.bounded(QStringLiteral("DCount"), 0, ViewCompanion::kMaxRows).value_or(0);
     std::vector<RecorderRow> rows;
     std::vector<SeriesStyle> styles;
     rows.reserve(static_cast<std::size_t>(count));
     for (int n = 0; n < count; ++n) {
         RecorderRow row;
         if (schematic)
-            row.schematicAt = QPoint(values.bounded(QStringLiteral("LaLeft%1").arg(n), -100000, 100000).value_or(0),
-                                     values.bounded(QStringLiteral("LaTop%1").arg(n), -100000, 100000).value_or(0));
+            row.schematicAt = QPoint(
+                values.bounded(QStringLiteral("LaLeft%1").arg(n), -100000, 100000).value_or(0),
+                values.bounded(QStringLiteral("LaTop%1").arg(n), -100000, 100000).value_or(0));
         values.take(values.text(QStringLiteral("Adr%1").arg(n)), row.address);
         values.take(values.text(QStringLiteral("Name%1").arg(n)), row.caption);
         row.secondName = row.caption;
@@ -302,15 +304,17 @@ void readRows(const GroupValues& values, RecorderModel& model,
     }
     model.setRows(std::move(rows), std::move(styles));
     for (int n = 0; n < count; ++n) {
-        const int labels = values.bounded(QStringLiteral("LCount%1").arg(n), 0,
-                                          static_cast<int>(ViewCompanion::kMaxLabels))
+        const int labels = values
+                               .bounded(QStringLiteral("LCount%1").arg(n), 0,
+                                        static_cast<int>(ViewCompanion::kMaxLabels))
                                .value_or(0);
         std::vector<PointLabel> found;
         for (int k = 0; k < labels; ++k) {
             const auto text = values.text(QStringLiteral("LabelTxt%1.%2").arg(n).arg(k));
             if (!text || text->isEmpty())
                 continue;
-            const qint64 index = values.integer(QStringLiteral("LabelInd%1.%2").arg(n).arg(k)).value_or(0);
+            const qint64 index =
+                values.integer(QStringLiteral("LabelInd%1.%2").arg(n).arg(k)).value_or(0);
             found.push_back({index, *text});
         }
         model.setPendingLabels(n, std::move(found));
@@ -397,8 +401,8 @@ std::vector<int> RecorderLayoutStore::storedNumbers() const
 {
     QSettings settings(m_configFile, QSettings::IniFormat);
     const GroupValues values(settings, kChild);
-    const qint64 count = std::min<qint64>(values.integer(QStringLiteral("ChildCount")).value_or(0),
-                                          kMaxStored);
+    const qint64 count =
+        std::min<qint64>(values.integer(QStringLiteral("ChildCount")).value_or(0), kMaxStored);
     std::vector<int> numbers;
     for (qint64 k = 1; k <= count; ++k) {
         const auto number = values.bounded(QStringLiteral("Ch%1").arg(k), 0, 1'000'000);

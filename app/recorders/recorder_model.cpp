@@ -118,8 +118,9 @@ void RecorderModel::attachPendingLabels()
     for (auto& [series, labels] : m_pendingLabels) {
         if (series < 0 || series >= m_store.seriesCount())
             continue;
-        std::stable_sort(labels.begin(), labels.end(),
-                         [](const PointLabel& a, const PointLabel& b) { return a.index < b.index; });
+        std::stable_sort(
+            labels.begin(), labels.end(),
+            [](const PointLabel& a, const PointLabel& b) { return a.index < b.index; });
         std::vector<qint64> indices;
         indices.reserve(labels.size());
         for (const PointLabel& label : labels)

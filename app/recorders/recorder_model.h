@@ -11,8 +11,8 @@
 #include "recorders/window_options.h"
 
 #include <array>
-#include <memory>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -28,11 +28,11 @@ struct RecorderView
     AxisRange leftAxis = {0.0, 100.0};
     AxisRange rightAxis = {0.0, 100.0};
     WindowOptions options;
-    bool autoscroll = true; // "автолента"
-    bool circular = false;  // the chart's own tag: polar series, one revolution per day
+    bool autoscroll = true;        // "автолента"
+    bool circular = false;         // the chart's own tag: polar series, one revolution per day
     bool timeLabelsHidden = false; // "без меток под осью"
     bool fitWhenFilled = true;     // a file view without stored axes is fitted once filled
-    bool numericX = false;  // a spectrum: X holds frequencies
+    bool numericX = false;         // a spectrum: X holds frequencies
 
     QString caption;
     QString leftAxisTitle;
@@ -50,10 +50,10 @@ struct RecorderView
     // What the widgets show and the companions and stored layouts keep. Null frames and
     // fonts: the window's own (a new window is placed by the area and drawn in its fonts).
     std::optional<WindowFrame> frame;
-    int listWidth = 371;  // `LisWidtho`
-    int listHeight = 120; // `LisHeight`
+    int listWidth = 371;                   // `LisWidtho`
+    int listHeight = 120;                  // `LisHeight`
     std::array<int, 3> listColumnWidths{}; // 0: as the list sizes it
-    bool listColumnHeaders = false;         // `ViewColumn`
+    bool listColumnHeaders = false;        // `ViewColumn`
     bool legendShown = true;
     std::optional<FontLook> titleFont;
     std::optional<FontLook> listFont;

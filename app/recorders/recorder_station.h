@@ -41,8 +41,8 @@ public:
     using WriteDone = std::function<void(const core::FileResult& result)>;
     virtual void writeWithDataLines(LinesWrite write, WriteDone done)
     {
-        readDataLines([write = std::move(write), done = std::move(done)](
-                          std::shared_ptr<const DataLines> lines) {
+        readDataLines([write = std::move(write),
+                       done = std::move(done)](std::shared_ptr<const DataLines> lines) {
             const core::FileResult result = write(lines ? *lines : DataLines());
             if (done)
                 done(result);

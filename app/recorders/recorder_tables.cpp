@@ -70,14 +70,13 @@ QString RecorderTables::dateTimeText(double day, const Format& format)
     return time.isValid() ? format.regional.formatDateTime(time) : QString();
 }
 
-QStringList RecorderTables::visiblePoints(const RecorderModel& model, int startPixel,
-                                          int endPixel, const QString& title, const Format& format)
+QStringList RecorderTables::visiblePoints(const RecorderModel& model, int startPixel, int endPixel,
+                                          const QString& title, const Format& format)
 {
     QStringList lines{title, QString()};
-    const QString blanks(format.regional.formatDateTime(QDateTime(QDate(2026, 12, 28),
-                                                                  QTime(23, 59, 58)))
-                             .size(),
-                         QLatin1Char(' '));
+    const QString blanks(
+        format.regional.formatDateTime(QDateTime(QDate(2026, 12, 28), QTime(23, 59, 58))).size(),
+        QLatin1Char(' '));
     std::vector<int> checked;
     QString shortHeader = blanks + QLatin1Char('\t');
     QString header = blanks + QLatin1Char('\t');
@@ -99,8 +98,9 @@ QStringList RecorderTables::visiblePoints(const RecorderModel& model, int startP
     const double points = static_cast<double>(span.last - span.first);
     for (int x = startPixel; x <= endPixel; ++x) {
         const qint64 index =
-            span.first + static_cast<qint64>(std::floor(points * (x - startPixel) /
-                                                        static_cast<double>(endPixel - startPixel)));
+            span.first +
+            static_cast<qint64>(
+                std::floor(points * (x - startPixel) / static_cast<double>(endPixel - startPixel)));
         if (index != previous && index <= span.last)
             indices.push_back(index);
         previous = index;
@@ -117,8 +117,7 @@ QStringList RecorderTables::visiblePoints(const RecorderModel& model, int startP
         for (std::size_t c = 0; c < checked.size(); ++c) {
             const qint64 row = valueRows[c][i];
             const float value =
-                row < 0 ? SeriesColumn::nullPoint()
-                        : store.column(checked[c]).shownValue(row);
+                row < 0 ? SeriesColumn::nullPoint() : store.column(checked[c]).shownValue(row);
             line += (row < 0 || std::isnan(value) ? kMissingValue : tableValue(value, format)) +
                     QLatin1Char('\t');
         }

@@ -19,7 +19,7 @@ public:
     {
         core::RegionalFormat regional = core::RegionalFormat::russian();
         int significantDigits = 5; // "Символов в результате"
-        int decimals = 1;          // "Знаков после запятой в результате"
+        int decimals = 1; // "Знаков после запятой в результате"
     };
 
     // "таблица видимых точек": the title `title` (constant `PixOfGra`), then one line per

@@ -75,8 +75,8 @@ private:
     static float sanitised(float value);
 
     std::vector<float> m_values;
-    std::vector<qint64> m_nullRows;    // ascending
-    std::vector<float> m_nullValues;   // parallel to m_nullRows
+    std::vector<qint64> m_nullRows;  // ascending
+    std::vector<float> m_nullValues; // parallel to m_nullRows
     std::map<qint64, QString> m_labels;
     MinMaxPyramid m_lod;
     qint64 m_points = 0;

@@ -1,6 +1,5 @@
 #include "recorders/view_companion.h"
 
-
 #include <algorithm>
 #include <cmath>
 
@@ -131,8 +130,10 @@ QString flag(bool on)
 // The maximum and the minimum of an axis; null when they cannot stand together.
 std::optional<AxisRange> limits(const Values& values, const QString& prefix, AxisRange fallback)
 {
-    const double min = values.real(kChart, prefix + QStringLiteral(".Minimum")).value_or(fallback.min);
-    const double max = values.real(kChart, prefix + QStringLiteral(".Maximum")).value_or(fallback.max);
+    const double min =
+        values.real(kChart, prefix + QStringLiteral(".Minimum")).value_or(fallback.min);
+    const double max =
+        values.real(kChart, prefix + QStringLiteral(".Maximum")).value_or(fallback.max);
     if (max < min)
         return std::nullopt;
     return AxisRange{min, max};
@@ -142,7 +143,7 @@ bool readFrame(const Values& values, RecorderView& view)
 {
     WindowFrame frame;
     frame.height = values.bounded(kChif, QStringLiteral("Height"), WindowFrame::kDefaultHeight, 1,
-                                   ViewCompanion::kLargestSide);
+                                  ViewCompanion::kLargestSide);
     frame.width = values.bounded(kChif, QStringLiteral("Width"), WindowFrame::kDefaultWidth, 1,
                                  ViewCompanion::kLargestSide);
     frame.top = values.bounded(kChif, QStringLiteral("Top"), WindowFrame::kDefaultTop,
@@ -152,10 +153,10 @@ bool readFrame(const Values& values, RecorderView& view)
     frame.maximised = values.integer(kChif, QStringLiteral("WindowState"), 0) == 1;
     view.frame = frame;
 
-    view.listWidth = values.bounded(kList, QStringLiteral("LisWidtho"), 371, 0,
-                                    ViewCompanion::kLargestSide);
-    view.listHeight = values.bounded(kList, QStringLiteral("LisHeight"), 120, 0,
-                                     ViewCompanion::kLargestSide);
+    view.listWidth =
+        values.bounded(kList, QStringLiteral("LisWidtho"), 371, 0, ViewCompanion::kLargestSide);
+    view.listHeight =
+        values.bounded(kList, QStringLiteral("LisHeight"), 120, 0, ViewCompanion::kLargestSide);
     const bool bottom = values.integer(kChart, QStringLiteral("RigBot"), 1) != 0;
     view.placement = {!bottom, bottom ? view.listHeight : view.listWidth, true};
     return true;
@@ -171,7 +172,8 @@ bool readChart(const Values& values, RecorderView& view, const ViewCompanion::Co
     const QString caption = values.text(kChart, QStringLiteral("Caption"));
     if (!caption.isEmpty())
         view.caption = caption;
-    view.leftAxisTitle = values.text(kChart, QStringLiteral("LeftAxisTitle"), context.leftAxisTitle);
+    view.leftAxisTitle =
+        values.text(kChart, QStringLiteral("LeftAxisTitle"), context.leftAxisTitle);
     view.rightAxisTitle =
         values.text(kChart, QStringLiteral("RightAxisTitle"), context.rightAxisTitle);
     // The file the schematic was drawn from goes with the window's options.
@@ -210,8 +212,8 @@ bool readChart(const Values& values, RecorderView& view, const ViewCompanion::Co
 void readTitleAndOptions(const Values& values, RecorderView& view)
 {
     view.chartTitle.clear();
-    const qint64 lines = std::clamp<qint64>(values.integer(kTitle, QStringLiteral("TitCount"), 1), 0,
-                                            1000);
+    const qint64 lines =
+        std::clamp<qint64>(values.integer(kTitle, QStringLiteral("TitCount"), 1), 0, 1000);
     for (qint64 k = 0; k < lines; ++k)
         view.chartTitle << values.text(kTitle, QStringLiteral("Title.Text%1").arg(k));
     // A title of one empty line is no title.
@@ -248,8 +250,8 @@ int ViewCompanion::heightOfPoints(int points)
 
 int ViewCompanion::pointsOfHeight(int height)
 {
-    return std::max(1, static_cast<int>(std::lround(std::abs(height) * double(kPointsPerInch) /
-                                                    kScreenDpi)));
+    return std::max(
+        1, static_cast<int>(std::lround(std::abs(height) * double(kPointsPerInch) / kScreenDpi)));
 }
 
 std::vector<RecorderRow> ViewCompanion::readView(const IniDocument& ini, RecorderView& view,
@@ -359,7 +361,8 @@ IniDocument ViewCompanion::make(const RecorderModel& model, const QString& capti
     real(QStringLiteral("BottomAxis.Maximum"), view.timeAxis.max);
     integer(kChart, QStringLiteral("DCount"), model.rowCount());
     ini.set(kChart, QStringLiteral("Legend.Visible"), flag(view.legendShown));
-    ini.set(kChart, QStringLiteral("leftlogar"), flag(view.options.test(WindowOption::LeftLogarithmic)));
+    ini.set(kChart, QStringLiteral("leftlogar"),
+            flag(view.options.test(WindowOption::LeftLogarithmic)));
     ini.set(kChart, QStringLiteral("rightlogar"),
             flag(view.options.test(WindowOption::RightLogarithmic)));
     integer(kChart, QStringLiteral("Title.FontHeight"),

@@ -29,9 +29,9 @@ public:
     struct Context
     {
         core::RegionalFormat regional = core::RegionalFormat::russian();
-        double now = 0.0;        // the time axis without stored limits: now .. now + 1/6 day
-        QString leftAxisTitle;   // the settings' "Надпись на левой оси"
-        QString rightAxisTitle;  // and "Надпись на правой оси"
+        double now = 0.0;       // the time axis without stored limits: now .. now + 1/6 day
+        QString leftAxisTitle;  // the settings' "Надпись на левой оси"
+        QString rightAxisTitle; // and "Надпись на правой оси"
     };
 
     // The window and its rows (as `ReadViewCompanion`): geometry, list, colours, caption,

@@ -137,7 +137,8 @@ TEST(DataFileLoaderTest, aFileIsReadWholeAndAMissingOneFails)
 {
     testing::TempFolder folder;
     const auto path = folder / "day.vst";
-    testing::writeFileBytes(path, "1 10.12.2026 9:00:00 ^1.1 5\r\n2 10.12.2026 9:00:01 ^1.1 6 7\r\n");
+    testing::writeFileBytes(path,
+                            "1 10.12.2026 9:00:00 ^1.1 5\r\n2 10.12.2026 9:00:01 ^1.1 6 7\r\n");
     DataFileLoader loader(QString::fromStdString(path.string()));
     EXPECT_EQ(loader.run(), DataFileLoader::Outcome::Loaded);
     ASSERT_TRUE(loader.lines());

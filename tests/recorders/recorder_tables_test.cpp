@@ -43,8 +43,8 @@ TEST(RecorderTablesTest, visiblePointsGiveAtMostOneLinePerPixelColumn)
     };
     for (const auto& c : cases) {
         const auto model = twoSeries(c.points);
-        const QStringList lines = RecorderTables::visiblePoints(*model, 0, c.pixels,
-                                                                QStringLiteral("title"), format);
+        const QStringList lines =
+            RecorderTables::visiblePoints(*model, 0, c.pixels, QStringLiteral("title"), format);
         EXPECT_EQ(lines.size() - kHeaderLines, c.lines) << c.points;
         EXPECT_EQ(lines[0], QStringLiteral("title"));
         EXPECT_TRUE(lines[3].contains(QStringLiteral("1.2\t")));
@@ -92,7 +92,7 @@ TEST(WindowSettingsRulesTest, logarithmicAxesAreRaisedBelowTheirThreshold)
         double threshold;
         AxisRange expected;
     } cases[] = {
-        {{5e-17, 10.0}, 1e-17, {5e-17, 10.0}},           // the right axis' threshold
+        {{5e-17, 10.0}, 1e-17, {5e-17, 10.0}},                 // the right axis' threshold
         {{5e-17, 10.0}, 1e-16, {1e-16, 1e-16 + 10.0 - 5e-17}}, // the left axis'
         {{0.0, 100.0}, 1e-16, {1e-16, 1e-16 + 100.0}},
         {{1.0, 100.0}, 1e-16, {1.0, 100.0}},

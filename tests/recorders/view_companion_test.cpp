@@ -168,17 +168,20 @@ TEST(ViewCompanionTest, damagedValuesNeverGiveAWindowOutOfItsSense)
     const Case cases[] = {
         // Too many rows are cut; sizes out of sense take the defaults.
         {"[chif]\r\nHeight=-40\r\nWidth=99999999\r\nTop=abc\r\n[chart]\r\nDCount=1000000\r\n",
-         ViewCompanion::kMaxRows, {200, 200, 339, 439, false}},
+         ViewCompanion::kMaxRows,
+         {200, 200, 339, 439, false}},
         {"[chart]\r\nDCount=-5\r\n", 0, {200, 200, 339, 439, false}},
         // A minimum above its maximum ends the reading: the rows after it are not made.
         {"[chif]\r\nLeft=5\r\n[chart]\r\nLeftAxis.Minimum=10\r\nLeftAxis.Maximum=1\r\n"
          "DCount=3\r\n",
-         0, {5, 200, 339, 439, false}},
+         0,
+         {5, 200, 339, 439, false}},
         // Binary noise in a file is no key at all.
         {"\x01\x02[ch\xFFif\r\n=\r\n[chart\r\nDCount=2\r\n", 0, {200, 200, 339, 439, false}},
         // Hexadecimal colours and a window far off the area stay as they are here; the
         // window puts them back in reach.
-        {"[chif]\r\nLeft=-30000\r\n[chart]\r\nColor=$FF000005\r\nDCount=2\r\n", 2,
+        {"[chif]\r\nLeft=-30000\r\n[chart]\r\nColor=$FF000005\r\nDCount=2\r\n",
+         2,
          {-30000, 200, 339, 439, false}},
     };
     for (const Case& c : cases) {

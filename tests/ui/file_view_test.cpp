@@ -11,11 +11,14 @@
 #include "recorders/ui/recorder_persistence.h"
 #include "recorders/ui/recorder_window.h"
 #include "recorders/ui/recorder_windows.h"
+#include "recorders/ui/visible_points_text.h"
+#include "recorders/ui/whole_table_view.h"
 
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QDir>
 #include <QFileInfo>
 #include <QMainWindow>
@@ -237,6 +240,22 @@ TEST_F(FileViewTest, aFileWithoutLinesOrThatCannotBeReadGivesNoWindow)
     }
     EXPECT_TRUE(asker.wasAsked(QStringLiteral("нет данных")));
     EXPECT_FALSE(QFileInfo::exists(path("empty.ini")));
+}
+
+TEST_F(FileViewTest, theToolsShowTheTablesInPlaceOfTheChart)
+{
+    write("day.vst", dataFile(40, 2, false));
+    RecorderWindow* view = openAndWait(path("day.vst"));
+    ASSERT_TRUE(view);
+    view->toolAction(QStringLiteral("TntToolButton8"))->trigger();
+    EXPECT_EQ(view->shownView(), RecorderWindow::View::WholeTable);
+    EXPECT_EQ(view->wholeTable()->model()->rowCount(), 40);
+    EXPECT_FALSE(view->toolAction(QStringLiteral("TntToolButton8"))->isEnabled());
+    view->toolAction(QStringLiteral("TntToolButton7"))->trigger();
+    EXPECT_EQ(view->shownView(), RecorderWindow::View::VisiblePoints);
+    EXPECT_TRUE(view->visiblePointsText()->toPlainText().startsWith(lang.text(u"PixOfGra")));
+    view->toolAction(QStringLiteral("TntToolButton9"))->trigger();
+    EXPECT_EQ(view->shownView(), RecorderWindow::View::Chart);
 }
 
 std::vector<int> sorted(std::vector<int> numbers)

@@ -404,7 +404,7 @@ TEST(MainWindowHandOver, handedFileIsOpenedByItsKind)
 
     // A data file opens in a file view of the running window, named as the file is.
     testing::writeFileBytes(rig.folder / "day.vst", "1 10.12.2026 9:00:00 ^1.1 5\r\n"
-                                                   "2 10.12.2026 9:01:00 ^1.1 6\r\n");
+                                                    "2 10.12.2026 9:01:00 ^1.1 6\r\n");
     recorders::ui::RecorderWindows& recorders = rig.window->recorderWindows();
     rig.window->handOver(QString::fromStdString((rig.folder / "day.vst").string()));
     ASSERT_TRUE(waitUntil([&] {

@@ -8,11 +8,11 @@
 #include "recorders/recorder_station.h"
 #include "recorders/series_factory.h"
 #include "recorders/series_palette.h"
-#include "recorders/view_companion.h"
-#include "recorders/window_settings_rules.h"
 #include "recorders/ui/recorder_environment.h"
 #include "recorders/ui/recorder_window.h"
 #include "recorders/ui/recorder_windows.h"
+#include "recorders/view_companion.h"
+#include "recorders/window_settings_rules.h"
 
 #include <QDir>
 #include <QFile>
@@ -72,10 +72,8 @@ RecorderWindow* DataFileOpener::openWithDialog(QWidget* parent)
     const QString start =
         QFileInfo(settings.dataFileFolder).isDir() ? settings.dataFileFolder : settings.dataFolder;
     const QString chosen = QFileDialog::getOpenFileName(
-        parent, environment.text(u"Sel_file"),
-        start,
-        environment.text(u"File_data") +
-            QStringLiteral(" *.vst (*.vst)"));
+        parent, environment.text(u"Sel_file"), start,
+        environment.text(u"File_data") + QStringLiteral(" *.vst (*.vst)"));
     if (chosen.isEmpty())
         return nullptr;
     m_windows.station().setSetting(core::SettingKey::DataFileFolder,
@@ -89,9 +87,7 @@ RecorderWindow* DataFileOpener::open(const QString& path, Mode mode)
     environment.status(comm::StatusPanel::Messages, QString());
     const QString name = QFileInfo(path).fileName();
     const QString caption =
-        mode == Mode::Dialog
-            ? environment.text(u"File") + QStringLiteral(" - ") + name
-            : name;
+        mode == Mode::Dialog ? environment.text(u"File") + QStringLiteral(" - ") + name : name;
     auto opening = std::make_unique<Opening>(QFileInfo(path).absoluteFilePath());
     opening->mode = mode;
     opening->clock.start();
@@ -109,7 +105,8 @@ RecorderWindow* DataFileOpener::open(const QString& path, Mode mode)
     });
     raw->worker = std::jthread([this, raw](std::stop_token stop) {
         raw->loader.run(stop);
-        QMetaObject::invokeMethod(this, [this, raw] { loaded(raw); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, raw] { loaded(raw); }, Qt::QueuedConnection);
     });
     m_openings.push_back(std::move(opening));
     m_progress.start();
@@ -165,10 +162,10 @@ void DataFileOpener::makeRows(Opening& opening)
     const std::shared_ptr<const DataLines> lines = opening.loader.lines();
     const QString sensorWord = environment.text(u"Sens");
 
-    environment.status(comm::StatusPanel::Records, QLatin1Char(' ') +
-                              environment.text(u"Lo_dev") +
-                              QLatin1Char(' ') + QString::number(summary.lines) + QLatin1Char(' ') +
-                              environment.text(u"Records"));
+    environment.status(comm::StatusPanel::Records,
+                       QLatin1Char(' ') + environment.text(u"Lo_dev") + QLatin1Char(' ') +
+                           QString::number(summary.lines) + QLatin1Char(' ') +
+                           environment.text(u"Records"));
 
     // Rows: the companion, else the names file, else the reference line.
     std::vector<RecorderRow> rows;
@@ -278,9 +275,11 @@ void DataFileOpener::filled(RecorderWindow* window)
     environment.status(comm::StatusPanel::Activity, QFileInfo(view.filePath).fileName());
     // The time since the command started, as the fill's end shows it.
     if (const auto started = m_started.constFind(window); started != m_started.constEnd()) {
-        environment.status(comm::StatusPanel::Records, QString::number(static_cast<double>(started->elapsed()) / 1000.0, 'f', 1)
-                       .replace(QLatin1Char('.'), environment.regional.decimalSeparator()) +
-                   QStringLiteral(" c"));
+        environment.status(
+            comm::StatusPanel::Records,
+            QString::number(static_cast<double>(started->elapsed()) / 1000.0, 'f', 1)
+                    .replace(QLatin1Char('.'), environment.regional.decimalSeparator()) +
+                QStringLiteral(" c"));
         m_started.remove(window);
     }
     emit opened(window);

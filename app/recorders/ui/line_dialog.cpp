@@ -5,7 +5,6 @@
 #include "recorders/ui/recorder_environment.h"
 #include "recorders/window_settings_rules.h"
 
-
 #include <algorithm>
 
 #include <QApplication>
@@ -61,11 +60,10 @@ LineDialog::LineDialog(const RecorderModel& model, int series, qint64 clickedRow
     m_colour = style.colour;
     auto* layout = new QHBoxLayout(this);
 
-    m_points = new PointTableModel(
-        model, series,
-        {environment.regional, environment.settings.significantDigits,
-         environment.settings.decimals},
-        this);
+    m_points = new PointTableModel(model, series,
+                                   {environment.regional, environment.settings.significantDigits,
+                                    environment.settings.decimals},
+                                   this);
     m_points->setLabelsEditable(style.marksVisible);
     m_table = new QTableView(this);
     m_table->setObjectName(QStringLiteral("ChartGrid1"));
@@ -78,7 +76,8 @@ LineDialog::LineDialog(const RecorderModel& model, int series, qint64 clickedRow
     m_table->setColumnWidth(PointTableModel::TimeColumn,
                             fontMetrics().horizontalAdvance(QStringLiteral("28.12.2026 23:59:58")) +
                                 18);
-    m_table->setColumnWidth(PointTableModel::ValueColumn, 55 + fontMetrics().averageCharWidth() * 4);
+    m_table->setColumnWidth(PointTableModel::ValueColumn,
+                            55 + fontMetrics().averageCharWidth() * 4);
     m_table->setContextMenuPolicy(Qt::CustomContextMenu);
     m_table->installEventFilter(this);
     m_table->setMinimumWidth(420);
@@ -89,7 +88,8 @@ LineDialog::LineDialog(const RecorderModel& model, int series, qint64 clickedRow
     m_table->setCurrentIndex(m_points->index(clicked, PointTableModel::ValueColumn));
 
     m_menu = new QMenu(this);
-    QAction* format = m_menu->addAction(text("TOKBottomDlg2.N1", "Формат колонки (экспоненциальный/обычный)"));
+    QAction* format =
+        m_menu->addAction(text("TOKBottomDlg2.N1", "Формат колонки (экспоненциальный/обычный)"));
     connect(format, &QAction::triggered, this,
             [this] { m_points->toggleFormat(m_table->currentIndex().column()); });
     QAction* copy = m_menu->addAction(
@@ -107,7 +107,8 @@ LineDialog::LineDialog(const RecorderModel& model, int series, qint64 clickedRow
     side->addLayout(form);
     m_style = new QComboBox(this);
     m_style->setObjectName(QStringLiteral("ComboBox2"));
-    m_style->addItems({text("TOKBottomDlg2.Solid", "Сплошная"), text("TOKBottomDlg2.Dotted", "Пунктир")});
+    m_style->addItems(
+        {text("TOKBottomDlg2.Solid", "Сплошная"), text("TOKBottomDlg2.Dotted", "Пунктир")});
     m_style->setCurrentIndex(style.dotted ? 1 : 0);
     form->addRow(text("TOKBottomDlg2.Style", "Вид"), m_style);
     m_width = new QSpinBox(this);
@@ -117,7 +118,8 @@ LineDialog::LineDialog(const RecorderModel& model, int series, qint64 clickedRow
     form->addRow(text("TOKBottomDlg2.Width", "Толщина"), m_width);
     m_axis = new QComboBox(this);
     m_axis->setObjectName(QStringLiteral("ComboBox1"));
-    m_axis->addItems({text("TOKBottomDlg2.LeftAxis", "Левая "), text("TOKBottomDlg2.RightAxis", "Правая ")});
+    m_axis->addItems(
+        {text("TOKBottomDlg2.LeftAxis", "Левая "), text("TOKBottomDlg2.RightAxis", "Правая ")});
     m_axis->setCurrentIndex(style.rightAxis ? 1 : 0);
     form->addRow(text("TOKBottomDlg2.Axis", "Ось Y"), m_axis);
     m_title = new QLineEdit(style.title, this);
@@ -157,7 +159,8 @@ LineDialog::LineDialog(const RecorderModel& model, int series, qint64 clickedRow
     side->addStretch(1);
 
     auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(text("TOKBottomDlg2.OK", "Да"), QDialogButtonBox::AcceptRole);
+    QPushButton* ok =
+        buttons->addButton(text("TOKBottomDlg2.OK", "Да"), QDialogButtonBox::AcceptRole);
     QPushButton* cancel =
         buttons->addButton(text("TOKBottomDlg2.Cancel", "Отмена"), QDialogButtonBox::RejectRole);
     cancel->setToolTip(text("TOKBottomDlg2.Cancel.Hint", "Оставить настройки прежними"));

@@ -46,8 +46,8 @@ FontLook lookOf(const QFont& font, quint32 colour)
 {
     FontLook look;
     look.name = font.family();
-    look.size = font.pointSize() > 0 ? font.pointSize()
-                                     : std::max(1, static_cast<int>(font.pointSizeF()));
+    look.size =
+        font.pointSize() > 0 ? font.pointSize() : std::max(1, static_cast<int>(font.pointSizeF()));
     look.colour = colour;
     look.bold = font.bold();
     look.italic = font.italic();
@@ -408,8 +408,8 @@ void RecorderChart::layoutLegend()
     // A legend taller than a quarter of the chart would crowd the curves out; the sensor
     // list shows the same names in the same colours.
     const int rows = (legend->itemCount() + columns - 1) / columns;
-    const bool shown = m_model.view().legendShown && rows > 0 &&
-                       rows * (metrics.height() + 2) <= height() / 4;
+    const bool shown =
+        m_model.view().legendShown && rows > 0 && rows * (metrics.height() + 2) <= height() / 4;
     if (shown != m_legendShown) {
         m_legendShown = shown;
         arrangeTop();

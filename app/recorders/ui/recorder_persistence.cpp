@@ -5,10 +5,10 @@
 #include "recorders/data_file_rows.h"
 #include "recorders/live_snapshot.h"
 #include "recorders/recorder_station.h"
-#include "recorders/view_companion.h"
 #include "recorders/ui/recorder_environment.h"
 #include "recorders/ui/recorder_window.h"
 #include "recorders/ui/recorder_windows.h"
+#include "recorders/view_companion.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,12 +24,10 @@ RecorderPersistence::RecorderPersistence(RecorderWindows& windows, QString confi
     , m_store(configFile)
     , m_keepsLayouts(!configFile.isEmpty())
 {
-    windows.setBeforeClose([this](RecorderWindow& window) {
-        writeCompanion(window, m_windows.dataFile(), false);
-    });
-    windows.setBeforeRollover([this](RecorderWindow& window) {
-        writeCompanion(window, m_windows.dataFile(), true);
-    });
+    windows.setBeforeClose(
+        [this](RecorderWindow& window) { writeCompanion(window, m_windows.dataFile(), false); });
+    windows.setBeforeRollover(
+        [this](RecorderWindow& window) { writeCompanion(window, m_windows.dataFile(), true); });
     windows.setOnForget([this](int number) {
         if (m_keepsLayouts)
             reportFailure(m_store.forget(number));
@@ -48,8 +46,7 @@ std::vector<RecorderWindow*> RecorderPersistence::restoreLayouts()
         return made;
     RecorderLayoutStore::Context context;
     context.settings = m_windows.environment().settings;
-    context.plotterWord =
-        m_windows.environment().text(u"Plotter");
+    context.plotterWord = m_windows.environment().text(u"Plotter");
     context.now = core::DateTime::now();
     for (const int number : m_store.storedNumbers()) {
         if (number <= 0)
@@ -101,8 +98,8 @@ void RecorderPersistence::reportFailure(const core::FileResult& result)
 {
     if (result.ok)
         return;
-    const QString message = QDir::toNativeSeparators(result.fileName) + QStringLiteral(": ") +
-                            result.error;
+    const QString message =
+        QDir::toNativeSeparators(result.fileName) + QStringLiteral(": ") + result.error;
     m_windows.environment().status(comm::StatusPanel::Activity, message);
     emit writeFailed(message);
 }
@@ -144,9 +141,8 @@ void RecorderPersistence::writeCompanion(RecorderWindow& window, const QString& 
                     if (!file.open(QIODevice::ReadOnly))
                         return core::FileResult::failure(dataFile, file.errorString());
                     const QByteArray bytes = file.readAll();
-                    return LiveSnapshot(regional).write(snapshotFile,
-                                                        DataFileLoader::splitLines(bytes),
-                                                        addresses);
+                    return LiveSnapshot(regional).write(
+                        snapshotFile, DataFileLoader::splitLines(bytes), addresses);
                 },
                 done);
         } else {

@@ -68,8 +68,8 @@ constexpr PlannedButton kTools[] = {
 
 bool isPlanned(const char* name)
 {
-    for (const char* planned : {"TntToolButton2", "TntToolButton3", "TntToolButton5",
-                                "TntToolButton6"}) {
+    for (const char* planned :
+         {"TntToolButton2", "TntToolButton3", "TntToolButton5", "TntToolButton6"}) {
         if (qstrcmp(name, planned) == 0)
             return true;
     }
@@ -120,8 +120,7 @@ RecorderWindow::RecorderWindow(std::unique_ptr<RecorderModel> model,
         const QList<int> sizes = m_splitter->sizes();
         ListPlacement& placement = m_model->view().placement;
         placement.size = sizes.value(1, placement.size);
-        (placement.right ? m_model->view().listWidth : m_model->view().listHeight) =
-            placement.size;
+        (placement.right ? m_model->view().listWidth : m_model->view().listHeight) = placement.size;
     });
 
     layout->addWidget(m_toolBar);
@@ -203,11 +202,11 @@ void RecorderWindow::buildViews()
     m_chart->setMinorTicks(m_environment.settings.minorTicks);
     m_text = new VisiblePointsText(m_views);
     m_grid = new WholeTableView(m_views);
-    m_grid->setTableModel(new WholeTableModel(
-        *m_model,
-        {m_environment.regional, m_environment.settings.significantDigits,
-         m_environment.settings.decimals},
-        m_grid));
+    m_grid->setTableModel(
+        new WholeTableModel(*m_model,
+                            {m_environment.regional, m_environment.settings.significantDigits,
+                             m_environment.settings.decimals},
+                            m_grid));
     m_views->addWidget(m_chart);
     m_views->addWidget(m_text);
     m_views->addWidget(m_grid);
@@ -311,9 +310,8 @@ void RecorderWindow::buildList()
     connect(m_schematic, &SchematicView::rowToggled, this, [this](int row, bool checked) {
         rowPressed(row, checked, RecorderListRules::Spread::None, true);
     });
-    connect(m_schematic, &SchematicView::menuRequested, this, [this](const QPoint& at) {
-        m_listMenu->popup(m_schematic->mapToGlobal(at));
-    });
+    connect(m_schematic, &SchematicView::menuRequested, this,
+            [this](const QPoint& at) { m_listMenu->popup(m_schematic->mapToGlobal(at)); });
     m_list->setModel(m_rows);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     QHeaderView* header = m_list->horizontalHeader();
@@ -440,8 +438,9 @@ void RecorderWindow::showLoading(qint64 done, qint64 total)
     m_progress->setRange(0, 1000);
     m_progress->setValue(static_cast<int>(1000 * done / total));
     m_progressRow->show();
-    m_environment.status(comm::StatusPanel::Activity, m_environment.text(u"Lo_dev") +
-                                QStringLiteral(" %1 %").arg(100 * done / total));
+    m_environment.status(comm::StatusPanel::Activity,
+                         m_environment.text(u"Lo_dev") +
+                             QStringLiteral(" %1 %").arg(100 * done / total));
 }
 
 void RecorderWindow::setDormant(bool dormant)

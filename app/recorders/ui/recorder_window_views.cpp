@@ -68,11 +68,10 @@ void RecorderWindow::connectTools()
     connect(m_chart, &RecorderChart::curveClicked, this, &RecorderWindow::openLineDialog);
     connect(m_text, &VisiblePointsText::hovered, this, [this] {
         const int lines = m_text->document()->blockCount();
-        m_environment.status(comm::StatusPanel::Messages, QLatin1Char(' ') +
-                                    m_environment.text(u"Sample") +
-                                    QStringLiteral(". ") +
-                                    m_environment.text(u"Records") +
-                                    QLatin1Char(' ') + QString::number(lines - 3));
+        m_environment.status(comm::StatusPanel::Messages,
+                             QLatin1Char(' ') + m_environment.text(u"Sample") +
+                                 QStringLiteral(". ") + m_environment.text(u"Records") +
+                                 QLatin1Char(' ') + QString::number(lines - 3));
     });
     connect(m_grid, &WholeTableView::copyRequested, this, [this] {
         const WholeTableView::Selection chosen = m_grid->selection();
@@ -111,8 +110,7 @@ void RecorderWindow::fillVisiblePoints()
     // One line per pixel column of the time axis as the chart lays it out.
     const QRect rect = m_chart->axisRect()->rect();
     const QStringList lines = RecorderTables::visiblePoints(
-        *m_model, rect.left(), rect.right(),
-        m_environment.text(u"PixOfGra"),
+        *m_model, rect.left(), rect.right(), m_environment.text(u"PixOfGra"),
         {m_environment.regional, m_environment.settings.significantDigits,
          m_environment.settings.decimals});
     m_text->setPlainText(lines.join(u'\n'));
@@ -140,10 +138,9 @@ void RecorderWindow::applyButtonStates()
     // tab width while the visible points show.
     for (QToolButton* button : m_chartArea->findChildren<QToolButton*>()) {
         const QString name = button->objectName();
-        const bool widths = name == QLatin1String("SpeedButton8") ||
-                            name == QLatin1String("SpeedButton9");
-        const bool panelToggle = button == m_panelToggle ||
-                                 name == QLatin1String("SpeedButton1");
+        const bool widths =
+            name == QLatin1String("SpeedButton8") || name == QLatin1String("SpeedButton9");
+        const bool panelToggle = button == m_panelToggle || name == QLatin1String("SpeedButton1");
         button->setEnabled(chart || panelToggle || (widths && text));
     }
 }
@@ -176,8 +173,8 @@ void RecorderWindow::openAxisDialog(int axis)
         return;
     const AxisDialog::Outcome outcome = dialog.apply(m_model->view());
     if (!outcome.message.isEmpty() && m_environment.asker)
-        m_environment.asker->inform(this, m_environment.text(u"Error"),
-                                    outcome.message, QMessageBox::Warning);
+        m_environment.asker->inform(this, m_environment.text(u"Error"), outcome.message,
+                                    QMessageBox::Warning);
     viewChanged();
 }
 
@@ -231,8 +228,8 @@ void RecorderWindow::chooseSchematic()
 void RecorderWindow::applySchematic()
 {
     RecorderView& view = m_model->view();
-    const bool shown = view.options.test(WindowOption::Schematic) &&
-                       m_schematic->loadPicture(view.schematicPath);
+    const bool shown =
+        view.options.test(WindowOption::Schematic) && m_schematic->loadPicture(view.schematicPath);
     m_listArea->setCurrentWidget(shown ? static_cast<QWidget*>(m_schematic)
                                        : static_cast<QWidget*>(m_list));
     if (auto* columns = m_listMenu->findChild<QAction*>(QStringLiteral("ListMenuColumns")))
@@ -258,8 +255,8 @@ void RecorderWindow::fitSchematic()
     if (placement.right) {
         placement.size = picture.width() + 8;
         m_model->view().listWidth = placement.size;
-        resize(std::max(width(), placement.size + 200), picture.height() + height() -
-                                                             m_listArea->height());
+        resize(std::max(width(), placement.size + 200),
+               picture.height() + height() - m_listArea->height());
     } else {
         placement.size = picture.height() + 10;
         m_model->view().listHeight = placement.size;
@@ -308,9 +305,9 @@ void RecorderWindow::applyProgramLock()
     m_splitter->setToolTip(locked ? QStringLiteral("закреплены настройки") : QString());
     Qt::WindowFlags flags = windowFlags();
     if (locked)
-        flags = (flags | Qt::CustomizeWindowHint | Qt::WindowTitleHint) &
-                ~(Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
-                  Qt::WindowCloseButtonHint);
+        flags =
+            (flags | Qt::CustomizeWindowHint | Qt::WindowTitleHint) &
+            ~(Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     else
         flags = (flags & ~Qt::CustomizeWindowHint) | Qt::WindowSystemMenuHint |
                 Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;

@@ -88,12 +88,13 @@ void SchematicView::paintEvent(QPaintEvent*)
     for (int row = 0; row < m_model.rowCount(); ++row) {
         const QRect item = itemRect(row);
         const RecorderRow& shown = m_model.row(row);
-        core::ui::Icons::icon(shown.icon).paint(&painter,
-                                                QRect(item.topLeft() + QPoint(0, 1), QSize(kIcon, kIcon)));
+        core::ui::Icons::icon(shown.icon)
+            .paint(&painter, QRect(item.topLeft() + QPoint(0, 1), QSize(kIcon, kIcon)));
         const quint32 colour = m_model.style(row).colour;
-        painter.setPen(shown.checked ? QColor(SeriesPalette::red(colour), SeriesPalette::green(colour),
-                                              SeriesPalette::blue(colour))
-                                     : palette().color(QPalette::Disabled, QPalette::Text));
+        painter.setPen(shown.checked
+                           ? QColor(SeriesPalette::red(colour), SeriesPalette::green(colour),
+                                    SeriesPalette::blue(colour))
+                           : palette().color(QPalette::Disabled, QPalette::Text));
         const QRect text = item.adjusted(kIcon + 4, 0, 0, 0);
         painter.fillRect(text, QColor(255, 255, 255, 160));
         painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, textOf(row));

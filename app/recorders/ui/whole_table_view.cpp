@@ -24,11 +24,12 @@ WholeTableView::WholeTableView(QWidget* parent)
     setWordWrap(false);
     setContextMenuPolicy(Qt::CustomContextMenu);
     m_menu = new QMenu(this);
-    QAction* copy = m_menu->addAction(QStringLiteral(
-        "Копировать выделенный фрагмент (для Excel, Блокнот и др.  Ctrl C)  "));
+    QAction* copy = m_menu->addAction(
+        QStringLiteral("Копировать выделенный фрагмент (для Excel, Блокнот и др.  Ctrl C)  "));
     copy->setObjectName(QStringLiteral("GridCopy"));
     connect(copy, &QAction::triggered, this, &WholeTableView::copyRequested);
-    QAction* format = m_menu->addAction(QStringLiteral("Формат колонки (экспоненциальный/обычный)"));
+    QAction* format =
+        m_menu->addAction(QStringLiteral("Формат колонки (экспоненциальный/обычный)"));
     format->setObjectName(QStringLiteral("GridFormat"));
     connect(format, &QAction::triggered, this, [this] {
         if (m_table && currentIndex().isValid())
@@ -52,8 +53,8 @@ void WholeTableView::setTableModel(WholeTableModel* model)
 WholeTableView::Selection WholeTableView::selection() const
 {
     Selection made;
-    const QModelIndexList chosen = selectionModel() ? selectionModel()->selectedIndexes()
-                                                    : QModelIndexList();
+    const QModelIndexList chosen =
+        selectionModel() ? selectionModel()->selectedIndexes() : QModelIndexList();
     if (chosen.isEmpty())
         return made;
     std::set<int> series;

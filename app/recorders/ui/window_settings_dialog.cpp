@@ -45,8 +45,10 @@ QFont fontOf(const FontLook& look)
 
 FontLook lookOf(const QFont& font, quint32 colour)
 {
-    return {font.family(), std::max(font.pointSize(), 1), colour,       font.bold(),
-            font.italic(), font.underline(),             font.strikeOut()};
+    return {font.family(),   std::max(font.pointSize(), 1),
+            colour,          font.bold(),
+            font.italic(),   font.underline(),
+            font.strikeOut()};
 }
 
 } // namespace
@@ -66,9 +68,9 @@ QStringList WindowSettingsDialog::optionCaptions()
 
 QStringList WindowSettingsDialog::intervalItems()
 {
-    return {QStringLiteral("Оставить"), QStringLiteral("1 час"),  QStringLiteral("2 часа"),
+    return {QStringLiteral("Оставить"), QStringLiteral("1 час"),   QStringLiteral("2 часа"),
             QStringLiteral("4 часа"),   QStringLiteral("8 часов"), QStringLiteral("Сутки"),
-            QStringLiteral("Неделя"),   QStringLiteral("Месяц"),  QStringLiteral("Год")};
+            QStringLiteral("Неделя"),   QStringLiteral("Месяц"),   QStringLiteral("Год")};
 }
 
 WindowSettingsDialog::WindowSettingsDialog(const RecorderView& view,
@@ -119,7 +121,8 @@ WindowSettingsDialog::WindowSettingsDialog(const RecorderView& view,
     m_centred->setToolTip(text("TOKBottomDlg4.CheckBox2.Hint",
                                "для длинных строк не применяйте выравнивание по центру "));
     m_centred->setChecked(view.chartTitleCentred);
-    left->addRow(m_centred, fontButton(text("TOKBottomDlg4.TitleFont", "Шрифт заголовка"), m_titleFont));
+    left->addRow(m_centred,
+                 fontButton(text("TOKBottomDlg4.TitleFont", "Шрифт заголовка"), m_titleFont));
     m_legend = new QCheckBox(text("TOKBottomDlg4.CheckBox3", "показ легенды"), this);
     m_legend->setObjectName(QStringLiteral("CheckBox3"));
     m_legend->setChecked(view.legendShown);
@@ -150,8 +153,8 @@ WindowSettingsDialog::WindowSettingsDialog(const RecorderView& view,
     right->addRow(text("TOKBottomDlg4.RightMin", "Правая ось Min"), m_rightMin);
     right->addRow(colourButton(text("TOKBottomDlg4.Background", "Цвет фона"), m_chartColour));
     right->addRow(colourButton(text("TOKBottomDlg4.Grid", "Цвет сетки"), m_gridColour));
-    right->addRow(fontButton(text("TOKBottomDlg4.AxesFont", "надписей на осях и шрифт легенды"),
-                             m_axesFont));
+    right->addRow(
+        fontButton(text("TOKBottomDlg4.AxesFont", "надписей на осях и шрифт легенды"), m_axesFont));
     right->addRow(fontButton(text("TOKBottomDlg4.ListFont", "Шрифт в окне датчиков"), m_listFont));
     m_schematic = new QLineEdit(view.schematicPath, this);
     m_schematic->setObjectName(QStringLiteral("Edit4"));
@@ -166,8 +169,8 @@ WindowSettingsDialog::WindowSettingsDialog(const RecorderView& view,
     });
     right->addRow(m_chooseSchematic);
     right->addRow(m_schematic);
-    m_lock = new QCheckBox(text("TOKBottomDlg4.TntCheckBox1", "закрепить настройки графика и датчиков"),
-                           this);
+    m_lock = new QCheckBox(
+        text("TOKBottomDlg4.TntCheckBox1", "закрепить настройки графика и датчиков"), this);
     m_lock->setObjectName(QStringLiteral("TntCheckBox1"));
     m_lock->setChecked(view.locked);
     layout->addWidget(m_lock);
@@ -195,10 +198,10 @@ QPushButton* WindowSettingsDialog::colourButton(const QString& caption, quint32&
 {
     auto* button = new QPushButton(caption, this);
     connect(button, &QPushButton::clicked, this, [this, &colour] {
-        const QColor chosen = QColorDialog::getColor(
-            QColor(SeriesPalette::red(colour), SeriesPalette::green(colour),
-                   SeriesPalette::blue(colour)),
-            this);
+        const QColor chosen =
+            QColorDialog::getColor(QColor(SeriesPalette::red(colour), SeriesPalette::green(colour),
+                                          SeriesPalette::blue(colour)),
+                                   this);
         if (chosen.isValid())
             colour = static_cast<quint32>(chosen.red()) |
                      static_cast<quint32>(chosen.green()) << 8 |
@@ -262,8 +265,8 @@ void WindowSettingsDialog::apply(RecorderView& view) const
 
     const QString chosen = m_interval->currentText();
     const auto item = static_cast<int>(intervalItems().indexOf(chosen));
-    const double width = WindowSettingsRules::intervalDays(item < 0 ? 0 : item, chosen,
-                                                           view.timeAxis.width());
+    const double width =
+        WindowSettingsRules::intervalDays(item < 0 ? 0 : item, chosen, view.timeAxis.width());
     view.timeAxis =
         WindowSettingsRules::timeAxisFrom(core::DateTime::toDays(m_start->dateTime()), width);
 
