@@ -122,7 +122,7 @@ AxisDialog::Outcome AxisDialog::apply(RecorderView& view) const
     bool log = m_logarithmic->isChecked();
     if (log && (range.min < 0.0 || range.max <= 0.0)) {
         log = false;
-        outcome.message = QStringLiteral("Логарифмическая шкала требует\rтребует положительных "
+        outcome.message = QStringLiteral("Логарифмическая шкала требует положительных "
                                          "значений.\r\rИсправьте max или min");
     }
     if (log)

@@ -246,6 +246,7 @@ void DataFileOpener::makeRows(Opening& opening)
     model.setOwnLines(lines);
     view.filePath = opening.path;
     m_started.insert(&window, opening.clock);
+    connect(&window, &QObject::destroyed, this, [this, gone = &window] { m_started.remove(gone); });
     window.rowsRebuilt();
     window.applyFrame();
     window.applyPlacement();
