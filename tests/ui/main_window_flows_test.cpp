@@ -405,13 +405,12 @@ TEST(MainWindowHandOver, handedFileIsOpenedByItsKind)
     // A data file opens in a file view of the running window, named as the file is.
     testing::writeFileBytes(rig.folder / "day.vst", "1 10.12.2026 9:00:00 ^1.1 5\r\n"
                                                     "2 10.12.2026 9:01:00 ^1.1 6\r\n");
-    recorders::ui::RecorderWindows& recorders = rig.window->recorderWindows();
+    recorders::ui::RecorderWindows& windows = rig.window->recorderWindows();
     rig.window->handOver(QString::fromStdString((rig.folder / "day.vst").string()));
-    ASSERT_TRUE(waitUntil([&] {
-        return recorders.count() == 1 && recorders.windows()[0]->model().store().rows() == 2;
-    }));
-    EXPECT_EQ(recorders.windows()[0]->windowTitle(), QStringLiteral("day.vst"));
-    EXPECT_EQ(recorders.windows()[0]->number(), 0);
+    ASSERT_TRUE(waitUntil(
+        [&] { return windows.count() == 1 && windows.windows()[0]->model().store().rows() == 2; }));
+    EXPECT_EQ(windows.windows()[0]->windowTitle(), QStringLiteral("day.vst"));
+    EXPECT_EQ(windows.windows()[0]->number(), 0);
 }
 
 TEST(MainWindowClose, aRunThatNeverPolledLeavesTheStoredLayoutsAlone)
