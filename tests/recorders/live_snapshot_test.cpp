@@ -34,8 +34,9 @@ TEST(LiveSnapshotTest, eachSensorOnceWithItsValuesAsTheSourceLineHasThem)
     testing::TempFolder folder;
     const QString file = QString::fromStdString((folder / "Самописец 1 day.vst").string());
     ASSERT_TRUE(snapshot.write(file, {source, source}, addresses).ok);
-    const std::string written = testing::readFileBytes(folder / "Самописец 1 day.vst");
-    const DataLines lines = DataFileLoader::splitLines(QByteArray::fromStdString(written));
+    const QByteArray written =
+        QByteArray::fromStdString(testing::readFileBytes(folder / "Самописец 1 day.vst"));
+    const DataLines lines = DataFileLoader::splitLines(written); // views into `written`
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_TRUE(lines[1].startsWith("2 10.12.2026 9:00:00 ^1.2 7"));
 }
