@@ -487,7 +487,11 @@ QByteArray RecorderLayoutStore::groupText() const
     if (start < 0)
         return {};
     const qsizetype next = bytes.indexOf("\n[", start + 1);
-    return bytes.mid(start, next < 0 ? -1 : next - start + 1);
+    QByteArray group = bytes.mid(start, next < 0 ? -1 : next - start + 1);
+    // The blank lines between groups belong to no group.
+    while (group.endsWith("\n\n") || group.endsWith("\r\n\r\n"))
+        group.chop(group.endsWith("\r\n\r\n") ? 2 : 1);
+    return group;
 }
 
 } // namespace vostrand::recorders

@@ -54,7 +54,9 @@ QByteArray dataFile(int count, int sensors, bool setpoints)
                           QByteArray::number(k % 60).rightJustified(2, '0') + ":00";
         for (int s = 1; s <= sensors; ++s) {
             const double value = 100.0 * s + 20.0 * std::sin(k / 8.0 + s);
-            line += " ^1." + QByteArray::number(s) + ' ' + QByteArray::number(value, 'f', 1);
+            // Values as the regional format writes them: a decimal comma.
+            line += " ^1." + QByteArray::number(s) + ' ' +
+                    QByteArray::number(value, 'f', 1).replace('.', ',');
             if (setpoints)
                 line += ' ' + QByteArray::number(100 * s);
         }
@@ -152,6 +154,7 @@ TEST_F(FileViewTest, aFileComesBackExactlyAsItWasClosed)
     EXPECT_EQ(icons(view->model()), (std::vector<qint16>{t, sp, t, sp}));
     EXPECT_EQ(view->model().row(2).caption, QStringLiteral("Датчик 1.2"));
     EXPECT_EQ(view->model().store().rows(), 90);
+    EXPECT_GT(view->model().store().column(2).pointCount(), 0);
     EXPECT_FALSE(view->model().view().placement.right); // 4 series: the list below
 
     // The user changes what the window shows.
@@ -200,7 +203,7 @@ TEST_F(FileViewTest, aFileComesBackExactlyAsItWasClosed)
 
     // Closed again unchanged, it writes the same companion, key by key.
     closeAndWait(again);
-    EXPECT_EQ(QString::fromLatin1(companionBytes("day.ini")), QString::fromLatin1(written));
+    EXPECT_EQ(companionBytes("day.ini").toStdString(), written.toStdString());
 }
 
 TEST_F(FileViewTest, namesFileGivesTheRowsAndTheLabelsFileIsTakenOnce)

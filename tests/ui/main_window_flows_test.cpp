@@ -429,7 +429,8 @@ TEST(MainWindowClose, aRunThatNeverPolledLeavesTheStoredLayoutsAlone)
     ASSERT_TRUE(rig.started());
     rig.window->close();
     ASSERT_TRUE(waitUntil([&] { return !rig.window->isVisible(); }));
-    EXPECT_EQ(recorders::RecorderLayoutStore(rig.configFile).groupText(), before);
+    EXPECT_EQ(recorders::RecorderLayoutStore(rig.configFile).groupText().toStdString(),
+              before.toStdString());
 }
 
 } // namespace

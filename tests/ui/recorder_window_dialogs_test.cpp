@@ -84,7 +84,7 @@ TEST_F(RecorderWindowDialogsTest, theLineDialogChangesLookPointsAndShiftsTheCurv
     QItemSelectionModel* selection = dialog.table()->selectionModel();
     selection->select(QItemSelection(points.index(0, PointTableModel::ValueColumn),
                                      points.index(1, PointTableModel::ValueColumn)),
-                      QItemSelectionModel::Select);
+                      QItemSelectionModel::ClearAndSelect);
     EXPECT_EQ(dialog.selectedText().count(QStringLiteral("\r\n")), 1);
     EXPECT_TRUE(dialog.selectedText().startsWith(QStringLiteral("100")));
 
