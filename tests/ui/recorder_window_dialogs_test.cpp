@@ -7,11 +7,15 @@
 #include "recorders/ui/point_table_model.h"
 #include "recorders/ui/recorder_environment.h"
 #include "recorders/ui/whole_table_model.h"
+#include "recorders/ui/window_settings_dialog.h"
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QTableView>
 
@@ -64,6 +68,31 @@ TEST_F(RecorderWindowDialogsTest, anAxisTakesTypedLimitsAndKeepsThemWhenOneIsNoN
         EXPECT_FALSE(wrong.apply(view).message.isEmpty()) << typed;
         EXPECT_EQ(view.leftAxis, (AxisRange{5.5, 20.0})) << typed;
     }
+}
+
+TEST_F(RecorderWindowDialogsTest, windowSettingsTakeWhatIsTypedAndIgnoreLimitsThatAreNoNumber)
+{
+    RecorderView view;
+    view.leftAxis = {0.0, 100.0};
+    view.rightAxis = {0.0, 50.0};
+    WindowSettingsDialog dialog(view, environment);
+    ASSERT_EQ(dialog.optionsList()->count(), WindowOptions::kCount);
+    dialog.captionBox()->setText(QStringLiteral("Печь 3"));
+    dialog.titleBox()->setPlainText(QStringLiteral("Обжиг\nпартия 7"));
+    dialog.legendBox()->setChecked(false);
+    dialog.leftMinBox()->setText(QStringLiteral("-10,5"));
+    dialog.leftMaxBox()->setText(QStringLiteral("250"));
+    dialog.rightMaxBox()->setText(QStringLiteral("много"));
+    dialog.lockBox()->setChecked(true);
+    dialog.optionsList()->item(7)->setCheckState(Qt::Checked);
+    dialog.apply(view);
+    EXPECT_EQ(view.caption, QStringLiteral("Печь 3"));
+    EXPECT_EQ(view.chartTitle, (QStringList{QStringLiteral("Обжиг"), QStringLiteral("партия 7")}));
+    EXPECT_FALSE(view.legendShown);
+    EXPECT_EQ(view.leftAxis, (AxisRange{-10.5, 250.0}));
+    EXPECT_EQ(view.rightAxis, (AxisRange{0.0, 50.0}));
+    EXPECT_TRUE(view.locked);
+    EXPECT_TRUE(view.options.at(7));
 }
 
 TEST_F(RecorderWindowDialogsTest, theLineDialogChangesLookPointsAndShiftsTheCurveInTime)
