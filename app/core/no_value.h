@@ -13,7 +13,9 @@ inline bool hasValue(float value)
 {
     if (std::isnan(value))
         return false;
-    return std::round(static_cast<double>(value)) != static_cast<double>(NO_VALUE);
+    // round(value) == 32767 exactly for 32766.5 <= value < 32767.5 (halves round away from
+    // zero); comparing with the bounds spares the rounding on every value read.
+    return !(value >= NO_VALUE - 0.5f && value < NO_VALUE + 0.5f);
 }
 
 } // namespace vostrand::core

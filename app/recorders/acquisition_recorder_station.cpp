@@ -47,4 +47,26 @@ void AcquisitionRecorderStation::setTimeAxisHours(int hours)
     });
 }
 
+void AcquisitionRecorderStation::setSetting(core::SettingKey key, const QVariant& value)
+{
+    m_acquisition.post(
+        [key, value](core::Station& station, comm::Bus&) { station.settings().set(key, value); });
+}
+
+void AcquisitionRecorderStation::writeWithDataLines(LinesWrite write, WriteDone done)
+{
+    QPointer<QObject> context = m_context;
+    m_acquisition.readDataLines(
+        [context, write = std::move(write), done = std::move(done)](std::vector<QByteArray> lines) {
+            const core::FileResult result = write(lines);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [context, done, result] {
+                    if (context && done)
+                        done(result);
+                },
+                Qt::QueuedConnection);
+        });
+}
+
 } // namespace vostrand::recorders

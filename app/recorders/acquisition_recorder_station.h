@@ -26,6 +26,9 @@ public:
     void readDataLines(LinesReady ready) override;
     void renameSensor(const QString& address, const QString& name) override;
     void setTimeAxisHours(int hours) override;
+    void setSetting(core::SettingKey key, const QVariant& value) override;
+    // The file is written on the acquisition thread with the list as it is there.
+    void writeWithDataLines(LinesWrite write, WriteDone done) override;
 
 private:
     acquisition::AcquisitionThread& m_acquisition;

@@ -119,6 +119,10 @@ LiveFeed::Change LiveFeed::addPoints(RecorderModel& model, double time,
         return change;
     change.row = model.store().addRow(time, points);
     change.points = change.row >= 0;
+    for (std::size_t i = 0; i < points.size() && change.points; ++i) {
+        if (SeriesColumn::isNullPoint(points[i]))
+            model.store().column(static_cast<int>(i)).setNullValue(change.row, values[i]);
+    }
     if (change.points && model.view().autoscroll) {
         if (const auto moved = TimeNavigation::follow(model.view().timeAxis, time)) {
             model.view().timeAxis = *moved;

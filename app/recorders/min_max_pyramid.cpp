@@ -63,9 +63,25 @@ void MinMaxPyramid::appended(const float* values, qint64 row)
 
 void MinMaxPyramid::rebuild(const float* values, qint64 count)
 {
+    // Level by level as the appends would leave them: blocks first, then pairs up to the top.
     m_levels.clear();
+    if (count <= 0)
+        return;
+    auto& leaves = m_levels.emplace_back();
+    leaves.resize(at((count + kBlockRows - 1) / kBlockRows));
     for (qint64 row = 0; row < count; ++row)
-        appended(values, row);
+        leaves[at(row / kBlockRows)].add(values[row]);
+    while (m_levels.back().size() > 1) {
+        const std::size_t below = m_levels.back().size();
+        std::vector<Range> nodes((below + 1) / 2);
+        const auto& children = m_levels.back();
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+            nodes[i] = children[2 * i];
+            if (2 * i + 1 < below)
+                nodes[i].add(children[2 * i + 1]);
+        }
+        m_levels.push_back(std::move(nodes));
+    }
 }
 
 std::vector<MinMaxPyramid::Node> MinMaxPyramid::cover(qint64 lo, qint64 hi) const

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace vostrand::recorders {
 
@@ -34,28 +35,94 @@ int tokenOf(SignalKind kind)
     return 0;
 }
 
-std::string_view viewOf(QByteArrayView bytes)
-{
-    return {bytes.data(), static_cast<std::size_t>(bytes.size())};
-}
-
 } // namespace
 
 RecordLineParser::RecordLineParser(const std::vector<Target>& rows, core::RegionalFormat regional)
     : m_reader(regional)
     , m_decimalSeparator(regional.decimalSeparator().toLatin1())
+    , m_timeSeparator(regional.timeSeparator().toLatin1())
+    , m_quickTime(m_reader.dateTimeTokenCount() == 2 && regional.timeSeparator().unicode() < 0x80 &&
+                  regional.timeSeparator() != u' ')
     , m_rowCount(static_cast<int>(rows.size()))
 {
-    // The map keeps views of these strings: they are all made before any view is taken.
-    m_addresses.reserve(rows.size());
-    for (const Target& target : rows)
-        m_addresses.push_back(target.address.toStdString());
+    std::unordered_map<std::string, int> made;
     for (std::size_t row = 0; row < rows.size(); ++row) {
-        m_slots[m_addresses[row]].push_back({static_cast<int>(row), tokenOf(rows[row].kind)});
+        const std::string address = rows[row].address.toStdString();
+        auto [found, added] = made.try_emplace(address, static_cast<int>(m_addresses.size()));
+        if (added) {
+            m_addresses.push_back(address);
+            m_slots.emplace_back();
+        }
+        m_slots[static_cast<std::size_t>(found->second)].push_back(
+            {static_cast<int>(row), tokenOf(rows[row].kind)});
     }
+    // The map keeps views of the strings above: all of them are made before any view.
+    for (std::size_t i = 0; i < m_addresses.size(); ++i)
+        m_indexOf.emplace(m_addresses[i], static_cast<int>(i));
 }
 
 std::optional<double> RecordLineParser::time(QByteArrayView line) const
+{
+    Cursor cursor;
+    return time(line, cursor);
+}
+
+std::optional<double> RecordLineParser::time(QByteArrayView line, Cursor& cursor) const
+{
+    if (m_quickTime) {
+        if (const auto quick = quickTime(line, cursor))
+            return quick;
+    }
+    return slowTime(line);
+}
+
+std::optional<double> RecordLineParser::quickTime(QByteArrayView line, Cursor& cursor) const
+{
+    constexpr qsizetype kLongestDate = 16;
+    constexpr qsizetype kLongestNumber = 20;
+    const qsizetype first = line.indexOf(kBlank);
+    if (first < 0 || first > kLongestNumber)
+        return std::nullopt;
+    const qsizetype dateEnd = line.indexOf(kBlank, first + 1);
+    if (dateEnd <= first + 1 || dateEnd - first - 1 > kLongestDate)
+        return std::nullopt;
+    // h:mm[:ss], each part one or two digits, up to a blank, a group or the end.
+    int parts[3] = {0, 0, 0};
+    int count = 0;
+    int digits = 0;
+    qsizetype at = dateEnd + 1;
+    for (; at < line.size() && line[at] != kBlank && line[at] != kGroupMark; ++at) {
+        const char c = line[at];
+        if (c >= '0' && c <= '9') {
+            if (++digits > 2)
+                return std::nullopt;
+            parts[count] = parts[count] * 10 + (c - '0');
+        } else if (c == m_timeSeparator && digits > 0 && count < 2) {
+            ++count;
+            digits = 0;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (digits == 0 || count < 1 || parts[0] > 23 || parts[1] > 59 || parts[2] > 59)
+        return std::nullopt;
+    const QByteArrayView date = line.sliced(first + 1, dateEnd - first - 1);
+    if (!cursor.dateKnown || cursor.dateText != date) {
+        // A new date: the full reading decides, and its day is kept for the lines after it.
+        const std::optional<double> full = slowTime(line);
+        cursor.dateKnown = false;
+        if (!full || *full < 0.0)
+            return full;
+        cursor.dateText = date.toByteArray();
+        cursor.day = std::floor(*full);
+        cursor.dateKnown = true;
+        return full;
+    }
+    const qint64 ms = (parts[0] * 3600LL + parts[1] * 60LL + parts[2]) * 1000LL;
+    return cursor.day + static_cast<double>(ms) / core::DateTime::kMillisecondsPerDay;
+}
+
+std::optional<double> RecordLineParser::slowTime(QByteArrayView line) const
 {
     qsizetype end = line.indexOf(kGroupMark);
     end = std::min(end < 0 ? line.size() : end, kTimePrefix);
@@ -76,10 +143,48 @@ std::optional<double> RecordLineParser::spectrumX(QByteArrayView line) const
     return m_reader.regional().parseNumber(text);
 }
 
+std::optional<double> RecordLineParser::quickNumber(std::string_view token) const
+{
+    constexpr int kMostDigits = 15; // exact in a double, as is every power of ten to 1e15
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    std::size_t at = 0;
+    const bool negative = !token.empty() && token[0] == '-';
+    if (negative)
+        ++at;
+    qint64 mantissa = 0;
+    int digits = 0;
+    int decimals = 0;
+    bool separator = false;
+    for (; at < token.size(); ++at) {
+        const char c = token[at];
+        if (c >= '0' && c <= '9') {
+            if (++digits > kMostDigits)
+                return std::nullopt;
+            mantissa = mantissa * 10 + (c - '0');
+            decimals += separator ? 1 : 0;
+        } else if (c == m_decimalSeparator && !separator) {
+            separator = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (digits == 0 || (separator && decimals == 0))
+        return std::nullopt; // "5," is no number to the full reading either
+    const double value = static_cast<double>(mantissa) / kPowers[decimals];
+    return negative ? -value : value;
+}
+
 std::optional<float> RecordLineParser::value(std::string_view token) const
 {
     if (token.empty() || token.size() > kMaxToken || token == "X")
         return std::nullopt;
+    if (const auto quick = quickNumber(token)) {
+        const auto narrowed = static_cast<float>(*quick);
+        if (!std::isfinite(narrowed) || !core::hasValue(narrowed))
+            return std::nullopt;
+        return narrowed;
+    }
     if (token.front() == '+')
         token.remove_prefix(1);
     char buffer[kMaxToken + 1];
@@ -104,42 +209,71 @@ std::optional<float> RecordLineParser::value(std::string_view token) const
 
 void RecordLineParser::values(QByteArrayView bytes, std::span<float> out) const
 {
+    Cursor cursor;
+    values(bytes, out, cursor);
+}
+
+int RecordLineParser::addressIndex(std::string_view address, std::size_t group,
+                                   const Cursor& cursor) const
+{
+    // The group in the same place on the last line had this address, as a rule.
+    if (group < cursor.order.size()) {
+        const int expected = cursor.order[group];
+        if (expected >= 0 && m_addresses[static_cast<std::size_t>(expected)] == address)
+            return expected;
+    }
+    const auto found = m_indexOf.find(address);
+    return found == m_indexOf.end() ? -1 : found->second;
+}
+
+void RecordLineParser::values(QByteArrayView bytes, std::span<float> out, Cursor& cursor) const
+{
     std::fill(out.begin(), out.end(), SeriesColumn::noPoint());
-    std::vector<bool> seen(out.size(), false);
-    const std::string_view line = viewOf(bytes);
-    std::size_t at = line.find(kGroupMark);
-    while (at != std::string_view::npos) {
-        const std::size_t addressStart = at + 1;
-        const std::size_t addressEnd = line.find(kBlank, addressStart);
-        const std::size_t next = line.find(kGroupMark, addressStart);
-        if (addressEnd == std::string_view::npos ||
-            (next != std::string_view::npos && next < addressEnd)) {
-            at = next;
+    if (cursor.seen.size() != m_addresses.size() || ++cursor.stamp == 0) {
+        cursor.seen.assign(m_addresses.size(), 0);
+        cursor.stamp = 1;
+    }
+    cursor.nextOrder.clear();
+    const char* const begin = bytes.data();
+    const char* const end = begin + bytes.size();
+    const char* at = static_cast<const char*>(
+        std::memchr(begin, kGroupMark, static_cast<std::size_t>(end - begin)));
+    while (at) {
+        const char* address = at + 1;
+        const char* addressEnd = address;
+        while (addressEnd < end && *addressEnd != kBlank && *addressEnd != kGroupMark)
+            ++addressEnd;
+        const char* next = static_cast<const char*>(
+            std::memchr(address, kGroupMark, static_cast<std::size_t>(end - address)));
+        if (addressEnd == end || *addressEnd == kGroupMark) {
+            at = next; // an address without values is no group
             continue;
         }
-        const auto found = m_slots.find(line.substr(addressStart, addressEnd - addressStart));
-        if (found != m_slots.end()) {
-            // Up to three tokens before the next group.
+        const int index =
+            addressIndex(std::string_view(address, static_cast<std::size_t>(addressEnd - address)),
+                         cursor.nextOrder.size(), cursor);
+        cursor.nextOrder.push_back(index);
+        if (index >= 0 && cursor.seen[static_cast<std::size_t>(index)] != cursor.stamp) {
+            cursor.seen[static_cast<std::size_t>(index)] = cursor.stamp; // the first group counts
+            // Up to three blank-separated tokens that start before the next group.
             std::string_view tokens[3];
             int count = 0;
-            std::size_t position = addressEnd;
-            const std::size_t groupEnd = next == std::string_view::npos ? line.size() : next;
+            const char* groupEnd = next ? next : end;
+            const char* p = addressEnd;
             while (count < 3) {
-                position = line.find_first_not_of(kBlank, position);
-                if (position == std::string_view::npos || position >= groupEnd)
+                while (p < end && *p == kBlank)
+                    ++p;
+                if (p >= end || p >= groupEnd)
                     break;
-                std::size_t tokenEnd = line.find(kBlank, position);
-                if (tokenEnd == std::string_view::npos)
-                    tokenEnd = line.size();
-                tokens[count++] = line.substr(position, tokenEnd - position);
-                position = tokenEnd;
+                const char* tokenEnd = p;
+                while (tokenEnd < end && *tokenEnd != kBlank)
+                    ++tokenEnd;
+                tokens[count++] = std::string_view(p, static_cast<std::size_t>(tokenEnd - p));
+                p = tokenEnd;
             }
-            for (const Slot& slot : found->second) {
+            for (const Slot& slot : m_slots[static_cast<std::size_t>(index)]) {
                 const auto row = static_cast<std::size_t>(slot.row);
-                if (seen[row] || row >= out.size())
-                    continue; // the first group of an address counts
-                seen[row] = true;
-                if (slot.token < count) {
+                if (slot.token < count && row < out.size()) {
                     if (const auto number = value(tokens[slot.token]))
                         out[row] = *number;
                 }
@@ -147,6 +281,7 @@ void RecordLineParser::values(QByteArrayView bytes, std::span<float> out) const
         }
         at = next;
     }
+    cursor.order.swap(cursor.nextOrder);
 }
 
 std::optional<QString> RecordLineParser::eventText(QByteArrayView line)

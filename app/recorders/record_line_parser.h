@@ -31,16 +31,31 @@ public:
         SignalKind kind = SignalKind::Measured;
     };
 
+    // What one reading thread keeps from line to line: the day of the last date read, and
+    // which address each group of the last line had (lines of a file mostly repeat both).
+    struct Cursor
+    {
+        QByteArray dateText;
+        double day = 0.0;
+        bool dateKnown = false;
+        std::vector<int> order; // address index of each group of the last line; -1 unknown
+        std::vector<int> nextOrder;
+        std::vector<quint32> seen; // per address: the line that had it last
+        quint32 stamp = 0;
+    };
+
     RecordLineParser(const std::vector<Target>& rows, core::RegionalFormat regional);
 
     int rowCount() const { return m_rowCount; }
 
     // The record time as a day number; null when it does not convert.
     std::optional<double> time(QByteArrayView line) const;
+    std::optional<double> time(QByteArrayView line, Cursor& cursor) const;
     // A spectrum line's X: the number in the 9 characters after the first blank.
     std::optional<double> spectrumX(QByteArrayView line) const;
     // Each row's value into `out` (rowCount() entries): a number or SeriesColumn::noPoint().
     void values(QByteArrayView line, std::span<float> out) const;
+    void values(QByteArrayView line, std::span<float> out, Cursor& cursor) const;
     // The text after "eventtext=", when the line carries one.
     static std::optional<QString> eventText(QByteArrayView line);
     // Whether a first line marks a spectrum file.
@@ -56,11 +71,23 @@ private:
         int token; // 0 T, 1 SP, 2 Pw
     };
 
+    std::optional<double> slowTime(QByteArrayView line) const;
+    // The usual "d.m.yyyy h:mm:ss" without a look at the calendar; null when the line is not
+    // of that simple form (the full reading decides then).
+    std::optional<double> quickTime(QByteArrayView line, Cursor& cursor) const;
+    // The usual "123,4" by integer arithmetic (rounded as the full reading rounds); null
+    // when the token is not of that simple form.
+    std::optional<double> quickNumber(std::string_view token) const;
+    int addressIndex(std::string_view address, std::size_t group, const Cursor& cursor) const;
+
     acquisition::DataLineReader m_reader;
     char m_decimalSeparator;
+    char m_timeSeparator;
+    bool m_quickTime;
     int m_rowCount;
-    std::vector<std::string> m_addresses;
-    std::unordered_map<std::string_view, std::vector<Slot>> m_slots;
+    std::vector<std::string> m_addresses;   // each address once
+    std::vector<std::vector<Slot>> m_slots; // by address index
+    std::unordered_map<std::string_view, int> m_indexOf;
 };
 
 } // namespace vostrand::recorders

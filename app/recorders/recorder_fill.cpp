@@ -1,7 +1,9 @@
 #include "recorders/recorder_fill.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <numeric>
 #include <thread>
@@ -26,13 +28,13 @@ std::size_t at(qint64 index)
 RecorderFill::RecorderFill(FillRequest request, std::shared_ptr<const DataLines> lines)
     : m_request(std::move(request))
     , m_lines(lines ? std::move(lines) : std::make_shared<const DataLines>())
+    , m_totalLines(static_cast<qint64>(m_lines->size()))
     , m_parser(m_request.rows, m_request.regional)
     , m_gapDays(std::max(m_request.gapMinutes, 1) / kMinutesPerDay)
 {
     const std::size_t rows = m_request.rows.size();
     m_result.store.setSeriesCount(static_cast<int>(rows));
     m_result.previousTimes.assign(rows, 0.0);
-    m_lineValues.assign(rows, SeriesColumn::noPoint());
     m_nullRun.assign(rows, 0);
 }
 
@@ -56,12 +58,26 @@ RecorderFill::Step RecorderFill::run(std::stop_token stop)
 {
     m_question.reset();
     if (!m_isParsed) {
-        if (!parse(stop))
+        if (!m_lines)
+            return Step::Cancelled; // read once already and stopped: nothing left to read
+        auto t0 = std::chrono::steady_clock::now();
+        const bool parsed = parse(stop);
+        auto t1 = std::chrono::steady_clock::now();
+        m_lines.reset();
+        if (!parsed)
             return Step::Cancelled;
         order();
+        auto t2 = std::chrono::steady_clock::now();
+        fprintf(stderr, "TIMING parse %.3f order %.3f\n",
+                std::chrono::duration<double>(t1 - t0).count(),
+                std::chrono::duration<double>(t2 - t1).count());
         m_isParsed = true;
     }
-    return place(stop);
+    auto t3 = std::chrono::steady_clock::now();
+    auto r = place(stop);
+    fprintf(stderr, "TIMING place %.3f\n",
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t3).count());
+    return r;
 }
 
 void RecorderFill::answer(bool doubleTheGap)
@@ -79,7 +95,7 @@ bool RecorderFill::parse(const std::stop_token& stop)
 {
     const qint64 total = totalLines();
     m_parsed.x.assign(at(total), std::numeric_limits<double>::quiet_NaN());
-    m_parsed.values.assign(at(total) * m_request.rows.size(), SeriesColumn::noPoint());
+    m_parsed.values.reset(new float[at(total) * m_request.rows.size()]);
     if (m_request.fileView)
         m_parsed.events.assign(at(total), std::nullopt);
     m_result.spectrum =
@@ -103,6 +119,7 @@ bool RecorderFill::parse(const std::stop_token& stop)
 void RecorderFill::parseRange(qint64 first, qint64 last, const std::stop_token& stop)
 {
     const std::size_t rows = m_request.rows.size();
+    RecordLineParser::Cursor cursor;
     for (qint64 line = first; line < last; ++line) {
         if ((line - first) % kBatch == kBatch - 1) {
             m_done.fetch_add(kBatch, std::memory_order_relaxed);
@@ -111,11 +128,12 @@ void RecorderFill::parseRange(qint64 first, qint64 last, const std::stop_token& 
         }
         const QByteArray& bytes = (*m_lines)[at(line)];
         const std::optional<double> x =
-            m_result.spectrum ? m_parser.spectrumX(bytes) : m_parser.time(bytes);
+            m_result.spectrum ? m_parser.spectrumX(bytes) : m_parser.time(bytes, cursor);
         if (!x || !std::isfinite(*x))
-            continue; // a line whose time does not convert is skipped
+            continue; // a line whose time does not convert is skipped (its values unread)
         m_parsed.x[at(line)] = *x;
-        m_parser.values(bytes, std::span<float>(m_parsed.values.data() + at(line) * rows, rows));
+        m_parser.values(bytes, std::span<float>(m_parsed.values.get() + at(line) * rows, rows),
+                        cursor);
         if (m_request.fileView)
             m_parsed.events[at(line)] = RecordLineParser::eventText(bytes);
     }
@@ -136,7 +154,6 @@ void RecorderFill::order()
     };
     if (!std::is_sorted(m_order.begin(), m_order.end(), earlier))
         std::stable_sort(m_order.begin(), m_order.end(), earlier);
-    m_result.store.reserve(static_cast<qint64>(m_order.size()));
     // The lines without a time count as placed at once.
     m_done.fetch_add(totalLines() - static_cast<qint64>(m_order.size()), std::memory_order_relaxed);
 }
@@ -146,49 +163,48 @@ RecorderFill::Step RecorderFill::place(const std::stop_token& stop)
     const auto count = static_cast<qint64>(m_order.size());
     while (m_position < count) {
         const qint64 line = m_order[at(m_position)];
-        const double x = m_parsed.x[at(line)];
         if (m_nextRow == 0 && m_request.fileView && m_parsed.events[at(line)])
             m_pendingLabel = m_parsed.events[at(line)];
-        if (!placeValues(x))
+        if (!decideValues(m_parsed.x[at(line)]))
             return Step::Question;
-        finishLine(x);
+        decideLabel(line);
         ++m_position;
         m_nextRow = 0;
         if (m_position % kBatch == 0) {
-            m_done.fetch_add(kBatch, std::memory_order_relaxed);
+            m_done.fetch_add(kBatch / 2, std::memory_order_relaxed);
             if (stop.stop_requested())
                 return Step::Cancelled;
         }
     }
+    if (!build(stop))
+        return Step::Cancelled;
     m_done.store(workTotal(), std::memory_order_relaxed);
     m_result.lines = count;
     m_parsed = {};
     return Step::Finished;
 }
 
-bool RecorderFill::placeValues(double x)
+bool RecorderFill::decideValues(double x)
 {
     const qint64 line = m_order[at(m_position)];
     const std::size_t rows = m_request.rows.size();
-    const float* parsed = m_parsed.values.data() + at(line) * rows;
+    float* values = m_parsed.values.get() + at(line) * rows;
     for (int row = m_nextRow; row < static_cast<int>(rows); ++row) {
         const auto r = static_cast<std::size_t>(row);
-        const float value = parsed[r];
-        if (SeriesColumn::isNoPoint(value)) {
-            m_lineValues[r] = value;
+        const float value = values[r];
+        if (SeriesColumn::isNoPoint(value))
             continue;
-        }
         double& previous = m_result.previousTimes[r];
         // A spectrum's X is a frequency: the gap between times does not apply to it.
         const bool gap = !m_result.spectrum && x - previous > m_gapDays;
         const double interval = x - previous;
         previous = x;
         if (!gap) {
-            m_lineValues[r] = value;
             m_nullRun[r] = 0;
             continue;
         }
-        m_lineValues[r] = SeriesColumn::nullPoint();
+        values[r] = SeriesColumn::nullPoint();
+        m_nulls.push_back({m_position, row, value});
         if (++m_nullRun[r] == 2 && m_request.fileView && m_asking) {
             m_question = GapQuestion{row, interval * kMinutesPerDay};
             m_nextRow = row + 1;
@@ -198,14 +214,69 @@ bool RecorderFill::placeValues(double x)
     return true;
 }
 
-void RecorderFill::finishLine(double x)
+void RecorderFill::decideLabel(qint64 line)
 {
-    const qint64 row = m_result.store.addRow(x, m_lineValues);
-    if (m_pendingLabel && row >= 0 && !m_lineValues.empty() &&
-        std::isfinite(m_lineValues.front())) {
-        m_result.store.column(0).setLabel(row, *m_pendingLabel);
+    // An event text labels the next point of the first series that draws.
+    const std::size_t rows = m_request.rows.size();
+    if (m_pendingLabel && rows > 0 && std::isfinite(m_parsed.values[at(line) * rows])) {
+        m_labels.emplace_back(m_position, *m_pendingLabel);
         m_pendingLabel.reset();
     }
+}
+
+void RecorderFill::buildColumns(int first, int last, std::vector<std::vector<float>>& columns,
+                                const std::stop_token& stop) const
+{
+    const std::size_t rows = m_request.rows.size();
+    const auto count = static_cast<qint64>(m_order.size());
+    for (int c = first; c < last; ++c)
+        columns[static_cast<std::size_t>(c)].reserve(at(count));
+    // Block by block, so that the lines of a block stay in the cache while their values are
+    // spread to the columns.
+    constexpr qint64 kBlock = 2048;
+    for (qint64 from = 0; from < count; from += kBlock) {
+        if (stop.stop_requested())
+            return;
+        const qint64 to = std::min(count, from + kBlock);
+        for (qint64 position = from; position < to; ++position) {
+            const float* values = m_parsed.values.get() + at(m_order[at(position)]) * rows;
+            for (int c = first; c < last; ++c)
+                columns[static_cast<std::size_t>(c)].push_back(values[static_cast<std::size_t>(c)]);
+        }
+    }
+}
+
+bool RecorderFill::build(const std::stop_token& stop)
+{
+    const auto series = static_cast<int>(m_request.rows.size());
+    std::vector<std::vector<float>> columns(static_cast<std::size_t>(series));
+    const int threads = std::clamp(
+        series / 4, 1, static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+    const int share = (series + threads - 1) / std::max(threads, 1);
+    const auto work = [this, &columns, &stop](int first, int last) {
+        buildColumns(first, last, columns, stop);
+        for (int c = first; c < last && !stop.stop_requested(); ++c)
+            m_result.store.column(c).assign(std::move(columns[static_cast<std::size_t>(c)]));
+    };
+    {
+        std::vector<std::jthread> helpers;
+        for (int t = 1; t < threads; ++t)
+            helpers.emplace_back(work, std::min(series, t * share),
+                                 std::min(series, (t + 1) * share));
+        work(0, std::min(series, share));
+    }
+    if (stop.stop_requested())
+        return false;
+    std::vector<double> times;
+    times.reserve(m_order.size());
+    for (const qint64 line : m_order)
+        times.push_back(m_parsed.x[at(line)]);
+    m_result.store.assignTimes(std::move(times));
+    for (const NullAt& null : m_nulls)
+        m_result.store.column(null.series).setNullValue(null.row, null.value);
+    for (const auto& [row, text] : m_labels)
+        m_result.store.column(0).setLabel(row, text);
+    return true;
 }
 
 } // namespace vostrand::recorders

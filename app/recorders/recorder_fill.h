@@ -72,7 +72,7 @@ public:
     // Any thread: work done so far out of workTotal() (each line is read, then placed).
     qint64 workDone() const { return m_done.load(std::memory_order_relaxed); }
     qint64 workTotal() const { return 2 * totalLines(); }
-    qint64 totalLines() const { return m_lines ? static_cast<qint64>(m_lines->size()) : 0; }
+    qint64 totalLines() const { return m_totalLines; }
     // The line number the progress text shows.
     qint64 linesDone() const { return totalLines() ? workDone() / 2 : 0; }
 
@@ -86,7 +86,9 @@ private:
     struct Parsed
     {
         std::vector<double> x; // NaN: the line is skipped
-        std::vector<float> values;
+        // Line by line, one value per row; every line's values are written by its reading,
+        // so the memory is not cleared first.
+        std::unique_ptr<float[]> values;
         std::vector<std::optional<QString>> events;
     };
 
@@ -94,12 +96,20 @@ private:
     void parseRange(qint64 first, qint64 last, const std::stop_token& stop);
     void order();
     Step place(const std::stop_token& stop);
-    // Places rows from m_nextRow of the current line; false when a question stopped it.
-    bool placeValues(double x);
-    void finishLine(double x);
+    // Decides the points of the current line from m_nextRow on (a number, a null point or no
+    // point, in place in the parsed values); false when a question stopped it.
+    bool decideValues(double x);
+    void decideLabel(qint64 line);
+    // Builds the store from the decided values, the series' columns in parallel.
+    bool build(const std::stop_token& stop);
+    void buildColumns(int first, int last, std::vector<std::vector<float>>& columns,
+                      const std::stop_token& stop) const;
 
     FillRequest m_request;
+    // Let go once read: a file view's lines (and the file's bytes behind them) need not
+    // stay while the points are placed.
     std::shared_ptr<const DataLines> m_lines;
+    qint64 m_totalLines = 0;
     RecordLineParser m_parser;
     std::atomic<qint64> m_done{0};
 
@@ -108,8 +118,15 @@ private:
     std::vector<qint64> m_order; // lines in time order
     qint64 m_position = 0;       // into m_order
     int m_nextRow = 0;           // within the current line
-    std::vector<float> m_lineValues;
-    std::vector<int> m_nullRun; // consecutive null points per row
+    struct NullAt
+    {
+        qint64 row; // in the store
+        int series;
+        float value; // what the point would have been
+    };
+    std::vector<NullAt> m_nulls;
+    std::vector<std::pair<qint64, QString>> m_labels; // store row, label of the first series
+    std::vector<int> m_nullRun;                       // consecutive null points per row
     double m_gapDays = 0.0;
     bool m_asking = true;
     std::optional<QString> m_pendingLabel;

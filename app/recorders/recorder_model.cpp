@@ -105,6 +105,53 @@ bool RecorderModel::rightAxisInUse() const
     return false;
 }
 
+void RecorderModel::setPendingLabels(int series, std::vector<PointLabel> labels)
+{
+    if (labels.empty())
+        m_pendingLabels.erase(series);
+    else
+        m_pendingLabels[series] = std::move(labels);
+}
+
+void RecorderModel::attachPendingLabels()
+{
+    for (auto& [series, labels] : m_pendingLabels) {
+        if (series < 0 || series >= m_store.seriesCount())
+            continue;
+        std::stable_sort(
+            labels.begin(), labels.end(),
+            [](const PointLabel& a, const PointLabel& b) { return a.index < b.index; });
+        std::vector<qint64> indices;
+        indices.reserve(labels.size());
+        for (const PointLabel& label : labels)
+            indices.push_back(label.index);
+        SeriesColumn& column = m_store.column(series);
+        const std::vector<qint64> rows = column.rowsOfPoints(indices);
+        for (std::size_t k = 0; k < labels.size(); ++k) {
+            if (rows[k] >= 0)
+                column.setLabel(rows[k], labels[k].text);
+        }
+    }
+    m_pendingLabels.clear();
+}
+
+std::vector<PointLabel> RecorderModel::labelsOf(int series) const
+{
+    std::vector<PointLabel> labels;
+    if (series < 0 || series >= m_store.seriesCount())
+        return labels;
+    const SeriesColumn& column = m_store.column(series);
+    std::vector<qint64> rows;
+    for (const auto& [row, text] : column.labels()) {
+        if (!text.isEmpty())
+            rows.push_back(row);
+    }
+    const std::vector<qint64> indices = column.pointIndicesOf(rows);
+    for (std::size_t k = 0; k < rows.size(); ++k)
+        labels.push_back({indices[k], column.labels().at(rows[k])});
+    return labels;
+}
+
 std::vector<int> RecorderModel::rowsOfAddress(const QString& address) const
 {
     std::vector<int> found;

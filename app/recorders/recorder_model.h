@@ -7,8 +7,12 @@
 #include "recorders/series_store.h"
 #include "recorders/series_style.h"
 #include "recorders/time_navigation.h"
+#include "recorders/window_look.h"
 #include "recorders/window_options.h"
 
+#include <array>
+#include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -24,9 +28,11 @@ struct RecorderView
     AxisRange leftAxis = {0.0, 100.0};
     AxisRange rightAxis = {0.0, 100.0};
     WindowOptions options;
-    bool autoscroll = true; // "автолента"
-    bool circular = false;  // the chart's own tag: polar series, one revolution per day
-    bool numericX = false;  // a spectrum: X holds frequencies
+    bool autoscroll = true;        // "автолента"
+    bool circular = false;         // the chart's own tag: polar series, one revolution per day
+    bool timeLabelsHidden = false; // "без меток под осью"
+    bool fitWhenFilled = true;     // a file view without stored axes is fitted once filled
+    bool numericX = false;         // a spectrum: X holds frequencies
 
     QString caption;
     QString leftAxisTitle;
@@ -40,6 +46,30 @@ struct RecorderView
     QString filePath;            // a file view: the file it was opened from
     bool writesCompanion = true; // false for windows built from archives
     int highlighted = -1;        // the highlighted series, -1 for none
+
+    // What the widgets show and the companions and stored layouts keep. Null frames and
+    // fonts: the window's own (a new window is placed by the area and drawn in its fonts).
+    std::optional<WindowFrame> frame;
+    int listWidth = 371;                   // `LisWidtho`
+    int listHeight = 120;                  // `LisHeight`
+    std::array<int, 3> listColumnWidths{}; // 0: as the list sizes it
+    bool listColumnHeaders = false;        // `ViewColumn`
+    bool legendShown = true;
+    std::optional<FontLook> titleFont;
+    std::optional<FontLook> listFont;
+    std::optional<FontLook> axesFont; // the axes' labels and titles and the legend
+    // "закрепить настройки графика и датчиков": chart and list take no mouse input.
+    bool locked = false;
+    QString schematicPath = QStringLiteral("Scheme.bmp"); // `abmp`
+};
+
+// A text label on a series' point, by the point's index among the series' points.
+struct PointLabel
+{
+    qint64 index = 0;
+    QString text;
+
+    bool operator==(const PointLabel&) const = default;
 };
 
 // One recorder window without its widgets (`TChildForm`): the sensor rows and their series
@@ -89,8 +119,19 @@ public:
     FirstSeriesPoints firstSeriesPoints(AxisRange shown) const;
     // Whether a checked row's series uses the right axis (the right panel shows then).
     bool rightAxisInUse() const;
-    // A file view's own lines, read by its fill.
-    DataLines& ownLines() { return m_ownLines; }
+    // A file view's own lines, read by its fill; they go with the fill that takes them.
+    void setOwnLines(std::shared_ptr<const DataLines> lines) { m_ownLines = std::move(lines); }
+    std::shared_ptr<const DataLines> takeOwnLines() { return std::move(m_ownLines); }
+    bool hasOwnLines() const { return m_ownLines != nullptr; }
+
+    // Labels by point index: kept until the points are there (a stored layout, a companion,
+    // a labels file), then attached to whatever point has that index. An index beyond the
+    // points is dropped.
+    void setPendingLabels(int series, std::vector<PointLabel> labels);
+    void attachPendingLabels();
+    bool hasPendingLabels() const { return !m_pendingLabels.empty(); }
+    // The series' non-empty labels in ascending point order.
+    std::vector<PointLabel> labelsOf(int series) const;
 
     // Rows with this address, in order.
     std::vector<int> rowsOfAddress(const QString& address) const;
@@ -102,7 +143,8 @@ private:
     SeriesStore m_store;
     std::vector<double> m_previousTimes;
     RecorderView m_view;
-    DataLines m_ownLines;
+    std::shared_ptr<const DataLines> m_ownLines;
+    std::map<int, std::vector<PointLabel>> m_pendingLabels;
 };
 
 } // namespace vostrand::recorders

@@ -14,6 +14,8 @@ struct ListPlacement
 
     bool right = false;
     int size = kBottomHeight; // the list's height at the bottom, its width on the right
+    // Taken from a stored layout or companion: the size holds as it is, never widened.
+    bool stored = false;
 
     // Fewer series than `threshold`: at the bottom; else on the right.
     static ListPlacement forSeries(int seriesCount, int threshold = kLiveThreshold);

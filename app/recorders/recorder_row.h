@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include <QPoint>
 #include <QString>
 #include <QtGlobal>
 
@@ -32,6 +33,8 @@ struct RecorderRow
     qint16 icon = kNeutralIcon;
     // The program-state icon beside a setpoint row's value text; null: none.
     std::optional<qint16> valueIcon;
+    // Where the row's icon stands over the schematic (window option 8); null: laid out.
+    std::optional<QPoint> schematicAt;
 
     SignalKind kind() const { return kindOfIcon(icon); }
     static SignalKind kindOfIcon(int icon);

@@ -35,6 +35,9 @@ RecorderSettings RecorderSettings::from(const core::Settings& settings)
     made.addVertically = settings.recordersVertical();
     made.loadPreviousLines = settings.value(core::SettingKey::AddPreviousFilesAtStart).toBool();
     made.textLabels = settings.value(core::SettingKey::LabelsAndEvents).toBool();
+    made.settingsLocked = settings.settingsLocked();
+    made.dataFolder = settings.dataFolder();
+    made.dataFileFolder = settings.value(core::SettingKey::DataFileFolder).toString();
     return made;
 }
 

@@ -30,6 +30,10 @@ struct RecorderSettings
     bool addVertically = true; // "графические окна добавлять по вертикали"
     bool loadPreviousLines = true; // "добавлять предыдущие при пуске (суточные-месячные файлы)"
     bool textLabels = true; // "текстовые метки на графиках из *.vst и события из архивов"
+    // "Закрепить настройки" of the main window: no window settings, no moving of lists.
+    bool settingsLocked = false;
+    QString dataFolder;     // where the picture and file dialogs start
+    QString dataFileFolder; // `Vst_reader`: the folder of the last opened data file
 
     static RecorderSettings from(const core::Settings& settings);
 };

@@ -43,8 +43,10 @@ void SeriesColumn::append(float value)
     const qint64 row = rows() - 1;
     if (!isNoPoint(kept))
         ++m_points;
-    if (isNullPoint(kept))
+    if (isNullPoint(kept)) {
         m_nullRows.push_back(row);
+        m_nullValues.push_back(nullPoint());
+    }
     m_lod.appended(m_values.data(), row);
 }
 
@@ -61,12 +63,32 @@ void SeriesColumn::insert(qint64 row, float value)
     auto later = std::lower_bound(m_nullRows.begin(), m_nullRows.end(), row);
     for (auto it = later; it != m_nullRows.end(); ++it)
         ++*it;
-    if (isNullPoint(kept))
+    if (isNullPoint(kept)) {
+        m_nullValues.insert(m_nullValues.begin() + (later - m_nullRows.begin()), nullPoint());
         m_nullRows.insert(later, row);
+    }
     std::map<qint64, QString> shifted;
     for (auto& [labelRow, text] : m_labels)
         shifted.emplace(labelRow >= row ? labelRow + 1 : labelRow, std::move(text));
     m_labels = std::move(shifted);
+    m_lod.rebuild(m_values.data(), rows());
+}
+
+void SeriesColumn::assign(std::vector<float> values)
+{
+    clear();
+    m_values = std::move(values);
+    for (std::size_t r = 0; r < m_values.size(); ++r) {
+        float& kept = m_values[r];
+        kept = sanitised(kept);
+        if (isNoPoint(kept))
+            continue;
+        ++m_points;
+        if (isNullPoint(kept)) {
+            m_nullRows.push_back(static_cast<qint64>(r));
+            m_nullValues.push_back(nullPoint());
+        }
+    }
     m_lod.rebuild(m_values.data(), rows());
 }
 
@@ -80,9 +102,41 @@ void SeriesColumn::clear()
     m_values.clear();
     m_values.shrink_to_fit();
     m_nullRows.clear();
+    m_nullValues.clear();
     m_labels.clear();
     m_lod.clear();
     m_points = 0;
+}
+
+float SeriesColumn::shownValue(qint64 row) const
+{
+    const float v = value(row);
+    if (!isNullPoint(v))
+        return isNoPoint(v) ? nullPoint() : v;
+    const auto it = std::lower_bound(m_nullRows.begin(), m_nullRows.end(), row);
+    return it != m_nullRows.end() && *it == row
+               ? m_nullValues[static_cast<std::size_t>(it - m_nullRows.begin())]
+               : nullPoint();
+}
+
+void SeriesColumn::setNullValue(qint64 row, float value)
+{
+    // Rows come last as a rule: look from the end.
+    const auto it = std::lower_bound(m_nullRows.begin(), m_nullRows.end(), row);
+    if (it != m_nullRows.end() && *it == row && std::isfinite(value))
+        m_nullValues[static_cast<std::size_t>(it - m_nullRows.begin())] = value;
+}
+
+void SeriesColumn::setValue(qint64 row, float value)
+{
+    if (row < 0 || row >= rows() || !hasPoint(row) || !std::isfinite(value))
+        return;
+    if (isNullPoint(m_values[static_cast<std::size_t>(row)])) {
+        setNullValue(row, value);
+        return;
+    }
+    m_values[static_cast<std::size_t>(row)] = value;
+    m_lod.rebuild(m_values.data(), rows());
 }
 
 MinMaxPyramid::Range SeriesColumn::range(qint64 first, qint64 last) const
@@ -161,6 +215,39 @@ qint64 SeriesColumn::rowOfPoint(qint64 index) const
     return -1;
 }
 
+std::vector<qint64> SeriesColumn::rowsOfPoints(const std::vector<qint64>& indices) const
+{
+    std::vector<qint64> found(indices.size(), -1);
+    std::size_t next = 0;
+    while (next < indices.size() && indices[next] < 0)
+        ++next;
+    qint64 seen = 0;
+    for (qint64 r = 0; r < rows() && next < indices.size(); ++r) {
+        if (!hasPoint(r))
+            continue;
+        while (next < indices.size() && indices[next] == seen)
+            found[next++] = r;
+        ++seen;
+    }
+    return found;
+}
+
+std::vector<qint64> SeriesColumn::pointIndicesOf(const std::vector<qint64>& wanted) const
+{
+    std::vector<qint64> found;
+    found.reserve(wanted.size());
+    qint64 index = 0;
+    qint64 r = 0;
+    for (const qint64 row : wanted) {
+        for (; r < row && r < rows(); ++r) {
+            if (hasPoint(r))
+                ++index;
+        }
+        found.push_back(index);
+    }
+    return found;
+}
+
 void SeriesColumn::setLabel(qint64 row, const QString& text)
 {
     if (row < 0 || row >= rows())
@@ -174,7 +261,8 @@ void SeriesColumn::setLabel(qint64 row, const QString& text)
 std::size_t SeriesColumn::memoryBytes() const
 {
     std::size_t bytes = sizeof(*this) + m_values.capacity() * sizeof(float) +
-                        m_nullRows.capacity() * sizeof(qint64) + m_lod.memoryBytes();
+                        m_nullRows.capacity() * sizeof(qint64) +
+                        m_nullValues.capacity() * sizeof(float) + m_lod.memoryBytes();
     for (const auto& [row, text] : m_labels)
         bytes += sizeof(row) + 48 + static_cast<std::size_t>(text.capacity()) * sizeof(QChar);
     return bytes;

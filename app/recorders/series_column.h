@@ -28,12 +28,21 @@ public:
     // Rows that hold a point, a null point included.
     qint64 pointCount() const { return m_points; }
     float value(qint64 row) const { return m_values[static_cast<std::size_t>(row)]; }
+    // The value a table shows for a row: a null point's own value (kept beside it, since the
+    // line only breaks there), NaN for a null point without one or no point.
+    float shownValue(qint64 row) const;
+    // A null point at `row` keeps `value` to show in tables.
+    void setNullValue(qint64 row, float value);
+    // Replaces the value of a row that holds a point (an edit in a table).
+    void setValue(qint64 row, float value);
     bool hasPoint(qint64 row) const { return !isNoPoint(value(row)); }
     const float* data() const { return m_values.data(); }
 
     // `value` is a number, nullPoint() or noPoint(); any other NaN or an infinity is no point.
     void append(float value);
     void insert(qint64 row, float value);
+    // Takes a whole column at once (a fill): its extremes are built in one pass.
+    void assign(std::vector<float> values);
     void reserve(qint64 rows);
     void clear();
 
@@ -51,6 +60,10 @@ public:
     qint64 pointIndexOf(qint64 row) const;
     // The row of the series' point number `index`; -1 beyond the points.
     qint64 rowOfPoint(qint64 index) const;
+    // The same for many at once, in one pass: `indices` ascending; -1 beyond the points.
+    std::vector<qint64> rowsOfPoints(const std::vector<qint64>& indices) const;
+    // The point numbers of rows that hold a point, in one pass: `rows` ascending.
+    std::vector<qint64> pointIndicesOf(const std::vector<qint64>& rows) const;
 
     // Point labels by row (event texts, text marks).
     const std::map<qint64, QString>& labels() const { return m_labels; }
@@ -62,7 +75,8 @@ private:
     static float sanitised(float value);
 
     std::vector<float> m_values;
-    std::vector<qint64> m_nullRows; // ascending
+    std::vector<qint64> m_nullRows;  // ascending
+    std::vector<float> m_nullValues; // parallel to m_nullRows
     std::map<qint64, QString> m_labels;
     MinMaxPyramid m_lod;
     qint64 m_points = 0;

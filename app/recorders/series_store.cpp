@@ -57,6 +57,70 @@ void SeriesStore::clearPoints()
         column.clear();
 }
 
+void SeriesStore::shiftSeries(int series, double days)
+{
+    if (series < 0 || series >= seriesCount() || !std::isfinite(days) || days == 0.0)
+        return;
+    struct Moved
+    {
+        double time;
+        qint64 row; // where it came from
+    };
+    const SeriesColumn& shifted = column(series);
+    std::vector<Moved> moved;
+    for (qint64 r = 0; r < rows(); ++r) {
+        if (shifted.hasPoint(r))
+            moved.push_back({time(r) + days, r});
+    }
+    SeriesStore made(seriesCount());
+    made.reserve(rows() + static_cast<qint64>(moved.size()));
+    std::vector<float> values(static_cast<std::size_t>(seriesCount()));
+    // Copies what the old row `from` of column `c` holds into the new row `to`.
+    const auto carry = [&](int c, qint64 from, qint64 to) {
+        const SeriesColumn& old = column(c);
+        SeriesColumn& target = made.column(c);
+        if (SeriesColumn::isNullPoint(old.value(from)))
+            target.setNullValue(to, old.shownValue(from));
+        if (const auto label = old.labels().find(from); label != old.labels().end())
+            target.setLabel(to, label->second);
+    };
+    std::size_t next = 0;
+    qint64 r = 0;
+    while (r < rows() || next < moved.size()) {
+        const bool takeRow = r < rows() && (next >= moved.size() || time(r) <= moved[next].time);
+        const double at = takeRow ? time(r) : moved[next].time;
+        std::fill(values.begin(), values.end(), SeriesColumn::noPoint());
+        bool any = false;
+        if (takeRow) {
+            for (int c = 0; c < seriesCount(); ++c) {
+                if (c == series)
+                    continue;
+                values[static_cast<std::size_t>(c)] = column(c).value(r);
+                any |= column(c).hasPoint(r);
+            }
+        }
+        const bool joins = next < moved.size() && moved[next].time == at;
+        if (joins) {
+            values[static_cast<std::size_t>(series)] = shifted.value(moved[next].row);
+            any = true;
+        }
+        if (any) {
+            const qint64 row = made.addRow(at, values);
+            for (int c = 0; c < seriesCount() && takeRow; ++c) {
+                if (c != series && column(c).hasPoint(r))
+                    carry(c, r, row);
+            }
+            if (joins)
+                carry(series, moved[next].row, row);
+        }
+        if (joins)
+            ++next;
+        if (takeRow)
+            ++r;
+    }
+    *this = std::move(made);
+}
+
 qint64 SeriesStore::lowerRow(double time) const
 {
     return std::lower_bound(m_times.begin(), m_times.end(), time) - m_times.begin();

@@ -38,9 +38,15 @@ public:
     // goes into its place in time order, after the rows of the same time. Returns the row, or -1
     // for a time that is not a finite number (nothing is added).
     qint64 addRow(double time, std::span<const float> values);
+    // The time column of columns assigned whole (SeriesColumn::assign), as many rows as they.
+    void assignTimes(std::vector<double> times) { m_times = std::move(times); }
     void reserve(qint64 rows);
     // Every point goes; the series stay.
     void clearPoints();
+    // Moves every point of one series by `days` (a device clock that was set wrong): the
+    // points keep their order, values, null points and labels; rows left without any point
+    // go.
+    void shiftSeries(int series, double days);
 
     // The first row whose time is at or after `time` / after `time` (rows() when none).
     qint64 lowerRow(double time) const;

@@ -1,6 +1,9 @@
 #include "acquisition/ui/sensor_list_model.h"
 #include "acquisition/ui/sensor_panel.h"
 #include "main_window_fixture.h"
+#include "recorders/recorder_layout_store.h"
+#include "recorders/ui/recorder_window.h"
+#include "recorders/ui/recorder_windows.h"
 #include "shell/ui/main_commands.h"
 
 #include <QAbstractButton>
@@ -284,7 +287,7 @@ TEST(MainWindowCommands, dataSourceAndLockDecideWhatCanBeUsed)
         EXPECT_EQ(enabled(commands.action(Command::DeleteDevices)), c.deleteDevice);
         EXPECT_EQ(commands.action(Command::Lock)->isChecked(), c.locked);
         // Parts of the program not built yet stay visible but off.
-        EXPECT_FALSE(enabled(commands.action(Command::OpenDataFile)));
+        EXPECT_TRUE(enabled(commands.action(Command::OpenDataFile)));
         EXPECT_FALSE(enabled(commands.action(Command::ControlPanel)));
     }
 }
@@ -381,7 +384,6 @@ TEST(MainWindowHandOver, handedFileIsOpenedByItsKind)
         const char* file;
         const char* says;
     } cases[] = {
-        {"day.vst", "*.vst"},
         {"copy.VSA", "архив"},
         {"copy.vsb", "архив"},
         {"notes.txt", "типа"},
@@ -399,6 +401,36 @@ TEST(MainWindowHandOver, handedFileIsOpenedByItsKind)
     rig.window->handOver(QString());
     EXPECT_EQ(rig.window->statusText(comm::StatusPanel::Activity), before);
     EXPECT_TRUE(rig.window->isVisible());
+
+    // A data file opens in a file view of the running window, named as the file is.
+    testing::writeFileBytes(rig.folder / "day.vst", "1 10.12.2026 9:00:00 ^1.1 5\r\n"
+                                                    "2 10.12.2026 9:01:00 ^1.1 6\r\n");
+    recorders::ui::RecorderWindows& windows = rig.window->recorderWindows();
+    rig.window->handOver(QString::fromStdString((rig.folder / "day.vst").string()));
+    ASSERT_TRUE(waitUntil(
+        [&] { return windows.count() == 1 && windows.windows()[0]->model().store().rows() == 2; }));
+    EXPECT_EQ(windows.windows()[0]->windowTitle(), QStringLiteral("day.vst"));
+    EXPECT_EQ(windows.windows()[0]->number(), 0);
+}
+
+TEST(MainWindowClose, aRunThatNeverPolledLeavesTheStoredLayoutsAlone)
+{
+    ScriptedAsker asker;
+    SimulatedController controller;
+    WindowRig rig{asker};
+    recorders::RecorderModel stored(3);
+    stored.view().caption = QStringLiteral("Самописец 3");
+    stored.view().timeAxis = {46366.1, 46366.2};
+    ASSERT_TRUE(recorders::RecorderLayoutStore(rig.configFile).save({&stored}).ok);
+    const QByteArray before = recorders::RecorderLayoutStore(rig.configFile).groupText();
+    ASSERT_FALSE(before.isEmpty());
+
+    rig.open(controller.station(rig.dataFolder()));
+    ASSERT_TRUE(rig.started());
+    rig.window->close();
+    ASSERT_TRUE(waitUntil([&] { return !rig.window->isVisible(); }));
+    EXPECT_EQ(recorders::RecorderLayoutStore(rig.configFile).groupText().toStdString(),
+              before.toStdString());
 }
 
 } // namespace

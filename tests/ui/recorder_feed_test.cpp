@@ -147,7 +147,7 @@ TEST_F(RecorderFeedTest, aFileViewAsksAboutTheGapAndLetsItsLinesGo)
     ASSERT_TRUE(waitUntil([&] { return view->model().store().rows() == 5; }));
     EXPECT_TRUE(asker.wasAsked(QStringLiteral("Период данных файла превышает")));
     EXPECT_EQ(view->number(), 0);
-    EXPECT_TRUE(view->model().ownLines().empty());
+    EXPECT_FALSE(view->model().hasOwnLines());
     EXPECT_TRUE(status[comm::StatusPanel::Records].endsWith(QStringLiteral(" c")));
     EXPECT_EQ(view->model().store().column(0).value(4), 4.0f); // joined after the doubling
     // Fitted: the whole span in view.

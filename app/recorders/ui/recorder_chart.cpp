@@ -29,6 +29,33 @@ QColor colourOf(quint32 value)
                   SeriesPalette::blue(value));
 }
 
+QFont fontOf(const FontLook& look, const QFont& fallback)
+{
+    QFont font = fallback;
+    if (!look.name.isEmpty())
+        font.setFamily(look.name);
+    font.setPointSize(std::max(look.size, 1));
+    font.setBold(look.bold);
+    font.setItalic(look.italic);
+    font.setUnderline(look.underline);
+    font.setStrikeOut(look.strikeOut);
+    return font;
+}
+
+FontLook lookOf(const QFont& font, quint32 colour)
+{
+    FontLook look;
+    look.name = font.family();
+    look.size =
+        font.pointSize() > 0 ? font.pointSize() : std::max(1, static_cast<int>(font.pointSizeF()));
+    look.colour = colour;
+    look.bold = font.bold();
+    look.italic = font.italic();
+    look.underline = font.underline();
+    look.strikeOut = font.strikeOut();
+    return look;
+}
+
 AxisRange rangeOf(const QCPAxis* axis)
 {
     return {axis->range().lower, axis->range().upper};
@@ -165,6 +192,53 @@ void RecorderChart::applyStyles()
     requestReplot();
 }
 
+std::pair<int, qint64> RecorderChart::curveAt(const QPoint& at) const
+{
+    for (RecorderCurve* found : m_curves) {
+        if (!found->visible())
+            continue;
+        const qint64 row = found->rowNear(at, kPointTolerance);
+        if (row >= 0)
+            return {found->series(), row};
+    }
+    return {-1, -1};
+}
+
+void RecorderChart::applyFonts(const std::optional<FontLook>& title,
+                               const std::optional<FontLook>& axes)
+{
+    if (title) {
+        m_title->setFont(fontOf(*title, m_title->font()));
+        m_title->setTextColor(colourOf(title->colour));
+        m_titleColour = title->colour;
+    }
+    if (axes) {
+        const QFont font = fontOf(*axes, xAxis->tickLabelFont());
+        const QColor colour = colourOf(axes->colour);
+        for (QCPAxis* axis : {xAxis, yAxis, yAxis2}) {
+            axis->setTickLabelFont(font);
+            axis->setLabelFont(font);
+            axis->setTickLabelColor(colour);
+            axis->setLabelColor(colour);
+        }
+        legend->setFont(font);
+        legend->setTextColor(colour);
+        m_axesColour = axes->colour;
+        layoutLegend();
+    }
+    requestReplot();
+}
+
+FontLook RecorderChart::titleFont() const
+{
+    return lookOf(m_title->font(), m_titleColour);
+}
+
+FontLook RecorderChart::axesFont() const
+{
+    return lookOf(yAxis->tickLabelFont(), m_axesColour);
+}
+
 RecorderCurve* RecorderChart::curve(int series) const
 {
     if (series < 0 || series >= static_cast<int>(m_curves.size()))
@@ -210,6 +284,7 @@ void RecorderChart::applyView()
     setRange(yAxis2, view.rightAxis);
     yAxis->setLabel(view.leftAxisTitle);
     yAxis2->setLabel(view.rightAxisTitle);
+    xAxis->setTickLabels(!view.timeLabelsHidden);
 
     const QColor background = colourOf(view.chartColour);
     setBackground(background);
@@ -333,7 +408,8 @@ void RecorderChart::layoutLegend()
     // A legend taller than a quarter of the chart would crowd the curves out; the sensor
     // list shows the same names in the same colours.
     const int rows = (legend->itemCount() + columns - 1) / columns;
-    const bool shown = rows > 0 && rows * (metrics.height() + 2) <= height() / 4;
+    const bool shown =
+        m_model.view().legendShown && rows > 0 && rows * (metrics.height() + 2) <= height() / 4;
     if (shown != m_legendShown) {
         m_legendShown = shown;
         arrangeTop();
@@ -426,8 +502,23 @@ void RecorderChart::mouseReleaseEvent(QMouseEvent* event)
         if ((at - m_pressAt).manhattanLength() >= kMinimumDrag) {
             storeView();
             emit viewChangedByUser();
+        } else if (event->button() == Qt::LeftButton &&
+                   !(event->modifiers() & Qt::ControlModifier)) {
+            // A plain click, not a drag: on a curve it opens the curve's dialog.
+            const auto [series, row] = curveAt(at);
+            if (series >= 0)
+                emit curveClicked(series, row);
         }
         return;
+    }
+    if (event->button() == Qt::LeftButton) {
+        const std::pair<QCPAxis*, int> axes[] = {{xAxis, 0}, {yAxis, 1}, {yAxis2, 2}};
+        for (const auto& [axis, id] : axes) {
+            if (axis->visible() && axis->getPartAt(at) != QCPAxis::spNone) {
+                emit axisClicked(id);
+                return;
+            }
+        }
     }
     QCustomPlot::mouseReleaseEvent(event);
 }

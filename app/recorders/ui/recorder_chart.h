@@ -5,6 +5,7 @@
 #include "recorders/recorder_model.h"
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <QPoint>
@@ -53,6 +54,12 @@ public:
     bool undoZoom();
 
     RecorderCurve* curve(int series) const;
+    // The series whose curve passes within a few pixels of `at`, and the row there; -1.
+    std::pair<int, qint64> curveAt(const QPoint& at) const;
+    // The fonts of the title and of the axes (their labels and titles, and the legend).
+    void applyFonts(const std::optional<FontLook>& title, const std::optional<FontLook>& axes);
+    FontLook titleFont() const;
+    FontLook axesFont() const;
     // The rows under each pixel column of a view, found once per replot for all curves.
     const CurveSampler::PixelRows& pixelRows(const CurveSampler::View& view);
 
@@ -60,6 +67,9 @@ signals:
     // The user zoomed or scrolled with the mouse; the model holds the new axes.
     void viewChangedByUser();
     void readoutChanged(const QString& text);
+    // A click on an axis (0 time, 1 left, 2 right), a plain left click on a curve.
+    void axisClicked(int axis);
+    void curveClicked(int series, qint64 row);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -116,6 +126,8 @@ private:
     bool m_curvesReplotQueued = false;
     bool m_titleShown = false;
     bool m_legendShown = true;
+    quint32 m_titleColour = 0;
+    quint32 m_axesColour = 0;
 
     struct PixelRowsKey
     {

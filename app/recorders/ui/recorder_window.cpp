@@ -7,6 +7,10 @@
 #include "recorders/ui/recorder_environment.h"
 #include "recorders/ui/recorder_list_view.h"
 #include "recorders/ui/recorder_row_model.h"
+#include "recorders/ui/schematic_view.h"
+#include "recorders/ui/visible_points_text.h"
+#include "recorders/ui/whole_table_model.h"
+#include "recorders/ui/whole_table_view.h"
 
 #include <algorithm>
 
@@ -20,6 +24,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -46,8 +51,9 @@ struct PlannedButton
     const char* icon;
 };
 
-// The view and export tools of the window that come with later work: shown, not usable yet.
-constexpr PlannedButton kPlannedButtons[] = {
+// The window's tools, in the tool bar's order. The export tools come with later work: shown,
+// not usable yet.
+constexpr PlannedButton kTools[] = {
     {"TntToolButton7", "таблица видимых точек", "table"},
     {"TntToolButton8", "вся таблица", "table"},
     {"TntToolButton1", "копировать для Excel, Блокнот и др.", "merge"},
@@ -56,7 +62,19 @@ constexpr PlannedButton kPlannedButtons[] = {
     {"TntToolButton5", "сохранить *.txt или *.xls", "save"},
     {"TntToolButton6", "Статистика и БПФ", "properties"},
     {"TntToolButton4", "настройки окна", "settings"},
+    {"TntToolButton13", "вписать схему установки", "fit-all"},
+    {"TntToolButton14", "таблицу двигать", "sidebar"},
 };
+
+bool isPlanned(const char* name)
+{
+    for (const char* planned :
+         {"TntToolButton2", "TntToolButton3", "TntToolButton5", "TntToolButton6"}) {
+        if (qstrcmp(name, planned) == 0)
+            return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -75,22 +93,15 @@ RecorderWindow::RecorderWindow(std::unique_ptr<RecorderModel> model,
     layout->setSpacing(0);
 
     buildToolBar();
-    m_progress = new QProgressBar(m_central);
-    m_progress->setObjectName(QStringLiteral("ProgressBar1"));
-    m_progress->setFixedHeight(4);
-    m_progress->setTextVisible(false);
-    m_progress->hide();
+    m_progressRow = buildProgressRow();
 
     m_chartArea = new QWidget(m_central);
     auto* grid = new QGridLayout(m_chartArea);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
-    m_chart = new RecorderChart(*m_model, m_chartArea);
-    m_chart->setReadoutFormat({environment.regional, environment.settings.significantDigits,
-                               environment.settings.decimals});
-    m_chart->setMinorTicks(environment.settings.minorTicks);
+    buildViews();
     grid->addWidget(buildLeftPanel(), 0, 0, 2, 1);
-    grid->addWidget(m_chart, 0, 1);
+    grid->addWidget(m_views, 0, 1);
     grid->addWidget(buildBottomPanel(), 1, 1);
     grid->addWidget(buildRightPanel(), 0, 2, 2, 1);
     grid->setColumnStretch(1, 1);
@@ -101,23 +112,35 @@ RecorderWindow::RecorderWindow(std::unique_ptr<RecorderModel> model,
     m_splitter->setObjectName(QStringLiteral("Splitter1"));
     m_splitter->setChildrenCollapsible(false);
     m_splitter->addWidget(m_chartArea);
-    m_splitter->addWidget(m_list);
+    m_splitter->addWidget(m_listArea);
     m_splitter->setStretchFactor(0, 1);
     m_splitter->setStretchFactor(1, 0);
+    connect(m_splitter, &QSplitter::splitterMoved, this, [this] {
+        // The user's list size is the window's from now on.
+        const QList<int> sizes = m_splitter->sizes();
+        ListPlacement& placement = m_model->view().placement;
+        placement.size = sizes.value(1, placement.size);
+        (placement.right ? m_model->view().listWidth : m_model->view().listHeight) = placement.size;
+    });
 
     layout->addWidget(m_toolBar);
-    layout->addWidget(m_progress);
+    layout->addWidget(m_progressRow);
     layout->addWidget(m_splitter, 1);
     setWidget(m_central);
     buildMenu();
     connectButtons();
+    connectTools();
 
     setWindowTitle(m_model->view().caption);
     rowsRebuilt();
     viewChanged();
     applyPlacement();
+    applyFonts();
+    applyLock();
+    applyProgramLock();
     setTimePanelShown(m_model->view().timePanelShown);
     retranslate();
+    applyButtonStates();
 }
 
 RecorderWindow::~RecorderWindow() = default;
@@ -132,12 +155,12 @@ void RecorderWindow::buildToolBar()
         m_model->view().circular ? core::ui::Icons::Chart : core::ui::Icons::Table;
     QAction* chart = m_toolBar->addAction(core::ui::Icons::icon(chartIcon), QString());
     chart->setObjectName(QStringLiteral("TntToolButton9"));
-    chart->setEnabled(false); // the chart is what the window shows
-    for (const PlannedButton& planned : kPlannedButtons) {
+    for (const PlannedButton& tool : kTools) {
         QAction* action =
-            m_toolBar->addAction(core::ui::Icons::named(QLatin1String(planned.icon)), QString());
-        action->setObjectName(QLatin1String(planned.name));
-        action->setEnabled(false);
+            m_toolBar->addAction(core::ui::Icons::named(QLatin1String(tool.icon)), QString());
+        action->setObjectName(QLatin1String(tool.name));
+        if (isPlanned(tool.name))
+            action->setEnabled(false);
     }
     m_toolBar->addSeparator();
     QAction* fit =
@@ -147,6 +170,46 @@ void RecorderWindow::buildToolBar()
         focusChart();
         fitAll();
     });
+}
+
+QWidget* RecorderWindow::buildProgressRow()
+{
+    auto* row = new QWidget(m_central);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    m_progress = new QProgressBar(row);
+    m_progress->setObjectName(QStringLiteral("ProgressBar1"));
+    m_progress->setFixedHeight(8);
+    m_progress->setTextVisible(false);
+    layout->addWidget(m_progress, 1);
+    auto* cancel = new QToolButton(row);
+    cancel->setObjectName(QStringLiteral("ProgressCancel"));
+    cancel->setAutoRaise(true);
+    cancel->setText(QStringLiteral("Прервать"));
+    connect(cancel, &QToolButton::clicked, this, &RecorderWindow::fillCancelRequested);
+    layout->addWidget(cancel);
+    row->hide();
+    return row;
+}
+
+void RecorderWindow::buildViews()
+{
+    m_views = new QStackedWidget(m_chartArea);
+    m_chart = new RecorderChart(*m_model, m_views);
+    m_chart->setReadoutFormat({m_environment.regional, m_environment.settings.significantDigits,
+                               m_environment.settings.decimals});
+    m_chart->setMinorTicks(m_environment.settings.minorTicks);
+    m_text = new VisiblePointsText(m_views);
+    m_grid = new WholeTableView(m_views);
+    m_grid->setTableModel(
+        new WholeTableModel(*m_model,
+                            {m_environment.regional, m_environment.settings.significantDigits,
+                             m_environment.settings.decimals},
+                            m_grid));
+    m_views->addWidget(m_chart);
+    m_views->addWidget(m_text);
+    m_views->addWidget(m_grid);
 }
 
 QToolButton* RecorderWindow::addButton(QWidget* panel, const char* name, const char* icon,
@@ -238,8 +301,17 @@ QWidget* RecorderWindow::buildBottomPanel()
 
 void RecorderWindow::buildList()
 {
+    m_listArea = new QStackedWidget(m_central);
     m_rows = new RecorderRowModel(*m_model, this);
-    m_list = new RecorderListView(m_central);
+    m_list = new RecorderListView(m_listArea);
+    m_schematic = new SchematicView(*m_model, m_listArea);
+    m_listArea->addWidget(m_list);
+    m_listArea->addWidget(m_schematic);
+    connect(m_schematic, &SchematicView::rowToggled, this, [this](int row, bool checked) {
+        rowPressed(row, checked, RecorderListRules::Spread::None, true);
+    });
+    connect(m_schematic, &SchematicView::menuRequested, this,
+            [this](const QPoint& at) { m_listMenu->popup(m_schematic->mapToGlobal(at)); });
     m_list->setModel(m_rows);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     QHeaderView* header = m_list->horizontalHeader();
@@ -267,12 +339,19 @@ void RecorderWindow::rowsRebuilt()
 void RecorderWindow::pointsReplaced()
 {
     m_chart->requestReplot();
+    if (m_shown == View::WholeTable)
+        static_cast<WholeTableModel*>(m_grid->model())->refresh();
+    else if (m_shown == View::VisiblePoints)
+        fillVisiblePoints();
 }
 
 void RecorderWindow::fed(const LiveFeed::Change& change)
 {
-    if (change.rows)
+    if (change.rows) {
         m_rows->rowsChanged(0, m_model->rowCount() - 1);
+        if (m_listArea->currentWidget() == m_schematic)
+            m_schematic->update();
+    }
     if (change.scrolled) {
         m_chart->applyView();
         return;
@@ -314,39 +393,54 @@ void RecorderWindow::viewChanged()
 
 void RecorderWindow::applyPlacement()
 {
-    const ListPlacement& placement = m_model->view().placement;
+    ListPlacement& placement = m_model->view().placement;
     m_splitter->setOrientation(placement.right ? Qt::Horizontal : Qt::Vertical);
     const bool wide = !placement.right;
     m_list->setColumnHidden(RecorderRowModel::AddressColumn, !wide);
     m_list->setColumnHidden(RecorderRowModel::NameColumn, !wide);
     const int total = placement.right ? m_splitter->width() : m_splitter->height();
     int size = placement.size;
-    if (placement.right) {
+    if (placement.right && !placement.stored) {
         int wanted = 0;
         for (const int column : {RecorderRowModel::CaptionColumn, RecorderRowModel::ValueColumn,
                                  RecorderRowModel::UnitsColumn})
             wanted += m_list->columnWidth(column);
         const int room = static_cast<int>(std::max(width(), 400) * kRightListShare);
         size = std::max(size, std::min(wanted + 6, room));
+        placement.size = size;
     }
+    (placement.right ? m_model->view().listWidth : m_model->view().listHeight) = size;
     m_splitter->setSizes({std::max(total - size, 1), size});
 }
 
 void RecorderWindow::showProgress(qint64 done, qint64 total, qint64 lineNumber)
 {
     if (total <= 0) {
-        m_progress->hide();
-        m_chart->show();
+        m_progressRow->hide();
         m_environment.status(comm::StatusPanel::Activity, QString());
         return;
     }
     // Progress bars hold ints: a share in thousandths.
     m_progress->setRange(0, 1000);
     m_progress->setValue(static_cast<int>(1000 * done / total));
-    m_progress->show();
+    m_progressRow->show();
     m_environment.status(comm::StatusPanel::Activity, m_environment.text(u"To_diagram") +
                                                           QLatin1Char(' ') +
                                                           QString::number(lineNumber));
+}
+
+void RecorderWindow::showLoading(qint64 done, qint64 total)
+{
+    if (total <= 0) {
+        m_progressRow->hide();
+        return;
+    }
+    m_progress->setRange(0, 1000);
+    m_progress->setValue(static_cast<int>(1000 * done / total));
+    m_progressRow->show();
+    m_environment.status(comm::StatusPanel::Activity,
+                         m_environment.text(u"Lo_dev") +
+                             QStringLiteral(" %1 %").arg(100 * done / total));
 }
 
 void RecorderWindow::setDormant(bool dormant)
@@ -377,16 +471,19 @@ void RecorderWindow::retranslate()
                 env.text(prefix + button->objectName() + QStringLiteral(".Hint"), hint));
     }
     const QString planned = env.text(u"TForm1.Planned.Hint");
-    for (const PlannedButton& button : kPlannedButtons) {
-        if (auto* action = m_toolBar->findChild<QAction*>(QLatin1String(button.name)))
-            action->setToolTip(
-                env.text(prefix + QLatin1String(button.name) + QStringLiteral(".Hint"),
-                         QString::fromUtf8(button.hint)) +
-                QStringLiteral(" (") + planned + QLatin1Char(')'));
+    for (const PlannedButton& button : kTools) {
+        QAction* action = toolAction(QLatin1String(button.name));
+        if (!action)
+            continue;
+        QString hint = env.text(prefix + QLatin1String(button.name) + QStringLiteral(".Hint"),
+                                QString::fromUtf8(button.hint));
+        if (isPlanned(button.name))
+            hint += QStringLiteral(" (") + planned + QLatin1Char(')');
+        action->setToolTip(hint);
     }
-    if (auto* fit = m_toolBar->findChild<QAction*>(QStringLiteral("TntToolButton11")))
+    if (QAction* fit = toolAction(QStringLiteral("TntToolButton11")))
         fit->setToolTip(env.text(u"TChildForm.TntToolButton11.Hint"));
-    if (auto* chart = m_toolBar->findChild<QAction*>(QStringLiteral("TntToolButton9")))
+    if (QAction* chart = toolAction(QStringLiteral("TntToolButton9")))
         chart->setToolTip(env.text(u"TChildForm.TntToolButton9.Hint"));
     m_autoscroll->setText(env.text(u"TChildForm.TntCheckBox1.Caption"));
     m_autoscroll->setToolTip(env.text(u"TChildForm.TntCheckBox1.Hint"));
@@ -398,6 +495,11 @@ void RecorderWindow::retranslate()
                 env.text(prefix + action->objectName() + QStringLiteral(".Caption"), russian));
     }
     setTimePanelShown(m_model->view().timePanelShown);
+}
+
+QAction* RecorderWindow::toolAction(const QString& objectName) const
+{
+    return m_toolBar->findChild<QAction*>(objectName);
 }
 
 void RecorderWindow::closeWithoutAsking()

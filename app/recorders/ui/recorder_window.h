@@ -5,15 +5,19 @@
 #include "recorders/recorder_model.h"
 
 #include <memory>
+#include <optional>
 
 #include <QMdiSubWindow>
+#include <QRect>
 #include <QString>
 
+class QAction;
 class QCheckBox;
 class QLabel;
 class QMenu;
 class QProgressBar;
 class QSplitter;
+class QStackedWidget;
 class QToolBar;
 class QToolButton;
 
@@ -22,18 +26,30 @@ namespace vostrand::recorders::ui {
 class RecorderChart;
 class RecorderListView;
 class RecorderRowModel;
+class SchematicView;
+class VisiblePointsText;
+class WholeTableView;
 struct RecorderEnvironment;
 
 // `TChildForm`: a recorder window in the main window's multiple-document area. The chart with
 // its value-axis panels (`Panel2` left, `Panel4` right) and time-axis panel (`Panel3`), the
-// sensor list (`MyListView`) below or beside it, the tool bar and the fill's progress bar.
-// It shows its RecorderModel and turns the user's input into changes of it; the controller
-// feeds it and fills it.
+// two tables that can take the chart's place, the sensor list (`MyListView`, or the rows over
+// the schematic) below or beside it, the tool bar and the fill's progress bar. It shows its
+// RecorderModel and turns the user's input into changes of it; the controller feeds it and
+// fills it.
 class RecorderWindow : public QMdiSubWindow
 {
     Q_OBJECT
 
 public:
+    // What takes the place of the chart.
+    enum class View
+    {
+        Chart,
+        VisiblePoints, // "таблица видимых точек"
+        WholeTable,    // "вся таблица"
+    };
+
     RecorderWindow(std::unique_ptr<RecorderModel> model, const RecorderEnvironment& environment,
                    QWidget* parent = nullptr);
     ~RecorderWindow() override;
@@ -44,6 +60,11 @@ public:
     bool isLive() const { return m_model->isLive(); }
     RecorderChart* chart() const { return m_chart; }
     RecorderListView* list() const { return m_list; }
+    SchematicView* schematic() const { return m_schematic; }
+    VisiblePointsText* visiblePointsText() const { return m_text; }
+    WholeTableView* wholeTable() const { return m_grid; }
+    View shownView() const { return m_shown; }
+    QAction* toolAction(const QString& objectName) const;
 
     // After the model's rows and series were made anew (and their points with them).
     void rowsRebuilt();
@@ -55,9 +76,18 @@ public:
     void viewChanged();
     // The list below (height) or beside (width) the chart, as the model says.
     void applyPlacement();
+    // The stored frame (position, size, maximised), kept within the area.
+    void applyFrame();
+    // The main window's "Закрепить настройки" as the settings say it now.
+    void applyProgramLock();
+    // Takes what the widgets show (frame, list sizes and columns, fonts) into the model, so
+    // that a companion or a stored layout keeps it.
+    void storeLook();
 
     // The fill's progress bar and status text; `total` 0 hides them.
     void showProgress(qint64 done, qint64 total, qint64 lineNumber);
+    // Reading a file for the window: the bar and a status text of its own.
+    void showLoading(qint64 done, qint64 total);
 
     // Economy mode: an inactive window keeps no points and hides its panels.
     void setDormant(bool dormant);
@@ -74,6 +104,20 @@ public:
     // Closing without the question (the program ends, the layout is kept).
     void closeWithoutAsking();
 
+    // The view in place of the chart ("график", "таблица видимых точек", "вся таблица").
+    void showView(View view);
+    // "копировать для Excel, Блокнот и др.": the chart's picture, or the text table.
+    void copyForOtherPrograms();
+    // The dialogs, for the clicks and buttons that open them.
+    void openAxisDialog(int axis); // 0 time, 1 left, 2 right
+    void openLineDialog(int series, qint64 row);
+    void openWindowSettings();
+    // The schematic background: choose a picture and show the rows over it.
+    void chooseSchematic();
+    void fitSchematic();   // "вписать схему установки"
+    void moveList();       // "таблицу двигать"
+    void showSimpleList(); // "Показывать простой список"
+
 signals:
     // A row caption was edited into `name` (already cleaned); the controller renames the
     // sensor in the tables for a live recorder.
@@ -83,21 +127,28 @@ signals:
     void windowClosed(vostrand::recorders::ui::RecorderWindow* window);
     // The user moved the time axis by hand: the controller stops nothing, the view stays.
     void viewChosen();
+    // The user asked to stop the fill or the reading of the file.
+    void fillCancelRequested();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // Construction.
     void buildToolBar();
+    QWidget* buildProgressRow();
     QWidget* buildLeftPanel();
     QWidget* buildRightPanel();
     QWidget* buildBottomPanel();
+    void buildViews();
     void buildList();
     void buildMenu();
     QToolButton* addButton(QWidget* panel, const char* name, const char* icon,
                            const char* russianHint);
     void connectButtons();
+    void connectTools();
 
     // Navigation.
     void moveTime(bool right);
@@ -112,27 +163,44 @@ private:
     void updateRightPanel();
     void showListMenu(const QPoint& at);
 
+    // Views and looks.
+    void fillVisiblePoints();
+    void applyButtonStates();
+    void applyFonts();
+    void applyLock();
+    void applySchematic();
+    void rightAxisMaybeFitted(bool rightBefore);
+
     std::unique_ptr<RecorderModel> m_model;
     const RecorderEnvironment& m_environment;
     bool m_dormant = false;
     bool m_askOnClose = true;
     bool m_fitWhenDataShows = false;
+    View m_shown = View::Chart;
+    QRect m_normalFrame; // the frame while not maximised
 
     QWidget* m_central = nullptr;
     QToolBar* m_toolBar = nullptr;
+    QWidget* m_progressRow = nullptr;
     QProgressBar* m_progress = nullptr;
     QSplitter* m_splitter = nullptr;
     QWidget* m_chartArea = nullptr;
+    QStackedWidget* m_views = nullptr;
     RecorderChart* m_chart = nullptr;
-    QWidget* m_leftPanel = nullptr;   // Panel2
-    QWidget* m_rightPanel = nullptr;  // Panel4
-    QWidget* m_bottomPanel = nullptr; // Panel3
-    QLabel* m_readout = nullptr;      // Label2
+    VisiblePointsText* m_text = nullptr; // RichEdit2
+    WholeTableView* m_grid = nullptr;    // ChartGrid1
+    QWidget* m_leftPanel = nullptr;      // Panel2
+    QWidget* m_rightPanel = nullptr;     // Panel4
+    QWidget* m_bottomPanel = nullptr;    // Panel3
+    QLabel* m_readout = nullptr;         // Label2
     QCheckBox* m_autoscroll = nullptr;
     QToolButton* m_panelToggle = nullptr; // SpeedButton11
+    QStackedWidget* m_listArea = nullptr;
     RecorderListView* m_list = nullptr;
+    SchematicView* m_schematic = nullptr;
     RecorderRowModel* m_rows = nullptr;
     QMenu* m_listMenu = nullptr;
+    int m_tabWidth = 50;
 };
 
 } // namespace vostrand::recorders::ui

@@ -6,6 +6,8 @@
 #include "recorders/ui/recorder_list_view.h"
 #include "recorders/ui/recorder_row_model.h"
 #include "recorders/ui/recorder_window.h"
+#include "recorders/ui/schematic_view.h"
+#include "recorders/ui/visible_points_text.h"
 #include "recorders/value_navigation.h"
 
 #include <QAction>
@@ -167,6 +169,9 @@ void RecorderWindow::rowPressed(int row, bool checked, RecorderListRules::Spread
 {
     if (!m_model->isValidRow(row))
         return;
+    // Pressing a row shows the chart again.
+    if (m_shown != View::Chart)
+        showView(View::Chart);
     const std::vector<int> changed = RecorderListRules::setChecked(*m_model, row, checked, spread);
     // A plain press (not the right button, which spreads) selects and highlights.
     if (!onCheckBox && spread == RecorderListRules::Spread::None)
@@ -175,6 +180,7 @@ void RecorderWindow::rowPressed(int row, bool checked, RecorderListRules::Spread
         m_rows->rowsChanged(*std::min_element(changed.begin(), changed.end()),
                             *std::max_element(changed.begin(), changed.end()));
     m_chart->applyStyles();
+    m_schematic->update();
     updateRightPanel();
 }
 
@@ -212,22 +218,21 @@ void RecorderWindow::buildMenu()
             [this] { m_chart->setTitleShown(!m_chart->titleShown()); });
     QAction* columns = add("ListMenuColumns", "Показывать колонки  в списке датчиков");
     columns->setCheckable(true);
-    connect(columns, &QAction::toggled, this,
-            [this](bool on) { m_list->horizontalHeader()->setVisible(on); });
-    QAction* simple = add("ListMenuSimple", "Показывать простой список");
-    connect(simple, &QAction::triggered, this, [this] {
-        m_model->view().options.set(WindowOption::Schematic, false);
-        m_list->setDragEnabled(false);
+    columns->setChecked(m_model->view().listColumnHeaders);
+    connect(columns, &QAction::toggled, this, [this](bool on) {
+        m_model->view().listColumnHeaders = on;
+        m_list->horizontalHeader()->setVisible(on);
     });
-    // The schematic background comes with the window dialogs.
+    QAction* simple = add("ListMenuSimple", "Показывать простой список");
+    connect(simple, &QAction::triggered, this, &RecorderWindow::showSimpleList);
     QAction* schematic = add("N3", "Показывать на фоне схемы установки");
-    schematic->setEnabled(false);
+    connect(schematic, &QAction::triggered, this, &RecorderWindow::chooseSchematic);
 }
 
 void RecorderWindow::showListMenu(const QPoint& at)
 {
     if (auto* title = m_listMenu->findChild<QAction*>(QStringLiteral("ListMenuTitle")))
-        title->setEnabled(m_chart->isVisible());
+        title->setEnabled(m_shown == View::Chart);
     m_listMenu->popup(m_list->viewport()->mapToGlobal(at));
 }
 

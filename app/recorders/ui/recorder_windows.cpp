@@ -93,6 +93,13 @@ std::vector<RecorderWindow*> RecorderWindows::windows() const
     return found;
 }
 
+QString RecorderWindows::dataFile() const
+{
+    if (!m_dataFile.isEmpty() || !m_snapshot)
+        return m_dataFile;
+    return m_snapshot->dataFile;
+}
+
 std::vector<int> RecorderWindows::liveNumbers() const
 {
     std::vector<int> numbers;
@@ -114,7 +121,20 @@ void RecorderWindows::feed(const acquisition::SnapshotPtr& snapshot)
         return;
     m_snapshot = snapshot;
     m_environment.settings = RecorderSettings::from(snapshot->settings);
-    if (snapshot->state == acquisition::PollingState::Stopped)
+    if (m_environment.settings.settingsLocked != m_locked) {
+        m_locked = m_environment.settings.settingsLocked;
+        for (RecorderWindow* window : windows())
+            window->applyProgramLock();
+    }
+    const bool polling = snapshot->state != acquisition::PollingState::Stopped;
+    if (polling != m_polling) {
+        m_polling = polling;
+        if (polling)
+            emit pollingStarted();
+        else
+            emit pollingStopped();
+    }
+    if (!polling)
         return;
     if (!snapshot->dataFile.isEmpty()) {
         if (!m_dataFile.isEmpty() && snapshot->dataFile != m_dataFile)
@@ -234,6 +254,14 @@ RecorderWindow* RecorderWindows::add(std::unique_ptr<RecorderModel> model)
     auto* window = new RecorderWindow(std::move(model), m_environment);
     window->resize(760, 500);
     m_area.addSubWindow(window);
+    connect(window, &RecorderWindow::fillCancelRequested, this, [this, window] {
+        if (auto found = m_fills.find(window); found != m_fills.end() && found->second->runner) {
+            found->second->runner.reset(); // stops and joins the fill
+            endFill(window);
+            if (!window->isLive())
+                window->closeWithoutAsking(); // a half-read file shows nothing worth keeping
+        }
+    });
     connect(window, &RecorderWindow::renamed, this,
             [this](const QString& address, const QString& name) {
                 m_station.renameSensor(address, name);
@@ -244,6 +272,7 @@ RecorderWindow* RecorderWindows::add(std::unique_ptr<RecorderModel> model)
     });
     connect(window, &RecorderWindow::windowClosed, this, &RecorderWindows::closed);
     window->show();
+    window->applyFrame();
     window->applyPlacement();
     emit windowCountChanged(count());
     return window;
@@ -255,7 +284,8 @@ void RecorderWindows::fill(RecorderWindow* window)
     made = std::make_unique<Fill>();
     made->started.start();
     if (!window->isLive()) {
-        fillReady(window, std::make_shared<const DataLines>(window->model().ownLines()));
+        std::shared_ptr<const DataLines> lines = window->model().takeOwnLines();
+        fillReady(window, lines ? std::move(lines) : std::make_shared<const DataLines>());
         return;
     }
     if (!m_environment.settings.loadPreviousLines) {
@@ -274,15 +304,35 @@ void RecorderWindows::fill(RecorderWindow* window)
 
 RecorderWindow* RecorderWindows::openRecorder(std::unique_ptr<RecorderModel> model)
 {
-    if (!model)
-        return nullptr;
-    RecorderWindow* window = add(std::move(model));
-    fill(window);
+    RecorderWindow* window = addWindow(std::move(model));
+    if (window)
+        fill(window);
     return window;
 }
 
-RecorderWindow* RecorderWindows::openFileView(std::vector<RecorderRow> rows, DataLines lines,
-                                              const QString& caption)
+RecorderWindow* RecorderWindows::addWindow(std::unique_ptr<RecorderModel> model)
+{
+    if (!model)
+        return nullptr;
+    const bool placed = model->view().frame.has_value();
+    RecorderWindow* window = add(std::move(model));
+    if (!placed)
+        arrange();
+    return window;
+}
+
+void RecorderWindows::startFill(RecorderWindow* window)
+{
+    if (window)
+        fill(window);
+}
+
+bool RecorderWindows::isFilling(const RecorderWindow* window) const
+{
+    return m_fills.find(const_cast<RecorderWindow*>(window)) != m_fills.end();
+}
+
+std::unique_ptr<RecorderModel> RecorderWindows::fileViewModel(const QString& caption) const
 {
     const RecorderSettings& settings = m_environment.settings;
     auto model = std::make_unique<RecorderModel>(0);
@@ -295,14 +345,27 @@ RecorderWindow* RecorderWindows::openFileView(std::vector<RecorderRow> rows, Dat
     view.options.set(WindowOption::MinorGrid, settings.minorGrid);
     view.placement = ListPlacement{true, ListPlacement::kRightWidth};
     view.timeAxis = TimeNavigation::initial(core::DateTime::now(), settings.timeAxisHours);
+    return model;
+}
+
+RecorderWindow* RecorderWindows::openFileView(std::vector<RecorderRow> rows, DataLines lines,
+                                              const QString& caption)
+{
+    return openFileView(std::move(rows), std::make_shared<const DataLines>(std::move(lines)),
+                        caption);
+}
+
+RecorderWindow* RecorderWindows::openFileView(std::vector<RecorderRow> rows,
+                                              std::shared_ptr<const DataLines> lines,
+                                              const QString& caption)
+{
+    const RecorderSettings& settings = m_environment.settings;
+    std::unique_ptr<RecorderModel> model = fileViewModel(caption);
     const std::vector<SeriesStyle> styles =
         SeriesFactory::forRows(rows, false, settings.coloursPerDevice, settings);
     model->setRows(std::move(rows), styles);
-    model->ownLines() = std::move(lines);
-    RecorderWindow* window = add(std::move(model));
-    fill(window);
-    arrange();
-    return window;
+    model->setOwnLines(std::move(lines));
+    return openRecorder(std::move(model));
 }
 
 void RecorderWindows::fillReady(RecorderWindow* window, std::shared_ptr<const DataLines> lines)
@@ -348,23 +411,25 @@ void RecorderWindows::fillFinished(RecorderWindow* window)
     }
     const qint64 elapsedMs = found->second->started.elapsed();
     endFill(window);
+    model.attachPendingLabels();
     if (!window->isLive())
         fileViewFilled(window, elapsedMs);
     else if (model.view().options.test(WindowOption::FitOnActivation))
         window->fitAll(); // option 2 on show: time first, then the values
     window->pointsReplaced();
+    emit filled(window);
 }
 
 void RecorderWindows::fileViewFilled(RecorderWindow* window, qint64 elapsedMs)
 {
     RecorderModel& model = window->model();
-    // The points hold the lines now.
-    model.ownLines().clear();
-    model.ownLines().shrink_to_fit();
-    model.view().placement =
-        ListPlacement::forSeries(model.rowCount(), ListPlacement::kFileViewThreshold);
+    // A stored placement holds; else fewer than 5 series put the list at the bottom.
+    if (!model.view().placement.stored)
+        model.view().placement =
+            ListPlacement::forSeries(model.rowCount(), ListPlacement::kFileViewThreshold);
     window->applyPlacement();
-    window->fitAll();
+    if (model.view().fitWhenFilled)
+        window->fitAll();
     m_environment.status(
         comm::StatusPanel::Records,
         QString::number(static_cast<double>(elapsedMs) / 1000.0, 'f', 1)
@@ -422,9 +487,10 @@ void RecorderWindows::activated(QMdiSubWindow* sub)
 
 void RecorderWindows::closed(RecorderWindow* window)
 {
-    m_fills.erase(window);
+    // The hook sees whether the window was still filling: such a window keeps no companion.
     if (m_beforeClose)
         m_beforeClose(*window);
+    m_fills.erase(window);
     // The window leaves the area only after this call.
     QTimer::singleShot(0, this, [this] { emit windowCountChanged(count()); });
 }
@@ -539,9 +605,9 @@ void RecorderWindows::retranslate()
 
 void RecorderWindows::closeAll()
 {
-    m_fills.clear();
     for (RecorderWindow* window : windows())
         window->closeWithoutAsking();
+    m_fills.clear();
 }
 
 } // namespace vostrand::recorders::ui

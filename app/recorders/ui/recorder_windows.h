@@ -81,6 +81,24 @@ public:
     // once the points hold them. For the opening of data files.
     RecorderWindow* openFileView(std::vector<RecorderRow> rows, DataLines lines,
                                  const QString& caption);
+    RecorderWindow* openFileView(std::vector<RecorderRow> rows,
+                                 std::shared_ptr<const DataLines> lines, const QString& caption);
+    // A window shown and not filled yet (a file still being read for it): startFill() fills
+    // it from its own lines, or from the current data-line list for a live recorder. A model
+    // with a stored frame keeps it; other windows are arranged as the new ones are.
+    RecorderWindow* addWindow(std::unique_ptr<RecorderModel> model);
+    void startFill(RecorderWindow* window);
+    bool isFilling(const RecorderWindow* window) const;
+    // The model a file view starts from: the settings' colours and axis titles, the list on
+    // the right, the time axis of a new window.
+    std::unique_ptr<RecorderModel> fileViewModel(const QString& caption) const;
+    const RecorderEnvironment& environment() const { return m_environment; }
+    RecorderStation& station() const { return m_station; }
+    QMdiArea& area() const { return m_area; }
+    // The last snapshot fed; null before the first.
+    const acquisition::SnapshotPtr& snapshot() const { return m_snapshot; }
+    // The data file the live recorders are fed from; during a rollover still the old one.
+    QString dataFile() const;
     // One live recorder of every active sensor's measured value (the demo's first window), a
     // time axis `minutes` wide so that curves show within the first minute, and the value axis
     // fitted once the data shows. Null before the first snapshot or without active sensors.
@@ -119,6 +137,11 @@ public:
 signals:
     // After a window opened or closed.
     void windowCountChanged(int count);
+    // After a window's fill placed its points (and the labels waiting for them).
+    void filled(vostrand::recorders::ui::RecorderWindow* window);
+    // The snapshots say polling started / stopped.
+    void pollingStarted();
+    void pollingStopped();
 
 private:
     struct Fill;
@@ -144,6 +167,8 @@ private:
     RecorderEnvironment m_environment;
     acquisition::SnapshotPtr m_snapshot;
     int m_lastPass = -1;
+    bool m_polling = false;
+    bool m_locked = false;
     QString m_dataFile;
     bool m_tiled = false;
     std::map<RecorderWindow*, std::unique_ptr<Fill>> m_fills;

@@ -44,7 +44,7 @@ constexpr bool kLocked = true;
 
 // Every command of the main window, in the order of Command.
 const CommandInfo kCommands[] = {
-    {Command::OpenDataFile, &Icons::openFile, {"MenuOpen"}, {"ToolButtonOpen"}, true},
+    {Command::OpenDataFile, &Icons::openFile, {"MenuOpen"}, {"ToolButtonOpen"}},
     {Command::OpenArchiveCopy, &Icons::archive, {"csvUSB1"}, {"ToolButtonUsb"}, true},
     {Command::ArchiveDownload,
      &Icons::download,

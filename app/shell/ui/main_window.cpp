@@ -10,6 +10,8 @@
 #include "network/data_server.h"
 #include "network/data_source_commands.h"
 #include "recorders/acquisition_recorder_station.h"
+#include "recorders/ui/data_file_opener.h"
+#include "recorders/ui/recorder_persistence.h"
 #include "recorders/ui/recorder_window.h"
 #include "recorders/ui/recorder_windows.h"
 #include "shell/main_window_rules.h"
@@ -120,6 +122,8 @@ void MainWindow::buildFrame()
                                                      m_setup.regional, this);
     m_recorders->setStatusSink(
         [this](comm::StatusPanel panel, const QString& text) { showStatus(panel, text); });
+    m_opener = new recorders::ui::DataFileOpener(*m_recorders, this);
+    m_persistence = new recorders::ui::RecorderPersistence(*m_recorders, m_setup.configFile, this);
     connect(m_recorders, &recorders::ui::RecorderWindows::windowCountChanged, this,
             [this](int count) {
                 m_commands->setRecorderCount(count);
@@ -171,7 +175,8 @@ void MainWindow::connectCommands()
     c.onTriggered(Command::Help, [this] { openHelp(); });
     c.onTriggered(Command::About, [this] { showAbout(); });
     c.onTriggered(Command::Exit, [this] { close(); });
-    c.onTriggered(Command::NewRecorder, [this] { m_recorders->newLiveRecorder(this); });
+    c.onTriggered(Command::OpenDataFile, [this] { m_opener->openWithDialog(this); });
+    c.onTriggered(Command::NewRecorder, [this] { m_persistence->addLiveRecorder(this); });
     c.onTriggered(Command::Synchronise, [this] { m_recorders->synchronise(); });
     c.onTriggered(Command::WindowList, [this] { showWindowList(); });
     c.onTriggered(Command::Tile, [this] { tileWindows(); });

@@ -30,8 +30,10 @@ class SensorPanel;
 namespace vostrand::recorders {
 class AcquisitionRecorderStation;
 namespace ui {
+class DataFileOpener;
+class RecorderPersistence;
 class RecorderWindows;
-}
+} // namespace ui
 } // namespace vostrand::recorders
 
 namespace vostrand::network {
@@ -96,6 +98,8 @@ public:
     MainCommands& commands() const { return *m_commands; }
     QMdiArea* mdiArea() const { return m_mdi; }
     recorders::ui::RecorderWindows& recorderWindows() const { return *m_recorders; }
+    recorders::ui::DataFileOpener& dataFileOpener() const { return *m_opener; }
+    recorders::ui::RecorderPersistence& recorderPersistence() const { return *m_persistence; }
     bool startupDone() const { return m_startupDone; }
     bool sensorPanelShown() const;
     acquisition::SnapshotPtr snapshot() const { return m_snapshot; }
@@ -190,6 +194,8 @@ private:
     QMdiArea* m_mdi = nullptr;
     std::unique_ptr<recorders::AcquisitionRecorderStation> m_recorderStation;
     recorders::ui::RecorderWindows* m_recorders = nullptr;
+    recorders::ui::DataFileOpener* m_opener = nullptr;
+    recorders::ui::RecorderPersistence* m_persistence = nullptr;
     bool m_firstRecorderOpened = false;
     QLabel* m_status[3] = {nullptr, nullptr, nullptr};
     QLabel* m_sourceLabel = nullptr; // TntLabel1

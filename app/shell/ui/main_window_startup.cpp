@@ -20,6 +20,8 @@
 #include "network/data_source_commands.h"
 #include "network/ui/command_line_window.h"
 #include "network/ui/server_device_list_dialog.h"
+#include "recorders/ui/data_file_opener.h"
+#include "recorders/ui/recorder_persistence.h"
 #include "recorders/ui/recorder_windows.h"
 #include "shell/main_window_rules.h"
 #include "shell/ui/main_commands.h"
@@ -185,11 +187,12 @@ void MainWindow::handOver(const QString& path)
     const HandOverKind kind = handOverKindOf(file);
     if (kind == HandOverKind::None)
         return;
+    // Paths are built from the file's own folder: the current folder stays as it is.
     const QFileInfo info(file);
     const QString name = QDir::toNativeSeparators(info.absoluteFilePath());
     switch (kind) {
     case HandOverKind::DataFile:
-        showStatus(comm::StatusPanel::Activity, m_lang.text(u"TForm1.NoFileView") + name);
+        m_opener->open(info.absoluteFilePath(), recorders::ui::DataFileOpener::Mode::Preset);
         break;
     case HandOverKind::TextArchive:
     case HandOverKind::BinaryArchive:
@@ -314,6 +317,7 @@ core::WindowLayout MainWindow::currentLayout() const
 void MainWindow::closeWithoutSaving()
 {
     m_closeNow = true;
+    m_persistence->setWriting(false);
     close();
 }
 
@@ -349,6 +353,9 @@ void MainWindow::closeEvent(QCloseEvent* event)
 void MainWindow::saveAndClose()
 {
     m_saving = true;
+    // The layouts while the recorders are open, then each window's companion as it closes.
+    m_persistence->saveLayouts();
+    m_recorders->closeAll();
     const core::WindowLayout layout = currentLayout();
     const bool panelShown = m_panelShown;
     const int panelWidth = m_panelWidth;

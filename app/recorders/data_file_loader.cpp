@@ -1,0 +1,218 @@
+#include "recorders/data_file_loader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <thread>
+#include <vector>
+
+#include <QFile>
+
+namespace vostrand::recorders {
+
+namespace {
+
+constexpr qint64 kChunk = 8 * 1024 * 1024;
+// Fewer lines than this are scanned on the calling thread alone.
+constexpr qint64 kLinesPerThread = 16384;
+constexpr qint64 kBatch = 4096;
+
+struct LineScan
+{
+    int groups = 0;
+    int kind = 1;
+};
+
+// The groups of one line and the highest value kind among them: a group is '^', the
+// address, and up to three values before the next '^' or the end of the line.
+LineScan scanLine(const char* data, qsizetype size)
+{
+    LineScan scan;
+    const char* const end = data + size;
+    const char* at =
+        static_cast<const char*>(std::memchr(data, '^', static_cast<std::size_t>(size)));
+    while (at) {
+        ++scan.groups;
+        const char* next = static_cast<const char*>(
+            std::memchr(at + 1, '^', static_cast<std::size_t>(end - at - 1)));
+        const char* groupEnd = next ? next : end;
+        // Tokens after '^': the address is the first.
+        int tokens = 0;
+        bool inToken = false;
+        for (const char* p = at + 1; p < groupEnd && tokens <= 3; ++p) {
+            const bool blank = *p == ' ';
+            if (!blank && !inToken)
+                ++tokens;
+            inToken = !blank;
+        }
+        if (tokens >= 4)
+            scan.kind = 3;
+        else if (tokens == 3 && scan.kind < 2)
+            scan.kind = 2;
+        at = next;
+    }
+    return scan;
+}
+
+struct RangeSummary
+{
+    int kind = 1;
+    int groups = 0;
+    qint64 line = -1;
+};
+
+void summariseRange(const DataLines& lines, qint64 first, qint64 last, const std::stop_token& stop,
+                    std::atomic<qint64>* done, RangeSummary& out)
+{
+    qint64 bytes = 0;
+    for (qint64 i = first; i < last; ++i) {
+        const QByteArray& line = lines[static_cast<std::size_t>(i)];
+        const LineScan scan = scanLine(line.constData(), line.size());
+        out.kind = std::max(out.kind, scan.kind);
+        if (out.line < 0 || scan.groups > out.groups) {
+            out.line = i;
+            out.groups = scan.groups;
+        }
+        bytes += line.size() + 1;
+        if ((i - first) % kBatch == kBatch - 1) {
+            if (done)
+                done->fetch_add(bytes, std::memory_order_relaxed);
+            bytes = 0;
+            if (stop.stop_requested())
+                return;
+        }
+    }
+    if (done)
+        done->fetch_add(bytes, std::memory_order_relaxed);
+}
+
+} // namespace
+
+DataFileLoader::DataFileLoader(QString fileName)
+    : m_fileName(std::move(fileName))
+    , m_result(core::FileResult::success(m_fileName))
+{}
+
+DataLines DataFileLoader::splitLines(const QByteArray& bytes)
+{
+    DataLines lines;
+    const char* const data = bytes.constData();
+    const qsizetype size = bytes.size();
+    qsizetype start = 0;
+    qsizetype i = 0;
+    while (i < size) {
+        const void* found = std::memchr(data + i, '\n', static_cast<std::size_t>(size - i));
+        const qsizetype lf = found ? static_cast<const char*>(found) - data : size;
+        // A lone CR inside the stretch ends a line too.
+        const void* cr = std::memchr(data + i, '\r', static_cast<std::size_t>(lf - i));
+        if (cr) {
+            const qsizetype at = static_cast<const char*>(cr) - data;
+            lines.push_back(QByteArray::fromRawData(data + start, at - start));
+            i = (at + 1 < size && data[at + 1] == '\n') ? at + 2 : at + 1;
+            start = i;
+            continue;
+        }
+        if (lf >= size)
+            break;
+        lines.push_back(QByteArray::fromRawData(data + start, lf - start));
+        i = lf + 1;
+        start = i;
+    }
+    if (start < size)
+        lines.push_back(QByteArray::fromRawData(data + start, size - start));
+    return lines;
+}
+
+DataFileSummary DataFileLoader::summarise(const DataLines& lines, const std::stop_token& stop,
+                                          std::atomic<qint64>* done)
+{
+    const auto total = static_cast<qint64>(lines.size());
+    const qint64 threads = std::clamp<qint64>(total / kLinesPerThread, 1,
+                                              std::max(1u, std::thread::hardware_concurrency()));
+    const qint64 chunk = (total + threads - 1) / threads;
+    std::vector<RangeSummary> parts(static_cast<std::size_t>(threads));
+    {
+        std::vector<std::jthread> helpers;
+        for (qint64 t = 1; t < threads; ++t) {
+            const qint64 first = t * chunk;
+            const qint64 last = std::min(total, first + chunk);
+            helpers.emplace_back([&lines, first, last, &stop, done, &parts, t] {
+                summariseRange(lines, first, last, stop, done, parts[static_cast<std::size_t>(t)]);
+            });
+        }
+        summariseRange(lines, 0, std::min(total, chunk), stop, done, parts[0]);
+    }
+    DataFileSummary summary;
+    summary.lines = total;
+    for (const RangeSummary& part : parts) {
+        summary.highestKind = std::max(summary.highestKind, part.kind);
+        // Parts come in line order: a later part wins only with more groups.
+        if (part.line >= 0 &&
+            (summary.referenceLine < 0 || part.groups > summary.referenceGroups)) {
+            summary.referenceLine = part.line;
+            summary.referenceGroups = part.groups;
+        }
+    }
+    return summary;
+}
+
+bool DataFileLoader::read(const std::stop_token& stop, QByteArray& bytes)
+{
+    QFile file(m_fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_result = core::FileResult::failure(m_fileName, file.errorString());
+        return false;
+    }
+    const qint64 size = file.size();
+    m_total.store(2 * std::max<qint64>(size, 1), std::memory_order_relaxed);
+    bytes.resize(size);
+    qint64 got = 0;
+    while (true) {
+        if (stop.stop_requested())
+            return false;
+        if (got == bytes.size()) // a file that grows while it is read
+            bytes.resize(got + kChunk);
+        const qint64 wanted = std::min<qint64>(kChunk, bytes.size() - got);
+        const qint64 n = file.read(bytes.data() + got, wanted);
+        if (n < 0) {
+            m_result = core::FileResult::failure(m_fileName, file.errorString());
+            return false;
+        }
+        if (n == 0)
+            break;
+        got += n;
+        m_done.fetch_add(n, std::memory_order_relaxed);
+    }
+    bytes.resize(got);
+    m_total.store(2 * std::max<qint64>(got, 1), std::memory_order_relaxed);
+    return true;
+}
+
+DataFileLoader::Outcome DataFileLoader::run(std::stop_token stop)
+{
+    auto bytes = std::make_shared<QByteArray>();
+    try {
+        if (!read(stop, *bytes))
+            return stop.stop_requested() ? Outcome::Cancelled : Outcome::Failed;
+        auto* lines = new DataLines(splitLines(*bytes));
+        // The lines are views into the buffer: it lives as long as they do.
+        m_lines = std::shared_ptr<const DataLines>(lines,
+                                                   [bytes](const DataLines* made) { delete made; });
+    } catch (const std::bad_alloc&) {
+        m_lines.reset();
+        m_result = core::FileResult::failure(m_fileName, QStringLiteral("is too large for the "
+                                                                        "memory available"));
+        return Outcome::Failed;
+    }
+    bytes.reset();
+    m_done.store(m_total.load() / 2, std::memory_order_relaxed);
+    m_summary = summarise(*m_lines, stop, &m_done);
+    if (stop.stop_requested()) {
+        m_lines.reset();
+        return Outcome::Cancelled;
+    }
+    m_done.store(m_total.load(), std::memory_order_relaxed);
+    return Outcome::Loaded;
+}
+
+} // namespace vostrand::recorders

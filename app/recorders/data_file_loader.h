@@ -1,0 +1,73 @@
+#pragma once
+
+#include "core/text_codec.h"
+#include "recorders/recorder_fill.h"
+
+#include <atomic>
+#include <memory>
+#include <stop_token>
+
+#include <QByteArray>
+#include <QString>
+
+namespace vostrand::recorders {
+
+// What a data file's lines tell before any row is made for them.
+struct DataFileSummary
+{
+    qint64 lines = 0;
+    // 1: only measured values; 2: some group has a setpoint value; 3: some group has a power
+    // value (the second and the third value after a group's address).
+    int highestKind = 1;
+    // The first line with the most '^' groups; -1 without lines.
+    qint64 referenceLine = -1;
+    int referenceGroups = 0;
+};
+
+// Reads a data table file whole for a file view, off the application's thread: the bytes in
+// one buffer, the lines as views into it (the buffer goes when the last holder of the lines
+// lets them go), and a scan of every line for its groups and value kinds, in parallel. The
+// file is only read, never changed; progress can be read from any thread and a stop request
+// ends the work within a few megabytes.
+class DataFileLoader
+{
+public:
+    enum class Outcome
+    {
+        Loaded,
+        Cancelled,
+        Failed,
+    };
+
+    explicit DataFileLoader(QString fileName);
+
+    Outcome run(std::stop_token stop = {});
+
+    // Any thread: work done so far out of workTotal() (bytes read, then bytes scanned).
+    qint64 workDone() const { return m_done.load(std::memory_order_relaxed); }
+    qint64 workTotal() const { return m_total.load(std::memory_order_relaxed); }
+
+    const QString& fileName() const { return m_fileName; }
+    const core::FileResult& result() const { return m_result; }
+    const DataFileSummary& summary() const { return m_summary; }
+    std::shared_ptr<const DataLines> lines() const { return m_lines; }
+
+    // The summary of lines already split (tests, other readers of record lines).
+    static DataFileSummary summarise(const DataLines& lines, const std::stop_token& stop = {},
+                                     std::atomic<qint64>* done = nullptr);
+    // Splits at CR LF, LF or a lone CR; the last line needs no end. The views point into
+    // `bytes`, which must outlive them.
+    static DataLines splitLines(const QByteArray& bytes);
+
+private:
+    bool read(const std::stop_token& stop, QByteArray& bytes);
+
+    QString m_fileName;
+    std::atomic<qint64> m_done{0};
+    std::atomic<qint64> m_total{0};
+    core::FileResult m_result;
+    DataFileSummary m_summary;
+    std::shared_ptr<const DataLines> m_lines;
+};
+
+} // namespace vostrand::recorders

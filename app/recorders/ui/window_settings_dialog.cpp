@@ -1,0 +1,286 @@
+#include "recorders/ui/window_settings_dialog.h"
+
+#include "core/date_time.h"
+#include "recorders/series_palette.h"
+#include "recorders/ui/recorder_environment.h"
+#include "recorders/window_settings_rules.h"
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace vostrand::recorders::ui {
+
+namespace {
+
+QString limitText(double value, QChar separator)
+{
+    QString text = QString::number(value, 'f', 3);
+    text.replace(QLatin1Char('.'), separator);
+    return text;
+}
+
+QFont fontOf(const FontLook& look)
+{
+    QFont font(look.name);
+    font.setPointSize(std::max(look.size, 1));
+    font.setBold(look.bold);
+    font.setItalic(look.italic);
+    font.setUnderline(look.underline);
+    font.setStrikeOut(look.strikeOut);
+    return font;
+}
+
+FontLook lookOf(const QFont& font, quint32 colour)
+{
+    return {font.family(),   std::max(font.pointSize(), 1),
+            colour,          font.bold(),
+            font.italic(),   font.underline(),
+            font.strikeOut()};
+}
+
+} // namespace
+
+QStringList WindowSettingsDialog::optionCaptions()
+{
+    return {QStringLiteral("Логарифмический масштаб левой оси"),
+            QStringLiteral("Показывать текущие "),
+            QStringLiteral("При активации вписать все графики в окно"),
+            QStringLiteral("Показ мелкой сетки по отметкам нижней оси"),
+            QStringLiteral("На график выводить все точки (а не только видимые)"),
+            QStringLiteral("Прорисовка графиков только в активном окне (экономия)"),
+            QStringLiteral("Логарифмический масштаб правой оси"),
+            QStringLiteral("Координаты мыши:  показ отклонений от начала координат"),
+            QStringLiteral("Показывать датчики на схеме установки")};
+}
+
+QStringList WindowSettingsDialog::intervalItems()
+{
+    return {QStringLiteral("Оставить"), QStringLiteral("1 час"),   QStringLiteral("2 часа"),
+            QStringLiteral("4 часа"),   QStringLiteral("8 часов"), QStringLiteral("Сутки"),
+            QStringLiteral("Неделя"),   QStringLiteral("Месяц"),   QStringLiteral("Год")};
+}
+
+WindowSettingsDialog::WindowSettingsDialog(const RecorderView& view,
+                                           const RecorderEnvironment& environment, QWidget* parent)
+    : QDialog(parent)
+    , m_separator(environment.regional.decimalSeparator())
+    , m_chartColour(view.chartColour)
+    , m_gridColour(view.gridColour)
+    , m_titleFont(view.titleFont.value_or(FontLook{}))
+    , m_axesFont(view.axesFont.value_or(FontLook{}))
+    , m_listFont(view.listFont.value_or(FontLook{}))
+{
+    setObjectName(QStringLiteral("TOKBottomDlg4"));
+    const auto text = [&environment](const char* key, const char* russian) {
+        return environment.text(QString::fromLatin1(key), QString::fromUtf8(russian));
+    };
+    setWindowTitle(text("TOKBottomDlg4.Caption", "Настройка окна"));
+    auto* layout = new QVBoxLayout(this);
+    auto* grid = new QGridLayout;
+    layout->addLayout(grid);
+
+    m_options = new QListWidget(this);
+    m_options->setObjectName(QStringLiteral("CheckListBox1"));
+    const QStringList captions = optionCaptions();
+    for (int i = 0; i < captions.size(); ++i) {
+        auto* item = new QListWidgetItem(
+            environment.text(QStringLiteral("TChildForm.CheckListBox2.Item%1").arg(i), captions[i]),
+            m_options);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        item->setCheckState(view.options.at(i) ? Qt::Checked : Qt::Unchecked);
+    }
+    connect(m_options, &QListWidget::itemChanged, this, &WindowSettingsDialog::optionChanged);
+    grid->addWidget(m_options, 0, 0, 1, 2);
+
+    auto* left = new QFormLayout;
+    auto* right = new QFormLayout;
+    grid->addLayout(left, 1, 0);
+    grid->addLayout(right, 1, 1);
+    m_caption = new QLineEdit(view.caption, this);
+    m_caption->setObjectName(QStringLiteral("Edit1"));
+    left->addRow(text("TOKBottomDlg4.Edit1", "Заголовок окна"), m_caption);
+    m_title = new QPlainTextEdit(view.chartTitle.join(u'\n'), this);
+    m_title->setObjectName(QStringLiteral("Memo1"));
+    m_title->setMaximumHeight(70);
+    left->addRow(text("TOKBottomDlg4.Memo1", "Заголовок графика"), m_title);
+    m_centred = new QCheckBox(text("TOKBottomDlg4.CheckBox2", "по центру"), this);
+    m_centred->setObjectName(QStringLiteral("CheckBox2"));
+    m_centred->setToolTip(text("TOKBottomDlg4.CheckBox2.Hint",
+                               "для длинных строк не применяйте выравнивание по центру "));
+    m_centred->setChecked(view.chartTitleCentred);
+    left->addRow(m_centred,
+                 fontButton(text("TOKBottomDlg4.TitleFont", "Шрифт заголовка"), m_titleFont));
+    m_legend = new QCheckBox(text("TOKBottomDlg4.CheckBox3", "показ легенды"), this);
+    m_legend->setObjectName(QStringLiteral("CheckBox3"));
+    m_legend->setChecked(view.legendShown);
+    left->addRow(m_legend);
+    m_leftTitle = new QLineEdit(view.leftAxisTitle, this);
+    m_rightTitle = new QLineEdit(view.rightAxisTitle, this);
+    left->addRow(text("TOKBottomDlg4.LeftTitle", "Подпись левой оси"), m_leftTitle);
+    left->addRow(text("TOKBottomDlg4.RightTitle", "Подпись правой оси"), m_rightTitle);
+    m_start = new QDateTimeEdit(core::DateTime::toDateTime(view.timeAxis.min), this);
+    m_start->setObjectName(QStringLiteral("DateTimePicker1"));
+    m_start->setDisplayFormat(QStringLiteral("dd.MM.yyyy HH:mm"));
+    m_start->setCalendarPopup(true);
+    left->addRow(text("TOKBottomDlg4.Start", "Ось времени: Начало"), m_start);
+    m_interval = new QComboBox(this);
+    m_interval->setObjectName(QStringLiteral("ComboBox1"));
+    m_interval->setEditable(true);
+    m_interval->addItems(intervalItems());
+    m_interval->setToolTip(text("TOKBottomDlg4.ComboBox1.Hint", "можно вписать в минутах"));
+    left->addRow(text("TOKBottomDlg4.Interval", "Интервал"), m_interval);
+
+    m_leftMax = new QLineEdit(limitText(view.leftAxis.max, m_separator), this);
+    m_leftMin = new QLineEdit(limitText(view.leftAxis.min, m_separator), this);
+    m_rightMax = new QLineEdit(limitText(view.rightAxis.max, m_separator), this);
+    m_rightMin = new QLineEdit(limitText(view.rightAxis.min, m_separator), this);
+    right->addRow(text("TOKBottomDlg4.LeftMax", "Левая ось Max"), m_leftMax);
+    right->addRow(text("TOKBottomDlg4.LeftMin", "Левая ось Min"), m_leftMin);
+    right->addRow(text("TOKBottomDlg4.RightMax", "Правая ось Max"), m_rightMax);
+    right->addRow(text("TOKBottomDlg4.RightMin", "Правая ось Min"), m_rightMin);
+    right->addRow(colourButton(text("TOKBottomDlg4.Background", "Цвет фона"), m_chartColour));
+    right->addRow(colourButton(text("TOKBottomDlg4.Grid", "Цвет сетки"), m_gridColour));
+    right->addRow(
+        fontButton(text("TOKBottomDlg4.AxesFont", "надписей на осях и шрифт легенды"), m_axesFont));
+    right->addRow(fontButton(text("TOKBottomDlg4.ListFont", "Шрифт в окне датчиков"), m_listFont));
+    m_schematic = new QLineEdit(view.schematicPath, this);
+    m_schematic->setObjectName(QStringLiteral("Edit4"));
+    m_chooseSchematic =
+        new QPushButton(text("TOKBottomDlg4.Scheme", "Выбрать схему установки (*.bmp)"), this);
+    connect(m_chooseSchematic, &QPushButton::clicked, this, [this, &environment] {
+        const QString chosen = QFileDialog::getOpenFileName(
+            this, QStringLiteral("Выбор схемы установки"), environment.settings.dataFolder,
+            QStringLiteral("Рисунки - bmp (*.bmp);;* (*)"));
+        if (!chosen.isEmpty())
+            m_schematic->setText(chosen);
+    });
+    right->addRow(m_chooseSchematic);
+    right->addRow(m_schematic);
+    m_lock = new QCheckBox(
+        text("TOKBottomDlg4.TntCheckBox1", "закрепить настройки графика и датчиков"), this);
+    m_lock->setObjectName(QStringLiteral("TntCheckBox1"));
+    m_lock->setChecked(view.locked);
+    layout->addWidget(m_lock);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+    optionChanged();
+}
+
+QPushButton* WindowSettingsDialog::fontButton(const QString& caption, FontLook& font)
+{
+    auto* button = new QPushButton(caption, this);
+    connect(button, &QPushButton::clicked, this, [this, &font] {
+        bool ok = false;
+        const QFont chosen = QFontDialog::getFont(&ok, fontOf(font), this);
+        if (ok)
+            font = lookOf(chosen, font.colour);
+    });
+    return button;
+}
+
+QPushButton* WindowSettingsDialog::colourButton(const QString& caption, quint32& colour)
+{
+    auto* button = new QPushButton(caption, this);
+    connect(button, &QPushButton::clicked, this, [this, &colour] {
+        const QColor chosen =
+            QColorDialog::getColor(QColor(SeriesPalette::red(colour), SeriesPalette::green(colour),
+                                          SeriesPalette::blue(colour)),
+                                   this);
+        if (chosen.isValid())
+            colour = static_cast<quint32>(chosen.red()) |
+                     static_cast<quint32>(chosen.green()) << 8 |
+                     static_cast<quint32>(chosen.blue()) << 16;
+    });
+    return button;
+}
+
+void WindowSettingsDialog::setColours(quint32 chart, quint32 grid)
+{
+    m_chartColour = chart;
+    m_gridColour = grid;
+}
+
+void WindowSettingsDialog::setFonts(const FontLook& title, const FontLook& axes,
+                                    const FontLook& list)
+{
+    m_titleFont = title;
+    m_axesFont = axes;
+    m_listFont = list;
+}
+
+void WindowSettingsDialog::optionChanged()
+{
+    const bool schematic = m_options->item(8)->checkState() == Qt::Checked;
+    // The schematic needs current values in the rows: option 8 forces option 1.
+    if (schematic && m_options->item(1)->checkState() != Qt::Checked)
+        m_options->item(1)->setCheckState(Qt::Checked);
+    m_chooseSchematic->setEnabled(schematic);
+}
+
+void WindowSettingsDialog::apply(RecorderView& view) const
+{
+    view.legendShown = m_legend->isChecked();
+    view.caption = m_caption->text();
+    view.gridColour = m_gridColour;
+    view.chartColour = m_chartColour;
+    view.titleFont = m_titleFont;
+    view.chartTitleCentred = m_centred->isChecked();
+    view.chartTitle = m_title->toPlainText().split(u'\n');
+    if (view.chartTitle.size() == 1 && view.chartTitle.front().isEmpty())
+        view.chartTitle.clear();
+    view.axesFont = m_axesFont;
+    view.listFont = m_listFont;
+    view.locked = m_lock->isChecked();
+
+    const auto limit = [this](const QLineEdit* box) {
+        return WindowSettingsRules::number(box->text(), m_separator);
+    };
+    for (const auto& [axis, maxBox, minBox] :
+         {std::tuple{&view.leftAxis, m_leftMax, m_leftMin},
+          std::tuple{&view.rightAxis, m_rightMax, m_rightMin}}) {
+        AxisRange made = *axis;
+        if (const auto max = limit(maxBox))
+            made.max = *max;
+        if (const auto min = limit(minBox))
+            made.min = *min;
+        if (made.max >= made.min)
+            *axis = made;
+    }
+
+    const QString chosen = m_interval->currentText();
+    const auto item = static_cast<int>(intervalItems().indexOf(chosen));
+    const double width =
+        WindowSettingsRules::intervalDays(item < 0 ? 0 : item, chosen, view.timeAxis.width());
+    view.timeAxis =
+        WindowSettingsRules::timeAxisFrom(core::DateTime::toDays(m_start->dateTime()), width);
+
+    view.leftAxisTitle = m_leftTitle->text();
+    view.rightAxisTitle = m_rightTitle->text();
+    WindowOptions options;
+    for (int i = 0; i < WindowOptions::kCount; ++i)
+        options.setAt(i, m_options->item(i)->checkState() == Qt::Checked);
+    if (options.test(WindowOption::LeftLogarithmic))
+        view.leftAxis = WindowSettingsRules::logarithmicLimits(view.leftAxis);
+    if (options.test(WindowOption::RightLogarithmic))
+        view.rightAxis = WindowSettingsRules::logarithmicLimits(view.rightAxis);
+    view.schematicPath = m_schematic->text();
+    view.options = options;
+}
+
+} // namespace vostrand::recorders::ui

@@ -1,0 +1,254 @@
+// Opening data files into file views, in one run:
+//  - a 1,000,000-line file of 16 sensors with T, SP and Pw (about 390 MB, made by
+//    make_data_file.py): read, scanned and filled as the open command does it (rows from the
+//    reference line, 48 series), against pandas.read_csv(path, sep=' ', header=None,
+//    encoding='cp1251') on the same file in a child process (target: at least 5 times faster);
+//    the peak of this process' memory over its size before, against the file's size (target:
+//    at most 2 times);
+//  - a month file (2,600,000 lines of 8 sensors) opened through the open command into a window
+//    offscreen: the time until the first drawn picture of its curves, and the longest stall of
+//    the event loop meanwhile (the window never freezes).
+// Prints figures; asserts nothing.
+//
+//   vostrand_bench_file_open [--file FILE] [--month FILE] [--keep] [--no-pandas] [--no-month]
+// Without files, make_data_file.py writes them into a temporary folder (and --keep keeps them).
+#include "core/lang.h"
+#include "core/ui/message_asker.h"
+#include "recorders/data_file_loader.h"
+#include "recorders/data_file_rows.h"
+#include "recorders/recorder_fill.h"
+#include "recorders/recorder_station.h"
+#include "recorders/ui/data_file_opener.h"
+#include "recorders/ui/recorder_chart.h"
+#include "recorders/ui/recorder_window.h"
+#include "recorders/ui/recorder_windows.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+using namespace vostrand;
+using namespace vostrand::recorders;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kMonthLines = 2'600'000;
+constexpr int kMonthSensors = 8;
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// A value of /proc/self/status in kB (VmRSS, VmHWM); 0 where there is none.
+qint64 statusKb(const char* key)
+{
+    QFile file(QStringLiteral("/proc/self/status"));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(static_cast<qsizetype>(qstrlen(key)))
+                .trimmed()
+                .split(' ')
+                .value(0)
+                .toLongLong();
+    }
+    return 0;
+}
+
+// Debian's interpreter, which has python3-pandas; another one first in PATH may lack it.
+QString python()
+{
+    const QString debian =
+        QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
+    return debian.isEmpty() ? QStringLiteral("python3") : debian;
+}
+
+QString script(const char* name)
+{
+    return QStringLiteral(VOSTRAND_BENCH_SOURCE_DIR "/") + QLatin1String(name);
+}
+
+bool makeFile(const QString& path, int lines, int sensors)
+{
+    std::printf("writing %s (%d lines of %d sensors) ...\n", qPrintable(path), lines, sensors);
+    std::fflush(stdout);
+    QProcess maker;
+    maker.setProcessChannelMode(QProcess::ForwardedChannels);
+    maker.start(python(),
+                {script("make_data_file.py"), path, QStringLiteral("--lines"),
+                 QString::number(lines), QStringLiteral("--sensors"), QString::number(sensors)});
+    return maker.waitForFinished(-1) && maker.exitCode() == 0;
+}
+
+// The seconds pandas takes for read_csv, as the child measures them; negative without pandas.
+double pandasSeconds(const QString& path)
+{
+    QProcess child;
+    child.start(python(),
+                {QStringLiteral("-c"),
+                 QStringLiteral("import sys, time, pandas\n"
+                                "t = time.perf_counter()\n"
+                                "frame = pandas.read_csv(sys.argv[1], sep=' ', header=None, "
+                                "encoding='cp1251')\n"
+                                "print(time.perf_counter() - t, frame.shape[0])\n"),
+                 path});
+    if (!child.waitForFinished(-1) || child.exitCode() != 0) {
+        std::printf("pandas: %s\n", child.readAllStandardError().constData());
+        return -1.0;
+    }
+    const QList<QByteArray> words = child.readAllStandardOutput().trimmed().split(' ');
+    std::printf("pandas.read_csv: %s s, %s rows\n", words.value(0).constData(),
+                words.value(1).constData());
+    return words.value(0).toDouble();
+}
+
+// The open command's work without a window: read and scan, rows from the reference line, the
+// fill of every series.
+double ourOpen(const QString& path, qint64& points)
+{
+    const auto start = Clock::now();
+    DataFileLoader loader(path);
+    if (loader.run() != DataFileLoader::Outcome::Loaded) {
+        std::printf("cannot read %s\n", qPrintable(path));
+        return -1.0;
+    }
+    const DataFileSummary summary = loader.summary();
+    std::shared_ptr<const DataLines> lines = loader.lines();
+    const std::vector<RecorderRow> rows =
+        DataFileRows::fromReferenceLine((*lines)[static_cast<std::size_t>(summary.referenceLine)],
+                                        summary.highestKind, QStringLiteral("Датчик"));
+    const double read = secondsSince(start);
+    FillRequest request;
+    request.rows = RecorderFill::targetsOf(rows);
+    request.fileView = true;
+    RecorderFill fill(std::move(request), std::move(lines));
+    lines.reset();
+    fill.run();
+    const FillResult result = fill.takeResult();
+    const double all = secondsSince(start);
+    points = result.store.rows() * result.store.seriesCount();
+    std::printf("ours: %.3f s (read and scan %.3f s, fill %.3f s), %zu series, %lld rows\n", all,
+                read, all - read, rows.size(), static_cast<long long>(result.store.rows()));
+    return all;
+}
+
+class NoLines : public RecorderStation
+{
+public:
+    void readDataLines(LinesReady ready) override { ready(std::make_shared<const DataLines>()); }
+    void renameSensor(const QString&, const QString&) override {}
+    void setTimeAxisHours(int) override {}
+};
+
+// The month file through the open command into a window: until its chart has drawn the
+// curves once, with the event loop's longest stall meanwhile.
+void monthFile(const QString& path)
+{
+    QMainWindow frame;
+    auto* area = new QMdiArea(&frame);
+    frame.setCentralWidget(area);
+    frame.resize(1400, 900);
+    frame.show();
+    core::Lang lang;
+    core::ui::MessageAsker asker;
+    NoLines station;
+    recorders::ui::RecorderWindows windows(*area, lang, asker, station,
+                                           core::RegionalFormat::russian());
+    recorders::ui::DataFileOpener opener(windows);
+
+    QElapsedTimer clock;
+    qint64 lastTick = 0;
+    qint64 longestStall = 0;
+    QTimer ticker;
+    ticker.setInterval(5);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        longestStall = std::max(longestStall, now - lastTick);
+        lastTick = now;
+    });
+    bool drawn = false;
+    qint64 drawnAt = 0;
+    QObject::connect(&opener, &recorders::ui::DataFileOpener::opened,
+                     [&](recorders::ui::RecorderWindow* window) {
+                         window->chart()->replot(QCustomPlot::rpImmediateRefresh);
+                         drawnAt = clock.elapsed();
+                         drawn = true;
+                     });
+    QObject::connect(&opener, &recorders::ui::DataFileOpener::failed,
+                     [&](const QString&, const QString& message) {
+                         std::printf("month file failed: %s\n", qPrintable(message));
+                         drawn = true;
+                     });
+    clock.start();
+    ticker.start();
+    opener.open(path, recorders::ui::DataFileOpener::Mode::Preset);
+    while (!drawn)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    std::printf("month file (%d lines x %d sensors): first drawn picture after %.3f s; the "
+                "event loop's longest stall meanwhile %lld ms\n",
+                kMonthLines, kMonthSensors, static_cast<double>(drawnAt) / 1000.0,
+                static_cast<long long>(longestStall));
+    windows.closeAll();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    const auto option = [&arguments](const QString& name) {
+        const qsizetype at = arguments.indexOf(name);
+        return at >= 0 && at + 1 < arguments.size() ? arguments[at + 1] : QString();
+    };
+    QTemporaryDir folder;
+    folder.setAutoRemove(!arguments.contains(QStringLiteral("--keep")));
+    QString big = option(QStringLiteral("--file"));
+    QString month = option(QStringLiteral("--month"));
+    if (big.isEmpty()) {
+        big = folder.filePath(QStringLiteral("big.vst"));
+        if (!makeFile(big, 1'000'000, 16))
+            return 1;
+    }
+
+    const double fileMb = static_cast<double>(QFileInfo(big).size()) / (1024.0 * 1024.0);
+    std::printf("file: %s, %.0f MB\n", qPrintable(QDir::toNativeSeparators(big)), fileMb);
+    const double pandas =
+        arguments.contains(QStringLiteral("--no-pandas")) ? -1.0 : pandasSeconds(big);
+    const qint64 before = statusKb("VmRSS:");
+    qint64 points = 0;
+    const double ours = ourOpen(big, points);
+    const qint64 peak = statusKb("VmHWM:");
+    const double peakMb = static_cast<double>(peak - before) / 1024.0;
+    std::printf("memory: peak %.0f MB above the %.0f MB before = %.2f x the file (target <= 2); "
+                "%lld points\n",
+                peakMb, static_cast<double>(before) / 1024.0, peakMb / fileMb,
+                static_cast<long long>(points));
+    if (pandas > 0 && ours > 0)
+        std::printf("ratio: pandas %.3f s / ours %.3f s = %.1f x (target >= 5)\n", pandas, ours,
+                    pandas / ours);
+
+    if (!arguments.contains(QStringLiteral("--no-month"))) {
+        if (month.isEmpty()) {
+            month = folder.filePath(QStringLiteral("month.vst"));
+            if (!makeFile(month, kMonthLines, kMonthSensors))
+                return 1;
+        }
+        monthFile(month);
+    }
+    return 0;
+}
