@@ -55,17 +55,16 @@ void AcquisitionRecorderStation::setSetting(core::SettingKey key, const QVariant
 
 void AcquisitionRecorderStation::writeWithDataLines(LinesWrite write, WriteDone done)
 {
-    QPointer<QObject> context = m_context;
+    // The write happens whatever becomes of the window; only the answer needs it.
+    std::function<void(core::FileResult)> deliver;
+    if (m_context && done)
+        deliver = core::deliverTo<core::FileResult>(
+            m_context, [done = std::move(done)](core::FileResult result) { done(result); });
     m_acquisition.readDataLines(
-        [context, write = std::move(write), done = std::move(done)](std::vector<QByteArray> lines) {
-            const core::FileResult result = write(lines);
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [context, done, result] {
-                    if (context && done)
-                        done(result);
-                },
-                Qt::QueuedConnection);
+        [deliver = std::move(deliver), write = std::move(write)](std::vector<QByteArray> lines) {
+            core::FileResult result = write(lines);
+            if (deliver)
+                deliver(std::move(result));
         });
 }
 

@@ -1,5 +1,6 @@
 #include "recorders/ui/data_file_opener.h"
 
+#include "core/command_queue.h"
 #include "core/date_time.h"
 #include "core/ini_document.h"
 #include "core/sensor_address.h"
@@ -103,10 +104,10 @@ RecorderWindow* DataFileOpener::open(const QString& path, Mode mode)
                 raw->window->closeWithoutAsking();
         }
     });
-    raw->worker = std::jthread([this, raw](std::stop_token stop) {
+    auto done = core::deliverTo(this, [this, raw] { loaded(raw); });
+    raw->worker = std::jthread([raw, done = std::move(done)](std::stop_token stop) {
         raw->loader.run(stop);
-        QMetaObject::invokeMethod(
-            this, [this, raw] { loaded(raw); }, Qt::QueuedConnection);
+        done();
     });
     m_openings.push_back(std::move(opening));
     m_progress.start();
