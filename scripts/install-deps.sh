@@ -13,6 +13,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 xxd xvfb xauth redis-server
   qt6-svg-dev libqt6svg6
+  libsqlite3-dev sqlite3 postgresql
 )
 
 missing=()
