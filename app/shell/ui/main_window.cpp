@@ -16,6 +16,7 @@
 #include "shell/main_window_rules.h"
 #include "shell/ui/main_commands.h"
 #include "shell/ui/settings_window.h"
+#include "storage/ui/database_prompts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -65,6 +66,7 @@ MainWindow::MainWindow(acquisition::AcquisitionThread& acquisition, core::Lang& 
     connectCommands();
     connectAcquisition();
     connectSettingsWindow();
+    connectDatabase();
     // Hidden until the deferred start has decided what the first start needs.
     setSensorPanelShown(false);
     restoreGeometry(m_setup.layout);
@@ -178,6 +180,8 @@ void MainWindow::connectCommands()
     c.onTriggered(Command::WindowList, [this] { showWindowList(); });
     c.onTriggered(Command::Tile, [this] { tileWindows(); });
     c.onTriggered(Command::Cascade, [this] { cascadeWindows(); });
+    c.onTriggered(Command::DatabaseView, [this] { openDatabaseView(); });
+    c.onTriggered(Command::MergeDataFiles, [this] { mergeDataFiles(); });
 
     connect(m_panel, &acquisition::ui::SensorPanel::startStopClicked, this,
             &MainWindow::togglePolling);
@@ -230,7 +234,9 @@ void MainWindow::connectSettingsWindow()
     connect(m_settingsWindow, &SettingsWindow::sensorListFontRequested, m_panel,
             &acquisition::ui::SensorPanel::chooseListFont);
     connect(m_settingsWindow, &SettingsWindow::databaseCommandRequested, this,
-            [this] { notBuilt(text(u"TForm1.Database.Name", QStringLiteral("База данных"))); });
+            [this](DatabaseCommand command) { runDatabaseCommand(static_cast<int>(command)); });
+    connect(m_settingsWindow, &SettingsWindow::databaseChanged, this,
+            &MainWindow::writeDatabaseNames);
     if (m_setup.server)
         connect(m_setup.server, &network::DataServer::requestLogged, m_settingsWindow,
                 &SettingsWindow::appendRequestLog);
