@@ -15,4 +15,9 @@ if(VOSTRAND_SANITIZE)
   add_compile_options(-fsanitize=${_vostrand_sanitizers} -fno-omit-frame-pointer
                       -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=${_vostrand_sanitizers})
+  # GCC's maybe-uninitialized analysis misfires on instrumented, inlined code (std::variant
+  # moves of QString among them); it stays on in the plain builds.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-Wno-maybe-uninitialized)
+  endif()
 endif()

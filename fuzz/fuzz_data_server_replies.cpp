@@ -1,6 +1,7 @@
 // Any request line against a small station whose tables come from the input too. The replies
 // must keep their shape: the "ipscan" count is the listing's line count, every listing line
 // can be read back, nothing past it can.
+#include "fuzz_input.h"
 #include "network/data_server_replies.h"
 
 #include <cstdlib>
@@ -12,31 +13,7 @@ namespace {
 
 using namespace vostrand;
 
-// Takes bytes off the front of the input; zeros once it is used up.
-struct Input
-{
-    const uint8_t* data;
-    size_t size;
-
-    uint8_t byte()
-    {
-        if (size == 0)
-            return 0;
-        --size;
-        return *data++;
-    }
-    QString text(size_t most)
-    {
-        const size_t length = std::min<size_t>(byte() % (most + 1), size);
-        const QString t = QString::fromLatin1(reinterpret_cast<const char*>(data),
-                                              static_cast<qsizetype>(length));
-        data += length;
-        size -= length;
-        return t;
-    }
-};
-
-acquisition::StationSnapshot stationFrom(Input& in)
+acquisition::StationSnapshot stationFrom(fuzzing::FuzzInput& in)
 {
     acquisition::StationSnapshot s;
     const uint8_t flags = in.byte();
@@ -82,14 +59,13 @@ acquisition::StationSnapshot stationFrom(Input& in)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    Input in{data, size};
+    fuzzing::FuzzInput in(data, size);
     const bool comma = in.byte() & 1;
     const acquisition::StationSnapshot snapshot = stationFrom(in);
     const network::DataServerReplies replies(comma ? core::RegionalFormat::russian()
                                                    : core::RegionalFormat::dotDecimal());
     network::ScanListing listing;
-    const QByteArray request(reinterpret_cast<const char*>(in.data),
-                             static_cast<qsizetype>(in.size));
+    const QByteArray request = in.rest();
     replies.replyBytes(request, snapshot, listing);
 
     const QStringList count = replies.reply(u"ipscan", snapshot, listing);

@@ -1,17 +1,30 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets (preset "fuzz", build/fuzz) and runs each for SECONDS seconds
-# (default 20), starting from the seeds in fuzz/corpus/. Exits non-zero on any crash, leak,
-# sanitizer report or time-out; the failing input is kept in build/fuzz/artifacts/.
+# Builds the libFuzzer targets (preset "fuzz", build/fuzz: the targets and the libraries they
+# feed, nothing of the user interface) and runs each for SECONDS seconds (default 20), starting
+# from the seeds in fuzz/corpus/. Naming targets runs only those.
+# Exits non-zero on any crash, leak, sanitizer report or time-out; the failing input is kept
+# in build/fuzz/artifacts/.
+# Usage: scripts/fuzz.sh [SECONDS [TARGET...]]
 set -euo pipefail
 
 seconds="${1:-20}"
+shift || true
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build/fuzz"
-targets=(fuzz_vsb2vsa fuzz_modbus_ascii fuzz_modbus_tcp fuzz_data_server_replies fuzz_command_line)
+targets=(
+  fuzz_vsb2vsa fuzz_modbus_ascii fuzz_modbus_tcp
+  fuzz_modbus_replies fuzz_maker_replies fuzz_channel_values
+  fuzz_data_server_replies fuzz_server_tick fuzz_server_device_list fuzz_command_line
+  fuzz_data_line_reader fuzz_data_line_list fuzz_math_parser
+  fuzz_config_store fuzz_language_file fuzz_sensor_names_file
+)
+if [[ $# -gt 0 ]]; then
+  targets=("$@")
+fi
 
 cd "$root"
 cmake --preset fuzz >/dev/null
-cmake --build "$build" -j2 --target "${targets[@]}"
+cmake --build --preset fuzz -j2
 
 # The targets write their inputs to files: keep that off the disk when memory can hold it.
 if [[ -d /dev/shm && -w /dev/shm ]]; then

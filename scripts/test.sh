@@ -1,34 +1,53 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds and runs the whole test suite (optimised, then under
-# AddressSanitizer and UndefinedBehaviorSanitizer), the threaded suites (links, polling, data
-# server and its clients, the recorders' fills) under ThreadSanitizer, then a short fuzz run.
+# Installs what is needed, then builds each configuration once and runs the tests on it:
+#   1. the whole suite, optimised, under AddressSanitizer and UndefinedBehaviorSanitizer
+#      (preset "ci", warnings as errors);
+#   2. the threaded suites (links and the Bus, polling, the data server and its clients, the
+#      recorders' fills, the windows' flows) under ThreadSanitizer (preset "tsan");
+#   3. every fuzz target for a short run (preset "fuzz": clang, the parsers' rooms only).
+# Benchmarks are not built here (scripts/bench.sh). Prints how long each step took.
 # Usage: scripts/test.sh [FUZZ_SECONDS_PER_TARGET]   (0 skips fuzzing)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 fuzz_seconds=${1:-10}
+started=$SECONDS
+step_started=$SECONDS
+
+step_done() {
+    echo "== $1: $(((SECONDS - step_started) / 60)) min $(((SECONDS - step_started) % 60)) s"
+    step_started=$SECONDS
+}
 
 scripts/install-deps.sh
+step_done "packages"
+
 cmake --preset ci
 cmake --build --preset ci
+step_done "build (ci)"
 ctest --preset ci -j "$(nproc)"
+step_done "tests (ci)"
 
-# The same tests with AddressSanitizer and UndefinedBehaviorSanitizer.
-cmake --preset asan
-cmake --build --preset asan
-ctest --preset asan -j "$(nproc)"
-
-# The Bus, the polling thread, the data server and the recorders' fills under ThreadSanitizer;
-# a report fails the run.
+# Any report of ThreadSanitizer fails the run; what it cannot see inside Qt and glib is in
+# tests/tsan.supp.
+tsan_suites=(comm acquisition network recorders ui)
 cmake --preset tsan
-cmake --build --preset tsan --target vostrandnet vostrand_lib vostrand-sim \
-  vostrand_comm_tests vostrand_acquisition_tests vostrand_network_tests vostrand_recorders_tests
+tsan_targets=(vostrandnet vostrand_lib vostrand-sim)
+for suite in "${tsan_suites[@]}"; do tsan_targets+=("vostrand_${suite}_tests"); done
+cmake --build --preset tsan --target "${tsan_targets[@]}"
+step_done "build (tsan)"
 export TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp halt_on_error=1"
-for suite in comm acquisition network recorders; do
-  QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 "build/tsan/bin/vostrand_${suite}_tests"
+for suite in "${tsan_suites[@]}"; do
+  QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 "build/tsan/bin/vostrand_${suite}_tests" \
+    --gtest_brief=1
 done
 unset TSAN_OPTIONS
+step_done "tests (tsan)"
 
 if [[ "$fuzz_seconds" != 0 ]]; then
   scripts/fuzz.sh "$fuzz_seconds"
+  step_done "fuzzing"
 fi
+
+total=$((SECONDS - started))
+echo "== all tests passed in $((total / 60)) min $((total % 60)) s"

@@ -15,12 +15,12 @@ std::optional<comm::PortSummary> BusPollExchanges::endOfPass()
         return summary;
     if (!summary) {
         summary.emplace();
-        summary->panel2 = m_bus.texts().errPort;
+        summary->errorText = m_bus.texts().errPort;
     }
     for (const QString& port : m_failedPorts) {
         if (summary->ports.contains(port))
             continue;
-        summary->panel0Suffix += QLatin1Char(' ') + port + QLatin1Char(',');
+        summary->failedPorts += QLatin1Char(' ') + port + QLatin1Char(',');
         summary->ports.append(port);
     }
     return summary;

@@ -185,9 +185,9 @@ void Poller::pollDevices()
         noteOverrun();
     }
     if (const auto summary = m_exchanges.endOfPass()) {
-        showStatus(StatusPanel::Activity, summary->panel2);
+        showStatus(StatusPanel::Activity, summary->errorText);
         // Panel 0 was cleared when the pass began: the failed ports are all it shows.
-        showStatus(StatusPanel::Messages, summary->panel0Suffix);
+        showStatus(StatusPanel::Messages, summary->failedPorts);
     }
     m_lastPassMs = m_passTime.msecsTo(now());
 }

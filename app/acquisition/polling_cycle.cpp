@@ -89,9 +89,9 @@ void PollingCycle::finishStop()
 
 void PollingCycle::setPanel(StatusPanel panel, const QString& text)
 {
-    QString* target = panel == StatusPanel::Messages  ? &m_status.panel0
-                      : panel == StatusPanel::Records ? &m_status.panel1
-                                                      : &m_status.panel2;
+    QString* target = panel == StatusPanel::Messages  ? &m_status.messages
+                      : panel == StatusPanel::Records ? &m_status.records
+                                                      : &m_status.activity;
     *target = text;
     emit statusChanged(panel, text);
 }

@@ -24,9 +24,10 @@ enum class PollingState
 // The texts of the main window that the cycle owns.
 struct StatusTexts
 {
-    QString panel0;
-    QString panel1;
-    QString panel2;
+    // The status bar's panels.
+    QString messages;
+    QString records;
+    QString activity;
     QString caption;
     QString startButton; // "Start" or "Stop"
     QString startMenuItem;

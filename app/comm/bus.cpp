@@ -135,9 +135,9 @@ std::optional<PortSummary> Bus::endOfPassSummary() const
     if (m_unavailablePorts.empty())
         return std::nullopt;
     PortSummary summary;
-    summary.panel2 = m_texts.errPort;
+    summary.errorText = m_texts.errPort;
     for (const QString& port : m_unavailablePorts) {
-        summary.panel0Suffix += QLatin1Char(' ') + port + QLatin1Char(',');
+        summary.failedPorts += QLatin1Char(' ') + port + QLatin1Char(',');
         summary.ports.append(port);
     }
     return summary;

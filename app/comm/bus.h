@@ -4,6 +4,7 @@
 #include "comm/bus_texts.h"
 #include "comm/exchange_timing.h"
 #include "comm/modbus_codec.h"
+#include "comm/status_panel.h"
 #include "comm/transport.h"
 #include "core/command_queue.h"
 
@@ -21,14 +22,6 @@
 
 namespace vostrand::comm {
 
-// The panels of the main window's status bar, left to right.
-enum class StatusPanel
-{
-    Messages = 0, // port and device messages
-    Records = 1,  // record counts
-    Activity = 2, // activity and warnings
-};
-
 // What one send-and-receive on a link brought.
 struct LinkReply
 {
@@ -40,8 +33,8 @@ struct LinkReply
 // The ports that failed during a pass, as the status bar shows them afterwards.
 struct PortSummary
 {
-    QString panel2;       // the text of `Err_Port`
-    QString panel0Suffix; // appended to panel 0: " " + port + "," for each failed port
+    QString errorText;   // the text of `Err_Port`, for the activity panel
+    QString failedPorts; // appended to the messages panel: " " + port + "," for each port
     QStringList ports;
 };
 

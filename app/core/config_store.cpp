@@ -447,6 +447,9 @@ SensorRecord readSensor(const GroupReader& group, int i, const Settings& setting
             group.note(QStringLiteral("%1 %2 is too large for a scale").arg(masName).arg(*value));
     }
     group.readReal(indexed("aTim", i), sensor.aTim);
+    // Linked by the address it keeps: one longer than stored would otherwise leave the sensor
+    // switched off although its cut address names a device.
+    sensor.boundTexts();
     return sensor;
 }
 

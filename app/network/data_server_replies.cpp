@@ -65,7 +65,7 @@ QString nonFinite(double value)
 
 QString field(const QString& text)
 {
-    return text + DataServerReplies::kFieldEnd;
+    return DataServerReplies::wireText(text) + DataServerReplies::kFieldEnd;
 }
 
 QString field(qint64 number)
@@ -120,10 +120,10 @@ QStringList DataServerReplies::reply(QStringView request, const StationSnapshot&
         if (first == u't' || first == u's' || first == u'p') {
             request = request.mid(1);
             const core::DeviceRecord* device = deviceByKey(snapshot, request);
-            lines << (!device         ? QString()
-                      : first == u't' ? device->TReply
-                      : first == u's' ? device->SpReply
-                                      : device->PwReply);
+            lines << wireText(!device         ? QString()
+                              : first == u't' ? device->TReply
+                              : first == u's' ? device->SpReply
+                                              : device->PwReply);
         }
     }
     replyAfterKey(request, snapshot, listing, lines);
@@ -204,6 +204,13 @@ QString DataServerReplies::programWords(const StationSnapshot& snapshot)
     return text;
 }
 
+QString DataServerReplies::wireText(QStringView text)
+{
+    QString wire = text.toString();
+    wire.replace(u'\t', u' ').replace(u'\r', u'?').replace(u'\n', u'?');
+    return wire;
+}
+
 QString DataServerReplies::wordsText(const core::DeviceRecord::ChannelWords& words, int channels)
 {
     static constexpr char kHex[] = "0123456789ABCDEF";
@@ -228,13 +235,13 @@ QStringList DataServerReplies::scanListing(const StationSnapshot& snapshot) cons
     lines.reserve(static_cast<qsizetype>(2 * devices.size() + 2 * sensors.size() + 3));
     lines << QString::number(devices.size());
     for (const core::DeviceRecord& device : devices) {
-        lines << device.Name;
+        lines << wireText(device.Name);
         lines << field(device.NetAdress) + field(device.Prot) + field(device.Canals) +
                      field(device.Lumirex);
     }
     lines << QString::number(sensors.size());
     for (const core::SensorRecord& sensor : sensors) {
-        lines << sensor.Name;
+        lines << wireText(sensor.Name);
         // A channel or device the configuration does not know is sent as -1.
         lines << field(sensor.Adr) + field(sensor.Can.value_or(-1)) + field(sensor.Protocol) +
                      field(sensor.Dimension) + field(sensor.Ind.value_or(-1)) +

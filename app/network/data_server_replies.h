@@ -65,6 +65,9 @@ public:
     // `Mas` as the listing writes it: 3 decimals up to 0.1, else 1 (a single-precision 0.1
     // lies above 0.1 and gets 1).
     static QString scaleText(float mas, QChar decimalSeparator);
+    // A text as it goes inside a reply line: a TAB as the blank it stands for and a line end
+    // as '?', so that a device's reply or a name can end neither its field nor the line.
+    static QString wireText(QStringView text);
     // One "gstat" field: 4 upper-case hex digits of each channel's word.
     static QString wordsText(const core::DeviceRecord::ChannelWords& words, int channels);
 

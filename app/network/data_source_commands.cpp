@@ -1,5 +1,7 @@
 #include "network/data_source_commands.h"
 
+#include "core/lang.h"
+
 namespace vostrand::network {
 
 namespace {
@@ -90,25 +92,25 @@ bool appliedState(CommandState state, bool current)
     return current;
 }
 
-QString sourceLabelText(core::DataSource source)
+QString sourceLabelText(core::DataSource source, const core::Lang& lang)
 {
     switch (source) {
     case core::DataSource::Devices:
-        return QStringLiteral("из приборов");
+        return lang.text(u"TForm1.TntLabel1.Devices");
     case core::DataSource::Server:
-        return QStringLiteral("c сервера");
+        return lang.text(u"TForm1.TntLabel1.Server");
     case core::DataSource::None:
         break;
     }
-    return QStringLiteral("без приборов");
+    return lang.text(u"TForm1.TntLabel1.None");
 }
 
-std::optional<NoSourceStatus> noSourceStatus(core::DataSource source)
+std::optional<NoSourceStatus> noSourceStatus(core::DataSource source, const core::Lang& lang)
 {
     if (source != core::DataSource::None)
         return std::nullopt;
-    return NoSourceStatus{QStringLiteral(" Для опроса приборов выберите "),
-                          QStringLiteral(" Настройка\\Опрос.. Источник данных")};
+    return NoSourceStatus{lang.text(u"TForm1.NoSource.Messages"),
+                          lang.text(u"TForm1.NoSource.Records")};
 }
 
 void chooseDataSource(core::Settings& settings, core::DataSource source)

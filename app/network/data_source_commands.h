@@ -6,6 +6,10 @@
 
 #include <QString>
 
+namespace vostrand::core {
+class Lang;
+}
+
 namespace vostrand::network {
 
 // What choosing a data source does to one command: enable (or show) it, disable (or hide)
@@ -60,10 +64,10 @@ bool appliedState(CommandState state, bool current);
 
 // `TntLabel1`: "из приборов", "c сервера" (with a Latin c, as the window has always shown
 // it) or "без приборов".
-QString sourceLabelText(core::DataSource source);
+QString sourceLabelText(core::DataSource source, const core::Lang& lang);
 
 // Set only for "no source".
-std::optional<NoSourceStatus> noSourceStatus(core::DataSource source);
+std::optional<NoSourceStatus> noSourceStatus(core::DataSource source, const core::Lang& lang);
 
 // Stores the choice (`RS_or_TCP`); choosing the server switches the local server off
 // (`CheckBox33`).

@@ -88,10 +88,13 @@ ServerReply ServerClient::request(const QString& line) const
 
 QStringList ServerClient::replyFields(QStringView reply)
 {
-    QString text = reply.toString();
-    text.replace(QLatin1Char('^'), QLatin1Char('\r'));
-    text.replace(QLatin1Char('\t'), QLatin1Char('\n'));
-    return core::TextCodec::splitLines(text);
+    QStringList fields;
+    for (const QStringView field : reply.tokenize(kFieldEnd))
+        fields.append(field.toString());
+    // The end of the last field opens no other.
+    if (!fields.isEmpty() && fields.last().isEmpty())
+        fields.removeLast();
+    return fields;
 }
 
 } // namespace vostrand::network

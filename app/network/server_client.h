@@ -52,9 +52,11 @@ public:
 
     ServerReply request(const QString& line) const;
 
-    // The fields of a reply: every "^" becomes CR and every TAB LF, and each line is a field;
-    // a line end at the very end closes the last field and opens none.
+    // The fields of a reply: each ends with "^" TAB, the last one may go without. A "^" or a
+    // TAB alone is part of its field, so that a reply text holding one keeps its place.
     static QStringList replyFields(QStringView reply);
+
+    static constexpr QStringView kFieldEnd = u"^\t";
 
 private:
     QString m_host;

@@ -33,23 +33,13 @@ constexpr qint16 kUnusedZone = 32000; // a listed zone of 0 stands for it
 constexpr qint64 kI16Min = std::numeric_limits<qint16>::min();
 constexpr qint64 kI16Max = std::numeric_limits<qint16>::max();
 constexpr qint64 kMaxChannels = static_cast<qint64>(DeviceRecord::kMaxChannels);
+constexpr qint64 kUnknown = -1; // how the listing sends a channel or device not known
 
 std::optional<qint64> integerOf(const QString& text)
 {
     bool ok = false;
     const qint64 value = text.trimmed().toLongLong(&ok);
     return ok ? std::optional(value) : std::nullopt;
-}
-
-// A listing line as the memo shows it: the fields end with "^" TAB, the last one's end is
-// dropped, and every field becomes one line (an empty reply one empty line).
-QStringList memoLinesOf(QString reply)
-{
-    if (reply.contains(QStringLiteral("^\t")))
-        reply.chop(2);
-    reply.replace(QLatin1Char('^'), QLatin1Char('\r'));
-    reply.replace(QLatin1Char('\t'), QLatin1Char('\n'));
-    return core::TextCodec::splitLines(reply + QStringLiteral("\r\n"));
 }
 
 // Reads the listing line by line; the first line that is missing or not what it must be
@@ -84,6 +74,13 @@ public:
     }
 
     qint16 i16() { return static_cast<qint16>(integer(kI16Min, kI16Max)); }
+
+    // 0 .. `maximum`, or -1 for what the server's configuration does not know.
+    std::optional<qint16> knownOrNone(qint64 maximum)
+    {
+        const qint64 value = integer(kUnknown, maximum);
+        return value == kUnknown ? std::nullopt : std::optional(static_cast<qint16>(value));
+    }
 
     // Either separator: a list from a server with other regional settings reads the same.
     float scale()
@@ -153,10 +150,10 @@ bool readSensors(ListingReader& reader, const SensorTable& previous, int polling
             sensor.Period = pollingPeriodS;
         sensor.Name = reader.text(SensorRecord::kNameLength);
         sensor.Adr = reader.text(SensorRecord::kAdrLength);
-        sensor.Can = static_cast<qint16>(reader.integer(0, kMaxChannels - 1));
+        sensor.Can = reader.knownOrNone(kMaxChannels - 1);
         sensor.Protocol = reader.i16();
         sensor.Dimension = reader.text(SensorRecord::kDimensionLength);
-        sensor.Ind = static_cast<qint16>(reader.integer(0, kI16Max));
+        sensor.Ind = reader.knownOrNone(kI16Max);
         const qint16 zone = reader.i16();
         sensor.Sluj = zone == 0 ? kUnusedZone : zone;
         sensor.Dopusk = reader.i16();
@@ -212,6 +209,32 @@ QString ServerDeviceList::noAnswerText(const ServerAddress& address)
            QStringLiteral(" не откликается");
 }
 
+std::optional<int> ServerDeviceList::pollingPeriodOf(const QString& reply)
+{
+    const auto seconds = integerOf(reply);
+    if (!seconds)
+        return std::nullopt;
+    return static_cast<int>(std::clamp<qint64>(*seconds, 0, std::numeric_limits<int>::max()));
+}
+
+int ServerDeviceList::listingLineCount(const QString& reply)
+{
+    const auto count = integerOf(reply);
+    // More lines than full tables can list is no listing: never ask for them all.
+    return count ? static_cast<int>(std::clamp<qint64>(*count, 0, kMaxListingLines)) : 0;
+}
+
+// Every field becomes one line (an empty reply one empty line). A line without a field end
+// is a single text, such as a name: a formula's "^" stays in it.
+QStringList ServerDeviceList::memoLinesOf(const QString& reply)
+{
+    const QStringList fields = reply.contains(ServerClient::kFieldEnd)
+                                   ? ServerClient::replyFields(reply)
+                                   : QStringList{reply};
+    return core::TextCodec::splitLines(fields.join(QStringLiteral("\r\n")) +
+                                       QStringLiteral("\r\n"));
+}
+
 ServerListFetch ServerDeviceList::fetch(const ServerAddress& address,
                                         std::chrono::milliseconds connectWait,
                                         const std::function<bool()>& cancelled)
@@ -225,11 +248,8 @@ ServerListFetch ServerDeviceList::fetch(const ServerAddress& address,
 
     // The server's period comes first, so that the client polls as often as the server does.
     const ServerReply period = client.request(QStringLiteral("dttimer"));
-    if (period.ok() && !period.line.isEmpty()) {
-        if (const auto seconds = integerOf(period.line))
-            result.pollingPeriodS =
-                static_cast<int>(std::clamp<qint64>(*seconds, 0, std::numeric_limits<int>::max()));
-    }
+    if (period.ok())
+        result.pollingPeriodS = pollingPeriodOf(period.line);
 
     bool complete = !stopAsked();
     if (complete) {
@@ -237,9 +257,8 @@ ServerListFetch ServerDeviceList::fetch(const ServerAddress& address,
         int lines = 0;
         if (!count.ok())
             result.messages.append(noAnswerText(address));
-        else if (const auto value = integerOf(count.line))
-            // More lines than full tables can list is no listing: never ask for them all.
-            lines = static_cast<int>(std::clamp<qint64>(*value, 0, kMaxListingLines));
+        else
+            lines = listingLineCount(count.line);
         for (int k = 0; k < lines; ++k) {
             if (stopAsked()) {
                 complete = false;

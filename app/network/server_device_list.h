@@ -83,6 +83,14 @@ public:
                                               const core::ConfigStore& store);
 
     static QString noAnswerText(const ServerAddress& address);
+
+    // The replies fetch() reads. "dttimer": the server's polling period in seconds, null when
+    // the reply is no number.
+    static std::optional<int> pollingPeriodOf(const QString& reply);
+    // "ipscan": how many listing lines to ask for; 0 when the reply is no number.
+    static int listingLineCount(const QString& reply);
+    // "ipscan" + k: the listing line as the memo shows it, one field per line.
+    static QStringList memoLinesOf(const QString& reply);
 };
 
 } // namespace vostrand::network

@@ -33,7 +33,7 @@ TEST_F(PollingCycleTest, restartContinuesTheFileAndStopWritesItALastTime)
     EXPECT_EQ(names.readAll(), QByteArray("1.1/\xCA\xE0\xED\xE0\xEB 1/\xB0\x43\r\n"));
 
     start();
-    EXPECT_EQ(cycle().status().panel1, QStringLiteral(" Load_cou 2 Cou"));
+    EXPECT_EQ(cycle().status().records, QStringLiteral(" Load_cou 2 Cou"));
     pass();
     cycle().stop();
     const QStringList lines = fileLines(file);
@@ -56,7 +56,7 @@ TEST_F(PollingCycleTest, stopDuringPassWaitsForItsEnd)
     runPending();
     EXPECT_TRUE(stopped);
     EXPECT_EQ(cycle().state(), PollingState::Stopped);
-    EXPECT_EQ(cycle().status().panel2, QStringLiteral(" "));
+    EXPECT_EQ(cycle().status().activity, QStringLiteral(" "));
     EXPECT_TRUE(cycle().rows().rows().at(0).signal.isEmpty());
 }
 

@@ -5,22 +5,18 @@
 #include "comm/bus_job.h"
 #include "comm/serial_transport.h"
 #include "comm/tcp_transport.h"
-#include "core/helper_library.h"
-#include "sim/simulator.h"
-#include "sim/simulator_host.h"
+#include "simulated_lines.h"
+#include "test_application.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QTemporaryDir>
 
 namespace vostrand::acquisition {
 namespace {
 
 using namespace std::chrono_literals;
-using sim::EndpointSpec;
-using sim::FrameSplitter;
+using testing_support::SimulatedLines;
 
 constexpr int kRegulator = 6;
 constexpr int kAbsent = 9;
@@ -109,66 +105,27 @@ TEST(ChannelTarget, onlyAChannelOfARealDeviceCanBeAsked)
 class SetpointOnSimulator : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "vostrand_acquisition_tests";
-            static char* argv[] = {name, nullptr};
-            static QCoreApplication application(argc, argv);
-        }
-    }
+    static void SetUpTestSuite() { testing_support::ensureApplication(); }
 
-    void SetUp() override
+    static sim::InstrumentConfig regulator()
     {
-        ASSERT_TRUE(m_folder.isValid());
-        sim::InstrumentConfig regulator;
-        regulator.address = kRegulator;
-        regulator.model = QStringLiteral("ТРМ");
+        sim::InstrumentConfig made;
+        made.address = kRegulator;
+        made.model = QStringLiteral("ТРМ");
         for (const double setpoint : {350.0, 20.0}) {
             sim::ChannelConfig channel;
             channel.decimals = 1;
             channel.setpoint = setpoint;
-            regulator.channels.push_back(channel);
+            made.channels.push_back(channel);
         }
-        ASSERT_FALSE(m_simulator.addInstrument(regulator));
-        m_simulator.setClock([] { return 0.0; });
-
-        EndpointSpec pty;
-        pty.kind = EndpointSpec::Kind::Pty;
-        pty.link = m_folder.filePath(QStringLiteral("ttySIM0"));
-        const auto failed = m_host.start({tcp(FrameSplitter::Mode::Mbap, "mbtcp"),
-                                          tcp(FrameSplitter::Mode::AsciiLines, "ascii"),
-                                          tcp(FrameSplitter::Mode::Rtu, "rtu"), pty});
-        ASSERT_FALSE(failed) << failed->toStdString();
-
-        const QString library = QDir(QStringLiteral(VOSTRAND_TEST_BIN_DIR))
-                                    .filePath(QStringLiteral("libvostrand_lib.so"));
-        m_library = std::make_unique<core::HelperLibrary>(QStringList{library});
-        ASSERT_TRUE(m_library->isLoaded()) << "the helper library is built with this suite";
-        m_bus.setTiming({300ms, 0ms});
-        m_bus.setPauser([](std::chrono::milliseconds) {});
-        m_bus.setAsciiToTcp([library = m_library.get()](const QByteArray& ascii, int transaction,
-                                                        QByteArray& frame) {
-            return library->convertModbusAsciiToTcp(ascii, transaction, frame);
-        });
+        return made;
     }
 
-    static EndpointSpec tcp(FrameSplitter::Mode mode, const char* name)
+    void SetUp() override
     {
-        EndpointSpec endpoint;
-        endpoint.mode = mode;
-        endpoint.framingName = QString::fromLatin1(name);
-        return endpoint;
-    }
-
-    quint16 tcpPort(const char* framing) const
-    {
-        for (const sim::EndpointInfo& info : m_host.endpoints()) {
-            if (info.description.endsWith(QLatin1Char(' ') + QLatin1String(framing)))
-                return info.port;
-        }
-        return 0;
+        ASSERT_FALSE(m_lines.error()) << m_lines.error()->toStdString();
+        ASSERT_TRUE(m_lines.libraryLoaded()) << "the helper library is built with this suite";
+        m_lines.configure(m_bus);
     }
 
     // A device on the given link with one sensor on `channel`.
@@ -180,13 +137,12 @@ protected:
         device.Canals = 2;
         device.Modbus = protocol;
         if (serial) {
-            device.Port = m_host.endpoints().back().link;
+            device.Port = m_lines.linePath();
             device.BaudRate = QStringLiteral("115200");
         } else {
-            const char* framing = protocol == 0 ? "ascii" : protocol == 1 ? "rtu" : "mbtcp";
             device.YesRJ45 = true;
             device.IP = QStringLiteral("127.0.0.1");
-            device.IPPort = QString::number(tcpPort(framing));
+            device.IPPort = QString::number(m_lines.port(SimulatedLines::framingOf(protocol)));
         }
         EXPECT_TRUE(devices.append(device));
         core::SensorTable sensors;
@@ -218,16 +174,13 @@ protected:
     quint16 simulatorRegister(int address)
     {
         quint16 value = 0;
-        m_simulator.withInstrument(kRegulator, [&](sim::InstrumentModel& model) {
+        m_lines.simulator().withInstrument(kRegulator, [&](sim::InstrumentModel& model) {
             value = model.readRegister(static_cast<quint16>(address), 0.0).value_or(0);
         });
         return value;
     }
 
-    QTemporaryDir m_folder;
-    sim::Simulator m_simulator;
-    sim::SimulatorHost m_host{m_simulator};
-    std::unique_ptr<core::HelperLibrary> m_library;
+    SimulatedLines m_lines{{regulator()}};
     comm::Bus m_bus{std::make_unique<comm::SerialTransport>(),
                     std::make_unique<comm::TcpTransport>()};
     std::shared_ptr<ChannelRegisterResult> m_result = std::make_shared<ChannelRegisterResult>();
@@ -291,7 +244,7 @@ TEST_F(SetpointOnSimulator, deviceRefusingTheRegisterIsAnExceptionNotASuccess)
 TEST_F(SetpointOnSimulator, serialPortThatCannotOpenSendsNothing)
 {
     ChannelTarget lost = target(true, 1);
-    lost.serial->portName = m_folder.filePath(QStringLiteral("no-such-port"));
+    lost.serial->portName = m_lines.linePath() + QStringLiteral("-missing");
     const ChannelRegisterResult result = read(lost, SetpointWrite::registerBase(lost));
     EXPECT_TRUE(result.portUnavailable);
     EXPECT_FALSE(result.good());

@@ -135,8 +135,8 @@ TEST_F(BusTest, vanishedPortIsFlaggedAndReopenFailureSaysReplug)
 
     const auto summary = bus.endOfPassSummary();
     ASSERT_TRUE(summary);
-    EXPECT_EQ(summary->panel2, QStringLiteral("Err ports"));
-    EXPECT_EQ(summary->panel0Suffix, QLatin1Char(' ') + port + QLatin1Char(','));
+    EXPECT_EQ(summary->errorText, QStringLiteral("Err ports"));
+    EXPECT_EQ(summary->failedPorts, QLatin1Char(' ') + port + QLatin1Char(','));
     bus.resetPortFlags();
     EXPECT_FALSE(bus.endOfPassSummary());
 }

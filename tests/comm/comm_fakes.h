@@ -4,6 +4,7 @@
 #pragma once
 
 #include "comm/modbus_codec.h"
+#include "loopback_listener.h"
 #include "test_application.h"
 #include "test_links.h"
 
@@ -309,45 +310,25 @@ class TcpDevice
 public:
     explicit TcpDevice(Responder responder)
         : m_responder(std::move(responder))
-    {
-        std::promise<quint16> port;
-        auto portFuture = port.get_future();
-        m_thread = std::thread([this, &port] { run(port); });
-        m_port = portFuture.get();
-    }
-    ~TcpDevice()
-    {
-        m_stop = true;
-        m_thread.join();
-    }
+        , m_listener([this](QTcpSocket& socket, const std::atomic<bool>& stopping) {
+            ++m_connections;
+            m_closedByClient = false;
+            serve(socket, stopping);
+        })
+    {}
     TcpDevice(const TcpDevice&) = delete;
     TcpDevice& operator=(const TcpDevice&) = delete;
 
-    quint16 port() const { return m_port; }
+    quint16 port() const { return m_listener.port(); }
     int connectionCount() const { return m_connections.load(); }
     // True when the last connection was closed by the client.
     bool lastClosedByClient() const { return m_closedByClient.load(); }
 
 private:
-    void run(std::promise<quint16>& port)
-    {
-        QTcpServer server;
-        server.listen(QHostAddress::LocalHost, 0);
-        port.set_value(server.serverPort());
-        while (!m_stop) {
-            if (!server.waitForNewConnection(10))
-                continue;
-            std::unique_ptr<QTcpSocket> socket(server.nextPendingConnection());
-            ++m_connections;
-            m_closedByClient = false;
-            serve(*socket);
-        }
-    }
-
-    void serve(QTcpSocket& socket)
+    void serve(QTcpSocket& socket, const std::atomic<bool>& stopping)
     {
         QByteArray received;
-        while (!m_stop && socket.state() == QAbstractSocket::ConnectedState) {
+        while (!stopping && socket.state() == QAbstractSocket::ConnectedState) {
             if (!socket.waitForReadyRead(10)) {
                 if (socket.state() != QAbstractSocket::ConnectedState)
                     m_closedByClient = true;
@@ -372,11 +353,10 @@ private:
     }
 
     Responder m_responder;
-    std::thread m_thread;
-    quint16 m_port = 0;
-    std::atomic<bool> m_stop{false};
     std::atomic<int> m_connections{0};
     std::atomic<bool> m_closedByClient{false};
+    // Last: its thread stops before the members it serves with go.
+    testing_support::LoopbackListener m_listener;
 };
 
 } // namespace vostrand::comm::testing

@@ -405,6 +405,21 @@ TEST_F(ConfigStoreTest, sensorsOfMissingDevicesAreKeptSwitchedOff)
     EXPECT_EQ(report.ignored.size(), 3) << report.ignored.join('\n').toStdString();
 }
 
+// Edited by hand, "010" is kept as "01", and so the sensor belongs to device 01.
+TEST_F(ConfigStoreTest, anAddressIsCutToItsLengthBeforeTheSensorIsLinked)
+{
+    writeIni("[Devices]\nDevcount=1\nNetAdress0=01\n"
+             "[Sensors]\nSensCount=1\nAdr0=010\nCan0=0\nInd0=0\nAktiv0=1\n");
+    Station station(QString{});
+    const ConfigLoadReport report = load(station);
+    ASSERT_EQ(station.sensors().SensCount(), 1);
+    const SensorRecord& sensor = station.sensors().at(0);
+    EXPECT_EQ(sensor.Adr, QStringLiteral("01"));
+    EXPECT_EQ(sensor.Ind, 0);
+    EXPECT_TRUE(sensor.Aktiv);
+    EXPECT_TRUE(report.clean()) << report.ignored.join('\n').toStdString();
+}
+
 TEST_F(ConfigStoreTest, garbageFilesLoadWithoutHarm)
 {
     QByteArray noise;

@@ -172,6 +172,9 @@ protected:
     void SetUp() override
     {
         DeviceSearchTest::SetUp();
+        // Every device asked here answers: a busy machine must not turn a late reply into
+        // a failed descriptor read.
+        m_bus.setTiming({500ms, 0ms});
         m_station.settings().set(core::SettingKey::DataFolder, m_folder.path());
         core::DeviceRecord listed;
         listed.Name = QStringLiteral("Старое имя");

@@ -3,7 +3,6 @@
 #include "comm/modbus_exchanges.h"
 #include "comm/serial_transport.h"
 #include "comm/tcp_transport.h"
-#include "core/helper_library.h"
 #include "core/lang.h"
 #include "core/station.h"
 #include "core/text_codec.h"
@@ -13,8 +12,8 @@
 #include "devices/device_parameter_file.h"
 #include "devices/device_table_edits.h"
 #include "devices/device_uri.h"
-#include "sim/simulator.h"
-#include "sim/simulator_host.h"
+#include "simulated_lines.h"
+#include "test_application.h"
 
 #include <atomic>
 #include <gtest/gtest.h>
@@ -29,8 +28,7 @@ namespace vostrand::devices {
 namespace {
 
 using namespace std::chrono_literals;
-using sim::EndpointSpec;
-using sim::FrameSplitter;
+using testing_support::SimulatedLines;
 
 constexpr int kDescribed = 5; // descriptors, valid configuration word
 constexpr int kPlain = 7;     // neither
@@ -46,87 +44,47 @@ sim::ChannelConfig channel(int unitCode, int dataType, int decimals)
     return config;
 }
 
-EndpointSpec tcpEndpoint(FrameSplitter::Mode mode, const char* name)
-{
-    EndpointSpec endpoint;
-    endpoint.mode = mode;
-    endpoint.framingName = QString::fromLatin1(name);
-    return endpoint;
-}
-
 // The simulator on loopback TCP in the three framings and on a pty, and a Bus on the test
 // thread (exchanges block it, the simulator answers from its own thread).
 class IdentificationOnSimulator : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "vostrand_devices_tests";
-            static char* argv[] = {name, nullptr};
-            static QCoreApplication application(argc, argv);
-        }
-    }
+    static void SetUpTestSuite() { testing_support::ensureApplication(); }
 
-    void SetUp() override
+    static std::vector<sim::InstrumentConfig> instruments()
     {
-        ASSERT_TRUE(m_folder.isValid());
         sim::InstrumentConfig described;
         described.address = kDescribed;
         described.model = QStringLiteral("ТРМ-Lumirex ВИТ");
         described.channels = {channel(3, 1, 2), channel(0, 16, 0)};
         described.configurationWord = 0x8003;
         described.descriptorSupport = 0xF000;
-        ASSERT_FALSE(m_simulator.addInstrument(described));
         sim::InstrumentConfig plain;
         plain.address = kPlain;
         plain.model = QStringLiteral("TM");
         plain.channels = {channel(5, 1, 1), channel(5, 1, 1), channel(5, 1, 1), channel(5, 1, 1)};
         plain.configurationWord = 0x7FFF;
         plain.descriptorSupport = 0x0000;
-        ASSERT_FALSE(m_simulator.addInstrument(plain));
-        m_simulator.setClock([] { return 0.0; });
-
-        EndpointSpec pty;
-        pty.kind = EndpointSpec::Kind::Pty;
-        pty.link = m_folder.filePath(QStringLiteral("ttySIM0"));
-        const auto failed = m_host.start({tcpEndpoint(FrameSplitter::Mode::Mbap, "mbtcp"),
-                                          tcpEndpoint(FrameSplitter::Mode::AsciiLines, "ascii"),
-                                          tcpEndpoint(FrameSplitter::Mode::Rtu, "rtu"), pty});
-        ASSERT_FALSE(failed) << failed->toStdString();
-
-        const QString library = QDir(QStringLiteral(VOSTRAND_TEST_BIN_DIR))
-                                    .filePath(QStringLiteral("libvostrand_lib.so"));
-        m_library = std::make_unique<core::HelperLibrary>(QStringList{library});
-        ASSERT_TRUE(m_library->isLoaded()) << "the helper library is built with this suite";
-        m_bus.setTiming({300ms, 0ms});
-        m_bus.setPauser([](std::chrono::milliseconds) {});
-        m_bus.setAsciiToTcp([library = m_library.get()](const QByteArray& ascii, int transaction,
-                                                        QByteArray& frame) {
-            return library->convertModbusAsciiToTcp(ascii, transaction, frame);
-        });
+        return {described, plain};
     }
 
-    quint16 tcpPort(const char* framing) const
+    void SetUp() override
     {
-        for (const sim::EndpointInfo& info : m_host.endpoints()) {
-            if (info.description.endsWith(QLatin1Char(' ') + QLatin1String(framing)))
-                return info.port;
-        }
-        return 0;
+        ASSERT_TRUE(m_folder.isValid());
+        ASSERT_FALSE(m_lines.error()) << m_lines.error()->toStdString();
+        ASSERT_TRUE(m_lines.libraryLoaded()) << "the helper library is built with this suite";
+        m_lines.configure(m_bus);
     }
+
+    quint16 tcpPort(SimulatedLines::TcpFraming framing) const { return m_lines.port(framing); }
 
     DeviceRequest tcpRequest(int address, qint16 protocol) const
     {
-        const char* framing = protocol == DeviceRequest::kAscii ? "ascii"
-                              : protocol == DeviceRequest::kRtu ? "rtu"
-                                                                : "mbtcp";
         DeviceRequest request;
         request.link = DeviceLink::Tcp;
         request.address = address;
         request.protocol = protocol;
-        request.tcp = {QStringLiteral("127.0.0.1"), tcpPort(framing)};
+        request.tcp = {QStringLiteral("127.0.0.1"), tcpPort(SimulatedLines::framingOf(protocol))};
         return request;
     }
 
@@ -136,7 +94,7 @@ protected:
         request.link = DeviceLink::Serial;
         request.address = address;
         request.protocol = protocol;
-        request.serial = {m_host.endpoints().back().link, 115200};
+        request.serial = {m_lines.linePath(), 115200};
         return request;
     }
 
@@ -147,9 +105,7 @@ protected:
     }
 
     QTemporaryDir m_folder;
-    sim::Simulator m_simulator;
-    sim::SimulatorHost m_host{m_simulator};
-    std::unique_ptr<core::HelperLibrary> m_library;
+    SimulatedLines m_lines{instruments()};
     comm::Bus m_bus{std::make_unique<comm::SerialTransport>(),
                     std::make_unique<comm::TcpTransport>()};
 };
@@ -281,11 +237,11 @@ TEST_F(IdentificationOnSimulator, failedReadsGiveNoGarbage)
     const auto job = DeviceIdentification::makeJob(identification);
     ASSERT_TRUE(job->runNextStep(m_bus)); // link
     ASSERT_TRUE(job->runNextStep(m_bus)); // channel count
-    m_simulator.addFault(kDescribed, {sim::FaultKind::BadChecksum});
+    m_lines.simulator().addFault(kDescribed, {sim::FaultKind::BadChecksum});
     ASSERT_TRUE(job->runNextStep(m_bus)); // model
-    m_simulator.clearFaults(kDescribed);
+    m_lines.simulator().clearFaults(kDescribed);
     ASSERT_TRUE(job->runNextStep(m_bus)); // descriptor support, configuration word
-    m_simulator.addFault(kDescribed, {sim::FaultKind::Exception});
+    m_lines.simulator().addFault(kDescribed, {sim::FaultKind::Exception});
     while (job->runNextStep(m_bus)) {
     }
 
@@ -362,7 +318,8 @@ TEST_F(IdentificationOnSimulator, deviceUriIsAddedIdentifiedOrRefused)
             DeviceAddition::run(station, m_bus, *parsed.request, {});
         return std::pair{result, messages.messagesFor(*parsed.request, result)};
     };
-    const QString tcp = QStringLiteral("tcp:127.0.0.1:%1/rtu/").arg(tcpPort("rtu"));
+    const QString tcp =
+        QStringLiteral("tcp:127.0.0.1:%1/rtu/").arg(tcpPort(SimulatedLines::TcpFraming::Rtu));
 
     const auto [added, none] = add(tcp + QStringLiteral("7"));
     ASSERT_TRUE(added.ok());

@@ -109,6 +109,23 @@ TEST(DataServerReplies, everyRequestOfTheTable)
         EXPECT_EQ(ask(c.request, s), c.reply) << c.request.toStdString();
 }
 
+// A reply or a name holding a TAB or a line end (noise on a line of the maker's protocol, a
+// hand-edited configuration) must not end its field or the line it is sent in.
+TEST(DataServerReplies, textsCannotEndTheirFieldOrTheLine)
+{
+    StationSnapshot s = exampleSnapshot();
+    s.devices.edit(0, [](core::DeviceRecord& d) {
+        d.Name = QStringLiteral("ТРМ\t05\r\n");
+        d.TReply = QStringLiteral("+1^\t_+2\n");
+    });
+    Replies ask;
+    EXPECT_EQ(ask("allmodbus", s).front(), "1" + F + "3000" + F + "1" + F + "46001,56347" + F +
+                                               "+1^ _+2?" + F + s.devices.at(0).SpReply + F);
+    EXPECT_EQ(ask("t05", s), QStringList{"+1^ _+2?"});
+    ask("ipscan", s);
+    EXPECT_EQ(ask("ipscan1", s), QStringList{"ТРМ 05??"});
+}
+
 TEST(DataServerReplies, lastDeviceWithTheAddressWins)
 {
     StationSnapshot s = exampleSnapshot();

@@ -1,3 +1,4 @@
+#include "core/lang.h"
 #include "network/data_source_commands.h"
 
 #include <gtest/gtest.h>
@@ -76,14 +77,16 @@ TEST(DataSourceCommands, anUnchangedCommandKeepsItsState)
 
 TEST(DataSourceCommands, labelAndStatusTexts)
 {
-    EXPECT_EQ(sourceLabelText(DataSource::Devices), QStringLiteral("из приборов"));
+    const core::Lang lang;
+    EXPECT_EQ(sourceLabelText(DataSource::Devices, lang), QStringLiteral("из приборов"));
     // The first letter is a Latin c.
-    EXPECT_EQ(sourceLabelText(DataSource::Server), QLatin1Char('c') + QStringLiteral(" сервера"));
-    EXPECT_EQ(sourceLabelText(DataSource::None), QStringLiteral("без приборов"));
+    EXPECT_EQ(sourceLabelText(DataSource::Server, lang),
+              QLatin1Char('c') + QStringLiteral(" сервера"));
+    EXPECT_EQ(sourceLabelText(DataSource::None, lang), QStringLiteral("без приборов"));
 
-    EXPECT_FALSE(noSourceStatus(DataSource::Devices));
-    EXPECT_FALSE(noSourceStatus(DataSource::Server));
-    const auto status = noSourceStatus(DataSource::None);
+    EXPECT_FALSE(noSourceStatus(DataSource::Devices, lang));
+    EXPECT_FALSE(noSourceStatus(DataSource::Server, lang));
+    const auto status = noSourceStatus(DataSource::None, lang);
     ASSERT_TRUE(status);
     EXPECT_EQ(status->messages, QStringLiteral(" Для опроса приборов выберите "));
     EXPECT_EQ(status->records, QStringLiteral(" Настройка\\Опрос.. Источник данных"));

@@ -1,6 +1,7 @@
 #include "core/config_location.h"
 #include "core/config_store.h"
 #include "core/station.h"
+#include "network/data_server_replies.h"
 #include "network/server_device_list.h"
 #include "server_fake_line_server.h"
 #include "temp_folder.h"
@@ -336,6 +337,65 @@ TEST_F(ServerDeviceListTest, aRefusedListChangesNoSettingEither)
     EXPECT_EQ(m_station.settings().clientServerIp(), QStringLiteral("127.0.0.1"));
     EXPECT_EQ(m_station.settings().dataSource(), core::DataSource::Devices);
     EXPECT_TRUE(m_station.settings().tcpServerOn());
+}
+
+} // namespace
+} // namespace vostrand::network
+
+namespace vostrand::network {
+namespace {
+
+// Our own server's listing, line by line as the client reads it. A formula or a unit keeps
+// its "^", and a channel or device the server does not know (sent as -1) is taken as unknown
+// instead of refusing the whole list.
+TEST(ServerDeviceListOwnServer, formulasUnitsAndUnknownChannelsComeThrough)
+{
+    acquisition::StationSnapshot server;
+    DeviceRecord math;
+    math.Name = QStringLiteral("Расчет");
+    math.NetAdress = QStringLiteral("FF");
+    math.Canals = 1;
+    server.devices.append(math);
+    SensorRecord formula;
+    formula.Name = QStringLiteral("(x^2+1)^0,5");
+    formula.Adr = math.NetAdress;
+    formula.Can = 0;
+    formula.Ind = 0;
+    formula.Aktiv = true;
+    formula.Dimension = QStringLiteral("м^3/ч");
+    server.sensors.append(formula);
+    SensorRecord orphan;
+    orphan.Name = QStringLiteral("Без прибора");
+    orphan.Adr = QStringLiteral("07");
+    server.sensors.append(orphan);
+
+    const DataServerReplies replies(core::RegionalFormat::russian());
+    ScanListing listing;
+    const auto ask = [&](const QString& request) {
+        return replies.reply(request, server, listing).value(0);
+    };
+    QStringList memo;
+    const int lines = ServerDeviceList::listingLineCount(ask(QStringLiteral("ipscan")));
+    for (int k = 0; k < lines; ++k)
+        memo << ServerDeviceList::memoLinesOf(ask(QStringLiteral("ipscan%1").arg(k)));
+    Station client{QString()};
+    vostrand::testing::TempFolder folder;
+
+    const ServerListAccept accepted =
+        ServerDeviceList::accept(memo, client, QString::fromStdString(folder.path().string()));
+
+    ASSERT_TRUE(accepted.ok) << memo.join(u'|').toStdString();
+    ASSERT_EQ(client.sensors().SensCount(), 2);
+    const SensorRecord& first = client.sensors().at(0);
+    EXPECT_EQ(first.Name, formula.Name);
+    EXPECT_EQ(first.Dimension, formula.Dimension);
+    EXPECT_EQ(first.Can, 0);
+    EXPECT_EQ(first.Ind, 0);
+    const SensorRecord& second = client.sensors().at(1);
+    EXPECT_EQ(second.Name, orphan.Name);
+    EXPECT_FALSE(second.Can);
+    EXPECT_FALSE(second.Ind);
+    EXPECT_FALSE(second.Aktiv);
 }
 
 } // namespace

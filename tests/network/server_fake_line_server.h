@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/text_codec.h"
+#include "loopback_listener.h"
 #include "test_application.h"
 
 #include <atomic>
@@ -28,22 +29,15 @@ public:
 
     explicit FakeLineServer(Replies replies)
         : m_replies(std::move(replies))
-    {
-        std::promise<quint16> port;
-        auto portFuture = port.get_future();
-        m_thread = std::thread([this, &port] { run(port); });
-        m_port = portFuture.get();
-    }
-    ~FakeLineServer()
-    {
-        m_stop = true;
-        m_thread.join();
-    }
+        , m_listener([this](QTcpSocket& socket, const std::atomic<bool>& stopping) {
+            serve(socket, stopping);
+        })
+    {}
     FakeLineServer(const FakeLineServer&) = delete;
     FakeLineServer& operator=(const FakeLineServer&) = delete;
 
-    quint16 port() const { return m_port; }
-    QString portText() const { return QString::number(m_port); }
+    quint16 port() const { return m_listener.port(); }
+    QString portText() const { return QString::number(port()); }
 
     void setReply(const QString& request, const QString& reply)
     {
@@ -71,23 +65,10 @@ public:
     }
 
 private:
-    void run(std::promise<quint16>& port)
-    {
-        QTcpServer server;
-        server.listen(QHostAddress::LocalHost, 0);
-        port.set_value(server.serverPort());
-        while (!m_stop) {
-            if (!server.waitForNewConnection(10))
-                continue;
-            std::unique_ptr<QTcpSocket> socket(server.nextPendingConnection());
-            serve(*socket);
-        }
-    }
-
-    void serve(QTcpSocket& socket)
+    void serve(QTcpSocket& socket, const std::atomic<bool>& stopping)
     {
         QByteArray received;
-        while (!m_stop && !received.contains("\r\n") &&
+        while (!stopping && !received.contains("\r\n") &&
                socket.state() == QAbstractSocket::ConnectedState) {
             if (socket.waitForReadyRead(10))
                 received.append(socket.readAll());
@@ -112,9 +93,8 @@ private:
     Replies m_replies;
     QStringList m_requests;
     mutable std::mutex m_mutex;
-    std::thread m_thread;
-    quint16 m_port = 0;
-    std::atomic<bool> m_stop{false};
+    // Last: its thread stops before the members it serves with go.
+    testing_support::LoopbackListener m_listener;
 };
 
 } // namespace vostrand::network::testing

@@ -120,6 +120,17 @@ TEST(ServerTickAllModbus, repliesThatCarryNoDataClearEveryDevice)
     }
 }
 
+// A "^" or a TAB inside a reply (noise on a line of the maker's protocol) is part of that
+// reply: the devices after it keep their own.
+TEST(ServerTickAllModbus, aCaretOrTabInsideAReplyStaysInIt)
+{
+    DeviceTable devices = devicesWithChannels({1, 1});
+    ASSERT_TRUE(ServerTick::applyAllModbus(
+                    fields({"1", "3000", "2", "46001,5", "+1^2\t3", "T1", "S0", "S1"}), devices)
+                    .taken);
+    EXPECT_EQ(repliesOf(devices), (std::vector<Replies>{{"+1^2\t3", "S0", ""}, {"T1", "S1", ""}}));
+}
+
 TEST(ServerTickAllModbus, theCycleTimeReadsWithEitherSeparatorAndRepliesAreCut)
 {
     const QDateTime expected = core::DateTime::toDateTime(46001.56347);

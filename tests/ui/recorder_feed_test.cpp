@@ -50,7 +50,8 @@ protected:
         frame.setCentralWidget(area);
         frame.resize(1200, 800);
         frame.show();
-        recorders.setStatusSink([this](int panel, const QString& text) { status[panel] = text; });
+        recorders.setStatusSink(
+            [this](comm::StatusPanel panel, const QString& text) { status[panel] = text; });
     }
 
     ~RecorderFeedTest() override { recorders.closeAll(); }
@@ -85,7 +86,7 @@ protected:
     ScriptedAsker asker;
     LinesOnHand station;
     RecorderWindows recorders{*area, lang, asker, station, core::RegionalFormat::russian()};
-    std::map<int, QString> status;
+    std::map<comm::StatusPanel, QString> status;
 };
 
 TEST_F(RecorderFeedTest, aRolloverEmptiesLiveRecordersAfterTheirCompanionsAreWritten)
@@ -147,7 +148,7 @@ TEST_F(RecorderFeedTest, aFileViewAsksAboutTheGapAndLetsItsLinesGo)
     EXPECT_TRUE(asker.wasAsked(QStringLiteral("Период данных файла превышает")));
     EXPECT_EQ(view->number(), 0);
     EXPECT_TRUE(view->model().ownLines().empty());
-    EXPECT_TRUE(status[1].endsWith(QStringLiteral(" c")));
+    EXPECT_TRUE(status[comm::StatusPanel::Records].endsWith(QStringLiteral(" c")));
     EXPECT_EQ(view->model().store().column(0).value(4), 4.0f); // joined after the doubling
     // Fitted: the whole span in view.
     EXPECT_LT(view->model().view().timeAxis.min, view->model().store().time(0));

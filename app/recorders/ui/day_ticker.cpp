@@ -36,9 +36,9 @@ double DayTicker::getTickStep(const QCPRange& range)
     for (std::size_t i = 0; i < kSteps.size(); ++i) {
         if (kSteps[i] * kSecond < wanted)
             continue;
-        // A narrow axis still gets two labels when one more than asked fits.
+        // A narrow axis still gets two labels when they fit.
         if (i > 0 && range.size() / (kSteps[i] * kSecond) < 2.0 &&
-            range.size() / (kSteps[i - 1] * kSecond) <= count + 1.0)
+            range.size() / (kSteps[i - 1] * kSecond) <= count)
             return kSteps[i - 1] * kSecond;
         return kSteps[i] * kSecond;
     }

@@ -36,21 +36,18 @@ NewRecorderDialog::NewRecorderDialog(NewRecorderChoice choice,
                                      const RecorderEnvironment& environment, QWidget* parent)
     : QDialog(parent)
     , m_choice(std::move(choice))
-    , m_defaultTitle(environment.constant(u"Plotter", QStringLiteral("Самописец")))
+    , m_defaultTitle(environment.text(u"Plotter"))
 {
     setObjectName(QStringLiteral("TOKRightDlg12"));
-    setWindowTitle(environment.text(u"TOKRightDlg12.Caption",
-                                    QStringLiteral("Показывать на новом самописце")));
+    setWindowTitle(environment.text(u"TOKRightDlg12.Caption"));
     auto* layout = new QVBoxLayout(this);
 
     m_table = new QTableWidget(m_choice.lineCount(), ColumnCount, this);
     m_table->setObjectName(QStringLiteral("ListView1"));
     m_table->setHorizontalHeaderLabels(
-        {environment.text(u"TOKRightDlg12.Sensor", QStringLiteral("Датчик")),
-         environment.text(u"TOKRightDlg12.Adr", QStringLiteral("Адр")),
-         environment.text(u"TOKRightDlg12.T", QStringLiteral("Cигнал Т")),
-         environment.text(u"TOKRightDlg12.SP", QStringLiteral("Уставка SP")),
-         environment.text(u"TOKRightDlg12.Pw", QStringLiteral("Мощность Pw"))});
+        {environment.text(u"TOKRightDlg12.Sensor"), environment.text(u"TOKRightDlg12.Adr"),
+         environment.text(u"TOKRightDlg12.T"), environment.text(u"TOKRightDlg12.SP"),
+         environment.text(u"TOKRightDlg12.Pw")});
     m_table->verticalHeader()->setVisible(false);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
@@ -60,24 +57,16 @@ NewRecorderDialog::NewRecorderDialog(NewRecorderChoice choice,
     m_table->viewport()->installEventFilter(this);
     layout->addWidget(m_table, 1);
 
-    auto* hint =
-        new QLabel(environment.text(u"TOKRightDlg12.Hint",
-                                    QStringLiteral(" с Shift - этот прибор, c Ctrl - всё  ")),
-                   this);
+    auto* hint = new QLabel(environment.text(u"TOKRightDlg12.Hint"), this);
     layout->addWidget(hint);
-    layout->addWidget(new QLabel(
-        environment.text(u"TOKRightDlg12.TntLabel1", QStringLiteral("Заголовок самописца")), this));
+    layout->addWidget(new QLabel(environment.text(u"TOKRightDlg12.TntLabel1"), this));
     m_title = new QLineEdit(m_defaultTitle, this);
     m_title->setObjectName(QStringLiteral("TntEdit1"));
     m_title->installEventFilter(this);
     layout->addWidget(m_title);
-    m_autoActive = new QCheckBox(
-        environment.text(u"TOKRightDlg12.TntCheckBox2.Caption", QStringLiteral("Автоактивость")),
-        this);
+    m_autoActive = new QCheckBox(environment.text(u"TOKRightDlg12.TntCheckBox2.Caption"), this);
     m_autoActive->setObjectName(QStringLiteral("TntCheckBox2"));
-    m_autoActive->setToolTip(
-        environment.text(u"TOKRightDlg12.TntCheckBox2.Hint",
-                         QStringLiteral("вывод на графики только на переднем плане (экономия)")));
+    m_autoActive->setToolTip(environment.text(u"TOKRightDlg12.TntCheckBox2.Hint"));
     layout->addWidget(m_autoActive);
 
     m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);

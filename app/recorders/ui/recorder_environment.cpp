@@ -5,17 +5,14 @@
 
 namespace vostrand::recorders::ui {
 
+QString RecorderEnvironment::text(QStringView key) const
+{
+    return lang ? lang->text(key) : key.toString();
+}
+
 QString RecorderEnvironment::text(QStringView key, const QString& russian) const
 {
     return lang ? core::ui::uiText(*lang, key, russian) : russian;
-}
-
-QString RecorderEnvironment::constant(QStringView name, const QString& russian) const
-{
-    if (!lang)
-        return russian;
-    const QString found = lang->text(name);
-    return found == name ? russian : found;
 }
 
 } // namespace vostrand::recorders::ui

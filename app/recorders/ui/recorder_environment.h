@@ -1,5 +1,6 @@
 #pragma once
 
+#include "comm/status_panel.h"
 #include "core/regional_format.h"
 #include "recorders/recorder_settings.h"
 
@@ -25,14 +26,14 @@ struct RecorderEnvironment
     core::ui::MessageAsker* asker = nullptr;
     core::RegionalFormat regional = core::RegionalFormat::russian();
     RecorderSettings settings;
-    // The main window's status panels (0..2); may be empty.
-    std::function<void(int panel, const QString& text)> showStatus;
+    // The main window's status panels; may be empty.
+    std::function<void(comm::StatusPanel panel, const QString& text)> showStatus;
 
-    // A window text by key, or the built-in Russian one.
+    // A window text or translatable constant in the current language.
+    QString text(QStringView key) const;
+    // A control's text by key, or `russian` where the language tables lack the key.
     QString text(QStringView key, const QString& russian) const;
-    // A translatable constant, or `russian` when the table lacks it.
-    QString constant(QStringView name, const QString& russian) const;
-    void status(int panel, const QString& text) const
+    void status(comm::StatusPanel panel, const QString& text) const
     {
         if (showStatus)
             showStatus(panel, text);

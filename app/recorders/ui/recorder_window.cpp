@@ -337,16 +337,16 @@ void RecorderWindow::showProgress(qint64 done, qint64 total, qint64 lineNumber)
     if (total <= 0) {
         m_progress->hide();
         m_chart->show();
-        m_environment.status(2, QString());
+        m_environment.status(comm::StatusPanel::Activity, QString());
         return;
     }
     // Progress bars hold ints: a share in thousandths.
     m_progress->setRange(0, 1000);
     m_progress->setValue(static_cast<int>(1000 * done / total));
     m_progress->show();
-    m_environment.status(
-        2, m_environment.constant(u"To_diagram", QStringLiteral("Записей на график")) +
-               QLatin1Char(' ') + QString::number(lineNumber));
+    m_environment.status(comm::StatusPanel::Activity, m_environment.text(u"To_diagram") +
+                                                          QLatin1Char(' ') +
+                                                          QString::number(lineNumber));
 }
 
 void RecorderWindow::setDormant(bool dormant)
@@ -361,10 +361,8 @@ void RecorderWindow::setTimePanelShown(bool shown, const QString& hint)
     m_model->view().timePanelShown = shown;
     m_bottomPanel->setVisible(shown && !m_dormant);
     m_panelToggle->setText(shown ? QStringLiteral(" <") : QStringLiteral(" >"));
-    const QString shownHint =
-        m_environment.constant(u"Off_DownP", QStringLiteral("скрыть управление осью времени"));
-    const QString hiddenHint =
-        m_environment.constant(u"On_DownP", QStringLiteral("показать управление осью времени"));
+    const QString shownHint = m_environment.text(u"Off_DownP");
+    const QString hiddenHint = m_environment.text(u"On_DownP");
     m_panelToggle->setToolTip(!hint.isEmpty() ? hint : shown ? shownHint : hiddenHint);
 }
 
@@ -378,8 +376,7 @@ void RecorderWindow::retranslate()
             button->setToolTip(
                 env.text(prefix + button->objectName() + QStringLiteral(".Hint"), hint));
     }
-    const QString planned =
-        env.text(u"TForm1.Planned.Hint", QStringLiteral("не входит в эту версию программы"));
+    const QString planned = env.text(u"TForm1.Planned.Hint");
     for (const PlannedButton& button : kPlannedButtons) {
         if (auto* action = m_toolBar->findChild<QAction*>(QLatin1String(button.name)))
             action->setToolTip(
@@ -388,16 +385,12 @@ void RecorderWindow::retranslate()
                 QStringLiteral(" (") + planned + QLatin1Char(')'));
     }
     if (auto* fit = m_toolBar->findChild<QAction*>(QStringLiteral("TntToolButton11")))
-        fit->setToolTip(env.text(u"TChildForm.TntToolButton11.Hint",
-                                 QStringLiteral("вписать по времени и по оси Y")));
+        fit->setToolTip(env.text(u"TChildForm.TntToolButton11.Hint"));
     if (auto* chart = m_toolBar->findChild<QAction*>(QStringLiteral("TntToolButton9")))
-        chart->setToolTip(env.text(u"TChildForm.TntToolButton9.Hint", QStringLiteral("график")));
-    m_autoscroll->setText(
-        env.text(u"TChildForm.TntCheckBox1.Caption", QStringLiteral("автолента")));
-    m_autoscroll->setToolTip(env.text(u"TChildForm.TntCheckBox1.Hint",
-                                      QStringLiteral("прокручивать ленту автоматически")));
-    m_list->setToolTip(
-        env.text(u"TChildForm.MyListView.Hint", QStringLiteral("с Shift - все датчики прибора")));
+        chart->setToolTip(env.text(u"TChildForm.TntToolButton9.Hint"));
+    m_autoscroll->setText(env.text(u"TChildForm.TntCheckBox1.Caption"));
+    m_autoscroll->setToolTip(env.text(u"TChildForm.TntCheckBox1.Hint"));
+    m_list->setToolTip(env.text(u"TChildForm.MyListView.Hint"));
     for (QAction* action : m_listMenu->actions()) {
         const QString russian = action->property("russianCaption").toString();
         if (!russian.isEmpty())
@@ -417,10 +410,7 @@ void RecorderWindow::closeEvent(QCloseEvent* event)
 {
     if (m_askOnClose && isLive() && m_environment.asker) {
         const auto answer = m_environment.asker->ask(
-            this, m_environment.constant(u"Warning", QStringLiteral("Внимание")),
-            m_environment.constant(
-                u"Graphix_off", QStringLiteral("Удаление самописца\r\nЕго настройки будут "
-                                               "утеряны\r\n\r\n Вы уверены, что надо удалить ?")),
+            this, m_environment.text(u"Warning"), m_environment.text(u"Graphix_off"),
             QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning);
         if (answer != QMessageBox::Yes) {
             event->ignore();

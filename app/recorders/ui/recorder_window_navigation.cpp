@@ -184,10 +184,8 @@ void RecorderWindow::rename(int row, const QString& typed)
         return;
     const QString name = RecorderListRules::rename(*m_model, row, typed);
     if (name != typed && m_environment.asker)
-        m_environment.asker->inform(
-            this, m_environment.constant(u"Information", QStringLiteral("Информация")),
-            m_environment.constant(u"Ch_zapr",
-                                   QStringLiteral("Символ \"_\" запрещен. Замненен на пробел")));
+        m_environment.asker->inform(this, m_environment.text(u"Information"),
+                                    m_environment.text(u"Ch_zapr"));
     m_rows->rowsChanged(row, row);
     m_chart->applyStyles();
     if (isLive())

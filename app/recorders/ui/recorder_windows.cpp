@@ -78,7 +78,7 @@ RecorderWindows::~RecorderWindows()
     }
 }
 
-void RecorderWindows::setStatusSink(std::function<void(int, const QString&)> sink)
+void RecorderWindows::setStatusSink(std::function<void(comm::StatusPanel, const QString&)> sink)
 {
     m_environment.showStatus = std::move(sink);
 }
@@ -206,7 +206,7 @@ RecorderWindow* RecorderWindows::openLiveRecorder(std::vector<RecorderRow> rows,
     const RecorderSettings& settings = m_environment.settings;
     const int number = RecorderNumbering::next(liveNumbers());
     auto model = std::make_unique<RecorderModel>(number);
-    const QString defaultTitle = m_environment.constant(u"Plotter", QStringLiteral("Самописец"));
+    const QString defaultTitle = m_environment.text(u"Plotter");
     RecorderView& view = model->view();
     view.caption =
         NewRecorderChoice::caption(title.isEmpty() ? defaultTitle : title, defaultTitle, number);
@@ -366,9 +366,10 @@ void RecorderWindows::fileViewFilled(RecorderWindow* window, qint64 elapsedMs)
     window->applyPlacement();
     window->fitAll();
     m_environment.status(
-        1, QString::number(static_cast<double>(elapsedMs) / 1000.0, 'f', 1)
-                   .replace(QLatin1Char('.'), m_environment.regional.decimalSeparator()) +
-               QStringLiteral(" c"));
+        comm::StatusPanel::Records,
+        QString::number(static_cast<double>(elapsedMs) / 1000.0, 'f', 1)
+                .replace(QLatin1Char('.'), m_environment.regional.decimalSeparator()) +
+            QStringLiteral(" c"));
 }
 
 void RecorderWindows::endFill(RecorderWindow* window)
@@ -432,19 +433,13 @@ void RecorderWindows::synchronise()
 {
     RecorderWindow* active = activeWindow();
     if (!active || !active->isLive()) {
-        m_asker.inform(
-            m_area.window(), m_environment.constant(u"Information", QStringLiteral("Информация")),
-            m_environment.constant(
-                u"Tim_os",
-                QStringLiteral("Синхронизировать ось времени можно только у самописцев\r\n\r\n"
-                               "Настройте ось времени в одном из самописцев и\r\nи "
-                               "синхронизируйте с ней ось времени в других самописцах.")));
+        m_asker.inform(m_area.window(), m_environment.text(u"Information"),
+                       m_environment.text(u"Tim_os"));
         return;
     }
     const AxisRange time = active->model().view().timeAxis;
     m_station.setTimeAxisHours(std::max(RecorderListRules::hoursOf(time), 1));
-    const QString hint =
-        m_environment.constant(u"Vi_statp", QStringLiteral("показать нижнюю панель"));
+    const QString hint = m_environment.text(u"Vi_statp");
     for (RecorderWindow* window : windows()) {
         if (window == active || !window->isLive())
             continue;

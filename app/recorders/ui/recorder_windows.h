@@ -59,8 +59,8 @@ public:
     // Its windows close with it, without their question.
     ~RecorderWindows() override;
 
-    // The main window's status panels (0..2).
-    void setStatusSink(std::function<void(int panel, const QString& text)> sink);
+    // The main window's status panels.
+    void setStatusSink(std::function<void(comm::StatusPanel panel, const QString& text)> sink);
 
     // Every snapshot published (passes, edits, stops): rows and points of the live recorders,
     // the data-file rollover, and the tables the new-recorder dialog lists.

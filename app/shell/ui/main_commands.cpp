@@ -2,7 +2,6 @@
 
 #include "core/lang.h"
 #include "core/ui/icons.h"
-#include "core/ui/ui_text.h"
 #include "network/data_source_commands.h"
 
 #include <iterator>
@@ -23,11 +22,11 @@ using core::ui::Icons;
 using network::CommandState;
 using network::DataSourceCommands;
 
-// One control of a command. Its texts are looked up by object name in the language file.
+// One control of a command. Its text is looked up by object name in the language tables: the
+// menu item's caption ("TForm1.<name>.Caption"), the tool button's hint ("TForm1.<name>.Hint").
 struct ControlInfo
 {
     const char* objectName = nullptr; // null: the command has no such control
-    const char* russian = nullptr;    // the menu item's caption, the tool button's hint
     bool offWhenLocked = false;
     CommandState DataSourceCommands::*bySource = nullptr; // follows the data source
 };
@@ -45,92 +44,52 @@ constexpr bool kLocked = true;
 
 // Every command of the main window, in the order of Command.
 const CommandInfo kCommands[] = {
-    {Command::OpenDataFile,
-     &Icons::openFile,
-     {"MenuOpen", "Oткрыть (*.vst)"},
-     {"ToolButtonOpen", "Открыть файл *.vst"},
-     true},
-    {Command::OpenArchiveCopy,
-     &Icons::archive,
-     {"csvUSB1", "Открыть копию архива с USB-считывателя (*.vsa, *.vsb или *.csv) "},
-     {"ToolButtonUsb", "Открыть копию архива с USB-считывателя"},
-     true},
+    {Command::OpenDataFile, &Icons::openFile, {"MenuOpen"}, {"ToolButtonOpen"}, true},
+    {Command::OpenArchiveCopy, &Icons::archive, {"csvUSB1"}, {"ToolButtonUsb"}, true},
     {Command::ArchiveDownload,
      &Icons::download,
-     {"N23", "Открыть архив прибора или подкачать архивы в базу", false,
-      &DataSourceCommands::archiveDownload},
-     {"TntToolButton3", "Загрузка и подкачка архивов", false,
-      &DataSourceCommands::archiveDownloadButton},
+     {"N23", false, &DataSourceCommands::archiveDownload},
+     {"TntToolButton3", false, &DataSourceCommands::archiveDownloadButton},
      true},
-    {Command::MergeDataFiles,
-     &Icons::merge,
-     {"dad1", "Объединить *.vst-файлы в один"},
-     {"ToolButtonMerge", "Объединить *.vst-файлы в один"}},
-    {Command::DatabaseView,
-     &Icons::database,
-     {"N12", "Данные из базы данных"},
-     {"ToolButtonBase", "Данные из базы данных"}},
-    {Command::Exit, &Icons::exit, {"Exit1", "Выход"}, {}},
-    {Command::Polling,
-     &Icons::start,
-     {"MenuGet_current", "Старт опроса датчиков"},
-     {"ToolButton18", "Старт опроса датчиков"}},
-    {Command::SensorPanel,
-     &Icons::sensorPanel,
-     {"Gut1", "Скрыть панель датчиков"},
-     {"ToolButton2", "панель датчиков", kLocked}},
+    {Command::MergeDataFiles, &Icons::merge, {"dad1"}, {"ToolButtonMerge"}},
+    {Command::DatabaseView, &Icons::database, {"N12"}, {"ToolButtonBase"}},
+    {Command::Exit, &Icons::exit, {"Exit1"}, {}},
+    {Command::Polling, &Icons::start, {"MenuGet_current"}, {"ToolButton18"}},
+    {Command::SensorPanel, &Icons::sensorPanel, {"Gut1"}, {"ToolButton2", kLocked}},
     {Command::AddDevice,
      &Icons::addDevice,
-     {"N15", "Добавить прибор Vostrand", kLocked, &DataSourceCommands::addDevice},
-     {"ToolButton11", "Добавить Vostrand", kLocked, &DataSourceCommands::addDeviceButton}},
+     {"N15", kLocked, &DataSourceCommands::addDevice},
+     {"ToolButton11", kLocked, &DataSourceCommands::addDeviceButton}},
     {Command::SearchDevices,
      &Icons::searchDevices,
-     {"N25", "Обнаружить приборы в сети RS-485", kLocked, &DataSourceCommands::search},
-     {"TntToolButton5", "Обнаружить приборы в сети RS-485", kLocked,
-      &DataSourceCommands::searchButton}},
+     {"N25", kLocked, &DataSourceCommands::search},
+     {"TntToolButton5", kLocked, &DataSourceCommands::searchButton}},
     {Command::ServerDeviceList,
      &Icons::network,
-     {"nn9", "Обнаружить приборы на TCP/IP сервере", kLocked,
-      &DataSourceCommands::serverDeviceList},
-     {"TntToolButton1", "Выбрать TCP/IP сервер", kLocked, &DataSourceCommands::serverChoiceButton}},
+     {"nn9", kLocked, &DataSourceCommands::serverDeviceList},
+     {"TntToolButton1", kLocked, &DataSourceCommands::serverChoiceButton}},
     {Command::DeleteDevices,
      &Icons::deleteDevice,
-     {"N10", "Удалить приборы", kLocked, &DataSourceCommands::deleteDevices},
+     {"N10", kLocked, &DataSourceCommands::deleteDevices},
      {}},
     {Command::ControlPanel,
      &Icons::controlPanel,
-     {"N30", "Панель управления приборами", kLocked, &DataSourceCommands::controlPanel},
-     {"TntToolButton9", "Панель управления приборами", kLocked,
-      &DataSourceCommands::controlPanelButton},
+     {"N30", kLocked, &DataSourceCommands::controlPanel},
+     {"TntToolButton9", kLocked, &DataSourceCommands::controlPanelButton},
      true},
     {Command::CommandLine,
      &Icons::commandLine,
-     {"N27", "Командная строка", kLocked, &DataSourceCommands::commandLine},
+     {"N27", kLocked, &DataSourceCommands::commandLine},
      {}},
-    {Command::NewRecorder,
-     &Icons::recorder,
-     {"N24", "Добавить самописец", kLocked},
-     {"ToolButtonRecorder", "Добавить самописец", kLocked}},
-    {Command::Synchronise,
-     &Icons::synchronise,
-     {"N14", "Синхронизовать"},
-     {"ToolButtonSync", "синхронизовать самописцы", kLocked}},
-    {Command::WindowList, &Icons::windowList, {}, {"TntToolButton12", "Выбрать окно из списка"}},
-    {Command::Tile,
-     &Icons::tile,
-     {"Tile1", "Окна рядом"},
-     {"ToolButtonTile", "Окна рядом", kLocked}},
-    {Command::Cascade,
-     &Icons::cascade,
-     {"Cascade1", "Окна каскадом"},
-     {"ToolButtonCascade", "Окна каскадом", kLocked}},
-    {Command::Settings,
-     &Icons::settings,
-     {"N29", "Опрос, Хранение, Вид, Сеть и др.", kLocked},
-     {"TntToolButton8", "Опрос, Хранение, Вид, Сеть и др.", kLocked}},
-    {Command::Lock, &Icons::unlock, {"N13", "Закрепить настройки"}, {}},
-    {Command::Help, &Icons::help, {"N1", "Содержание .."}, {}},
-    {Command::About, &Icons::about, {"About1", "О программе"}, {}},
+    {Command::NewRecorder, &Icons::recorder, {"N24", kLocked}, {"ToolButtonRecorder", kLocked}},
+    {Command::Synchronise, &Icons::synchronise, {"N14"}, {"ToolButtonSync", kLocked}},
+    {Command::WindowList, &Icons::windowList, {}, {"TntToolButton12"}},
+    {Command::Tile, &Icons::tile, {"Tile1"}, {"ToolButtonTile", kLocked}},
+    {Command::Cascade, &Icons::cascade, {"Cascade1"}, {"ToolButtonCascade", kLocked}},
+    {Command::Settings, &Icons::settings, {"N29", kLocked}, {"TntToolButton8", kLocked}},
+    {Command::Lock, &Icons::unlock, {"N13"}, {}},
+    {Command::Help, &Icons::help, {"N1"}, {}},
+    {Command::About, &Icons::about, {"About1"}, {}},
 };
 
 const CommandInfo& infoOf(Command command)
@@ -155,9 +114,6 @@ QString hintKey(const QString& name)
     return QStringLiteral("TForm1.") + name + QStringLiteral(".Hint");
 }
 
-const QString kPlannedHintKey = QStringLiteral("TForm1.Planned.Hint");
-const QString kPlannedHint = QStringLiteral("не входит в эту версию программы");
-
 constexpr CommandControl kBothControls[] = {CommandControl::MenuItem, CommandControl::ToolButton};
 
 // Usable only while a recorder window is open.
@@ -181,7 +137,7 @@ MainCommands::MainCommands(QMainWindow& window, const core::Lang& lang)
 {
     static_assert(std::size(kCommands) == kCommandCount);
 
-    QMenu* file = addMenu("File1", "&Файл");
+    QMenu* file = addMenu("File1");
     addItem(file, Command::OpenDataFile);
     addItem(file, Command::OpenArchiveCopy);
     addItem(file, Command::ArchiveDownload);
@@ -192,13 +148,13 @@ MainCommands::MainCommands(QMainWindow& window, const core::Lang& lang)
     addItem(file, Command::Exit);
     action(Command::Exit)->setMenuRole(QAction::QuitRole);
 
-    QMenu* polling = addMenu("Opros1", "&Опрос");
+    QMenu* polling = addMenu("Opros1");
     addItem(polling, Command::Polling);
     addItem(polling, Command::SensorPanel);
 
-    m_sensorsMenu = addMenu("Sensors1", "&Датчики");
+    m_sensorsMenu = addMenu("Sensors1");
 
-    QMenu* devices = addMenu("Devices1", "&Приборы");
+    QMenu* devices = addMenu("Devices1");
     addItem(devices, Command::AddDevice);
     addItem(devices, Command::SearchDevices);
     addItem(devices, Command::ServerDeviceList);
@@ -207,14 +163,14 @@ MainCommands::MainCommands(QMainWindow& window, const core::Lang& lang)
     addItem(devices, Command::ControlPanel);
     addItem(devices, Command::CommandLine);
 
-    m_viewMenu = addMenu("View1", "&Вид");
+    m_viewMenu = addMenu("View1");
     addItem(m_viewMenu, Command::NewRecorder);
     addItem(m_viewMenu, Command::Synchronise);
     m_viewMenu->addSeparator();
     addItem(m_viewMenu, Command::Tile);
     addItem(m_viewMenu, Command::Cascade);
 
-    QMenu* service = addMenu("Service1", "&Сервис");
+    QMenu* service = addMenu("Service1");
     addItem(service, Command::Settings);
     addItem(service, Command::Lock);
     action(Command::Lock)->setCheckable(true);
@@ -222,9 +178,8 @@ MainCommands::MainCommands(QMainWindow& window, const core::Lang& lang)
     m_languageMenu = service->addMenu(Icons::language(), QString());
     m_languageMenu->setObjectName(QStringLiteral("Lang1"));
     m_menuNames.insert(m_languageMenu, QStringLiteral("Lang1"));
-    m_menuRussian.insert(m_languageMenu, QStringLiteral("Язык"));
 
-    QMenu* help = addMenu("Help1", "&Помощь");
+    QMenu* help = addMenu("Help1");
     addItem(help, Command::Help);
     addItem(help, Command::About);
     action(Command::About)->setMenuRole(QAction::AboutRole);
@@ -258,12 +213,11 @@ MainCommands::MainCommands(QMainWindow& window, const core::Lang& lang)
     retranslate();
 }
 
-QMenu* MainCommands::addMenu(const char* name, const char* russian)
+QMenu* MainCommands::addMenu(const char* name)
 {
     QMenu* made = m_window.menuBar()->addMenu(QString());
     made->setObjectName(QLatin1String(name));
     m_menuNames.insert(made, QLatin1String(name));
-    m_menuRussian.insert(made, QString::fromUtf8(russian));
     return made;
 }
 
@@ -390,9 +344,7 @@ void MainCommands::showPolling(const QString& menuText, const QString& buttonTex
 void MainCommands::showPanelShown(bool shown)
 {
     m_panelShown = shown;
-    const QString text =
-        shown ? core::ui::uiText(m_lang, u"Off_CP", QStringLiteral("Скрыть панель датчиков"))
-              : core::ui::uiText(m_lang, u"On_CP", QStringLiteral("Показать панель датчиков"));
+    const QString text = shown ? m_lang.text(u"Off_CP") : m_lang.text(u"On_CP");
     action(Command::SensorPanel)->setText(text);
     action(Command::SensorPanel)->setToolTip(text);
     button(Command::SensorPanel)->setToolTip(text);
@@ -415,26 +367,24 @@ void MainCommands::setText(Command command, CommandControl control)
     const CommandInfo& info = infoOf(command);
     const ControlInfo& controlInfo = controlOf(info, control);
     const QString name = QLatin1String(controlInfo.objectName);
-    const QString russian = QString::fromUtf8(controlInfo.russian);
+    const QString planned = m_lang.text(u"TForm1.Planned.Hint");
     if (control == CommandControl::ToolButton) {
-        QString hint = core::ui::uiText(m_lang, hintKey(name), russian);
+        QString hint = m_lang.text(hintKey(name));
         if (info.planned)
-            hint += QStringLiteral(" (") + core::ui::uiText(m_lang, kPlannedHintKey, kPlannedHint) +
-                    QLatin1Char(')');
+            hint += QStringLiteral(" (") + planned + QLatin1Char(')');
         item->setText(hint);
         item->setToolTip(hint);
         return;
     }
-    item->setText(core::ui::uiText(m_lang, captionKey(name), russian));
+    item->setText(m_lang.text(captionKey(name)));
     if (info.planned)
-        item->setToolTip(core::ui::uiText(m_lang, kPlannedHintKey, kPlannedHint));
+        item->setToolTip(planned);
 }
 
 void MainCommands::retranslate()
 {
     for (auto it = m_menuNames.constBegin(); it != m_menuNames.constEnd(); ++it)
-        it.key()->setTitle(
-            core::ui::uiText(m_lang, captionKey(it.value()), m_menuRussian.value(it.key())));
+        it.key()->setTitle(m_lang.text(captionKey(it.value())));
     for (const CommandInfo& info : kCommands)
         for (CommandControl control : kBothControls)
             setText(info.command, control);

@@ -72,7 +72,7 @@ private:
         QAction* toolButton = nullptr;
     };
 
-    QMenu* addMenu(const char* name, const char* russian);
+    QMenu* addMenu(const char* name);
     void addItem(QMenu* menu, Command command);
     QAction* addButton(Command command);
     QAction* made(Command command, CommandControl control) const;
@@ -88,7 +88,6 @@ private:
     std::array<Controls, kCommandCount> m_controls{};
     QHash<QAction*, bool> m_sourceEnabled; // the last state the data source left
     QHash<QMenu*, QString> m_menuNames;
-    QHash<QMenu*, QString> m_menuRussian;
     core::DataSource m_source = core::DataSource::Devices;
     bool m_locked = false;
     bool m_polling = false;

@@ -7,7 +7,6 @@
 #include "core/lang.h"
 #include "core/ui/icons.h"
 #include "core/ui/message_asker.h"
-#include "core/ui/ui_text.h"
 #include "network/data_server.h"
 #include "network/data_source_commands.h"
 #include "recorders/acquisition_recorder_station.h"
@@ -121,9 +120,8 @@ void MainWindow::buildFrame()
                                                                                 m_setup.configFile);
     m_recorders = new recorders::ui::RecorderWindows(*m_mdi, m_lang, asker(), *m_recorderStation,
                                                      m_setup.regional, this);
-    m_recorders->setStatusSink([this](int panel, const QString& text) {
-        showStatus(static_cast<comm::StatusPanel>(panel), text);
-    });
+    m_recorders->setStatusSink(
+        [this](comm::StatusPanel panel, const QString& text) { showStatus(panel, text); });
     connect(m_recorders, &recorders::ui::RecorderWindows::windowCountChanged, this,
             [this](int count) {
                 m_commands->setRecorderCount(count);
@@ -288,11 +286,6 @@ core::ui::MessageAsker& MainWindow::asker() const
     return *m_setup.asker;
 }
 
-QString MainWindow::text(QStringView key, const QString& russian) const
-{
-    return core::ui::uiText(m_lang, key, russian);
-}
-
 void MainWindow::showSnapshot(const acquisition::SnapshotPtr& snapshot)
 {
     if (!snapshot)
@@ -357,7 +350,7 @@ void MainWindow::applyCommandStates()
     m_commands->applyStates(m_source, m_locked, polling());
     m_commands->showLocked(m_locked);
     showSourceLabel(m_source);
-    if (const auto status = network::noSourceStatus(m_source)) {
+    if (const auto status = network::noSourceStatus(m_source, m_lang)) {
         showStatus(comm::StatusPanel::Messages, status->messages);
         showStatus(comm::StatusPanel::Records, status->records);
     }
@@ -365,13 +358,8 @@ void MainWindow::applyCommandStates()
 
 void MainWindow::showSourceLabel(core::DataSource source)
 {
-    const QString russian = network::sourceLabelText(source);
-    const QString key =
-        source == core::DataSource::Devices  ? QStringLiteral("TForm1.TntLabel1.Devices")
-        : source == core::DataSource::Server ? QStringLiteral("TForm1.TntLabel1.Server")
-                                             : QStringLiteral("TForm1.TntLabel1.None");
-    m_sourceLabel->setText(text(key, russian));
-    m_sourceLabel->setToolTip(text(u"TForm1.TntLabel1.Hint", QStringLiteral("Источник данных")));
+    m_sourceLabel->setText(network::sourceLabelText(source, m_lang));
+    m_sourceLabel->setToolTip(m_lang.text(u"TForm1.TntLabel1.Hint"));
 }
 
 void MainWindow::chooseDataSource(core::DataSource source)
@@ -399,8 +387,7 @@ void MainWindow::toggleLock()
 void MainWindow::switchServer(bool on, const QString& address, quint16 port)
 {
     if (!m_setup.server) {
-        showStatus(comm::StatusPanel::Activity,
-                   text(u"TForm1.NoServer", QStringLiteral(" Сервер данных недоступен")));
+        showStatus(comm::StatusPanel::Activity, m_lang.text(u"TForm1.NoServer"));
         return;
     }
     if (!on) {
@@ -420,10 +407,8 @@ void MainWindow::togglePolling()
         m_acquisition.stopPolling();
         return;
     }
-    auto noDevice = core::deliverTo(this, [this] {
-        showStatus(comm::StatusPanel::Messages,
-                   text(u"TForm1.NoDevice", QStringLiteral(" Нет приборов для опроса")));
-    });
+    auto noDevice = core::deliverTo(
+        this, [this] { showStatus(comm::StatusPanel::Messages, m_lang.text(u"TForm1.NoDevice")); });
     m_acquisition.startPolling(
         [noDevice = std::move(noDevice)](std::optional<acquisition::StartRefusal> refusal) {
             if (refusal && *refusal == acquisition::StartRefusal::NoDevice)

@@ -198,7 +198,6 @@ private:
     bool polling() const;
     core::Settings currentSettings() const;
     core::ui::MessageAsker& asker() const;
-    QString text(QStringView key, const QString& russian) const;
 
     acquisition::AcquisitionThread& m_acquisition;
     core::Lang& m_lang;

@@ -201,23 +201,14 @@ void MainWindow::handOver(const QString& path)
     const QString name = QDir::toNativeSeparators(info.absoluteFilePath());
     switch (kind) {
     case HandOverKind::DataFile:
-        showStatus(comm::StatusPanel::Activity,
-                   text(u"TForm1.NoFileView",
-                        QStringLiteral(" Просмотр файлов *.vst не входит в эту версию: ")) +
-                       name);
+        showStatus(comm::StatusPanel::Activity, m_lang.text(u"TForm1.NoFileView") + name);
         break;
     case HandOverKind::TextArchive:
     case HandOverKind::BinaryArchive:
-        showStatus(comm::StatusPanel::Activity,
-                   text(u"TForm1.NoArchiveView",
-                        QStringLiteral(" Просмотр копий архивов не входит в эту версию: ")) +
-                       name);
+        showStatus(comm::StatusPanel::Activity, m_lang.text(u"TForm1.NoArchiveView") + name);
         break;
     case HandOverKind::Unknown:
-        showStatus(
-            comm::StatusPanel::Activity,
-            text(u"TForm1.UnknownFile", QStringLiteral(" Файл такого типа не открывается: ")) +
-                name);
+        showStatus(comm::StatusPanel::Activity, m_lang.text(u"TForm1.UnknownFile") + name);
         break;
     case HandOverKind::None:
         break;
@@ -301,8 +292,7 @@ void MainWindow::openHelp()
         QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     else
         showStatus(comm::StatusPanel::Activity,
-                   text(u"TForm1.NoHelp", QStringLiteral(" Нет файла справки ")) +
-                       QDir::toNativeSeparators(path));
+                   m_lang.text(u"TForm1.NoHelp") + QDir::toNativeSeparators(path));
 }
 
 void MainWindow::showAbout()
@@ -310,17 +300,13 @@ void MainWindow::showAbout()
     asker().inform(
         this, QStringLiteral("VostrandNet"),
         QStringLiteral("VostrandNet %1\r\n\r\n").arg(QCoreApplication::applicationVersion()) +
-            text(u"TForm1.About.Text",
-                 QStringLiteral("Сбор данных с приборов Vostrand и Lumirex по сетям "
-                                "RS-485 и Ethernet.")));
+            m_lang.text(u"TForm1.About.Text"));
 }
 
 void MainWindow::notBuilt(const QString& what)
 {
-    asker().inform(
-        this, m_lang.text(u"Information"),
-        what + QStringLiteral("\r\n\r\n") +
-            text(u"TForm1.Planned.Hint", QStringLiteral("не входит в эту версию программы")));
+    asker().inform(this, m_lang.text(u"Information"),
+                   what + QStringLiteral("\r\n\r\n") + m_lang.text(u"TForm1.Planned.Hint"));
 }
 
 core::WindowLayout MainWindow::currentLayout() const
