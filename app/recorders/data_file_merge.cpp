@@ -33,11 +33,6 @@ core::FileResult DataFileMerge::add(const QString& dataFile)
     return core::FileResult::success(dataFile);
 }
 
-QString DataFileMerge::statusText() const
-{
-    return QStringLiteral("Файлов - %1; Строк - %2").arg(fileCount()).arg(lineCount());
-}
-
 QString DataFileMerge::mergedPath() const
 {
     if (m_names.isEmpty())
@@ -78,7 +73,8 @@ DataFileMerge::Saved DataFileMerge::save() const
         const QString source = folder.filePath(companionOf(QLatin1String(suffix)));
         if (!QFileInfo::exists(source))
             continue;
-        const QString target = folder.filePath(QLatin1String(kPrefix) + companionOf(QLatin1String(suffix)));
+        const QString target =
+            folder.filePath(QLatin1String(kPrefix) + companionOf(QLatin1String(suffix)));
         QFile::remove(target);
         if (QFile::copy(source, target))
             saved.copies << target;

@@ -28,8 +28,6 @@ public:
     // The names of the files added, without their folders, in order.
     const QStringList& names() const { return m_names; }
     const DataLines& lines() const { return m_lines; }
-    // "Файлов - N; Строк - M".
-    QString statusText() const;
 
     // Where the merged file goes: beside the first file.
     QString mergedPath() const;

@@ -2,7 +2,6 @@
 
 #include "core/lang.h"
 #include "core/ui/message_asker.h"
-#include "core/ui/ui_text.h"
 
 #include <QApplication>
 #include <QDir>
@@ -39,20 +38,18 @@ MergeDialog::MergeDialog(const core::Lang& lang, core::ui::MessageAsker& asker, 
     , m_folder(std::move(dataFolder))
 {
     setObjectName(QStringLiteral("TOKRightDlg13"));
-    setWindowTitle(QStringLiteral("Объединение vst-файлов"));
-    auto* instruction = new QLabel(
-        QStringLiteral("    Добавляйте файлы по одному. Итоговый файл не забудьте сохранить.\n\n"
-                       "    Имя сохраненного будет как у первого файла, но с добавкой Add_of\n\n"
-                       "    Замечание: датчики, отсутствующие в первом файле, но имеющиеся \n\n"
-                       "    в добавляемых файлах, не будут видны в списке"));
+    setWindowTitle(m_lang.text(u"TOKRightDlg13.Caption"));
+    QString instructionText = m_lang.text(u"TOKRightDlg13.Text");
+    instructionText.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    auto* instruction = new QLabel(instructionText);
     m_files = new QListWidget;
     m_files->setObjectName(QStringLiteral("ListBox1"));
-    m_add = new QPushButton(QStringLiteral("Открыть первый файл"));
+    m_add = new QPushButton(m_lang.text(u"TOKRightDlg13.Button1"));
     m_add->setObjectName(QStringLiteral("Button1"));
-    m_save = new QPushButton(QStringLiteral("Сохранить итог"));
+    m_save = new QPushButton(m_lang.text(u"TOKRightDlg13.Button2"));
     m_save->setObjectName(QStringLiteral("Button2"));
     m_save->setEnabled(false);
-    m_finish = new QPushButton(QStringLiteral("Завершить"));
+    m_finish = new QPushButton(m_lang.text(u"TOKRightDlg13.OKBtn"));
     m_finish->setObjectName(QStringLiteral("OKBtn"));
     m_finish->setEnabled(false);
     m_status = new QStatusBar;
@@ -82,8 +79,8 @@ QString MergeDialog::statusText() const
 
 void MergeDialog::addFile()
 {
-    const auto file = m_chooser(this, QStringLiteral("Выберите следующий файл"), m_folder,
-                                QStringLiteral("Файлы данных (*.vst)"));
+    const auto file = m_chooser(this, m_lang.text(u"TOKRightDlg13.OpenDialog.Title"), m_folder,
+                                m_lang.text(u"TOKRightDlg13.OpenDialog.Filter"));
     if (!file)
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -98,9 +95,11 @@ void MergeDialog::addFile()
     }
     m_folder = QFileInfo(*file).absolutePath();
     m_files->addItem(QFileInfo(*file).fileName());
-    m_add->setText(core::ui::uiText(m_lang, u"Add_next_file", QStringLiteral("Добавить файл")));
+    m_add->setText(m_lang.text(u"Add_next_file"));
     m_save->setEnabled(true);
-    m_status->showMessage(m_merge.statusText());
+    m_status->showMessage(
+        m_lang.text(u"TOKRightDlg13.Files") + QString::number(m_merge.fileCount()) +
+        m_lang.text(u"TOKRightDlg13.Lines") + QString::number(m_merge.lineCount()));
 }
 
 void MergeDialog::saveTotal()
@@ -121,7 +120,7 @@ void MergeDialog::saveTotal()
                            failed.error,
                        QMessageBox::Warning);
     m_saved = true;
-    m_status->showMessage(QStringLiteral("Все сохранено в ") +
+    m_status->showMessage(m_lang.text(u"TOKRightDlg13.Saved") +
                           QLatin1String(DataFileMerge::kPrefix) + m_merge.names().first());
     m_finish->setEnabled(true);
     m_save->setEnabled(false);

@@ -5,7 +5,6 @@
 #include "core/lang.h"
 #include "core/log_file.h"
 #include "core/ui/message_asker.h"
-#include "core/ui/ui_text.h"
 #include "recorders/ui/merge_dialog.h"
 #include "recorders/ui/recorder_windows.h"
 #include "shell/ui/main_window.h"
@@ -67,7 +66,7 @@ void MainWindow::connectDatabase()
 void MainWindow::runDatabaseCommand(int command)
 {
     if (!m_databaseCommands) {
-        notBuilt(text(u"TForm1.Database.Name", QStringLiteral("База данных")));
+        notBuilt(m_lang.text(u"TForm1.Database.Name"));
         return;
     }
     QWidget* parent = m_settingsWindow ? static_cast<QWidget*>(m_settingsWindow) : this;

@@ -6,7 +6,6 @@
 #include "core/log_file.h"
 #include "core/regional_format.h"
 #include "core/ui/message_asker.h"
-#include "core/ui/ui_text.h"
 #include "storage/database_maintenance.h"
 #include "storage/database_queries.h"
 #include "storage/database_storage.h"
@@ -51,11 +50,6 @@ DatabaseCommands::DatabaseCommands(acquisition::AcquisitionThread& acquisition,
     , m_prompts(prompts)
 {}
 
-QString DatabaseCommands::text(QStringView key, const QString& russian) const
-{
-    return core::ui::uiText(m_lang, key, russian);
-}
-
 void DatabaseCommands::log(const QString& line)
 {
     if (m_log)
@@ -64,9 +58,8 @@ void DatabaseCommands::log(const QString& line)
 
 std::optional<QString> DatabaseCommands::create(QWidget* parent, const core::Settings& settings)
 {
-    const auto chosen = m_prompts.chooseFolder(
-        parent, text(u"Dir_to_Base", QStringLiteral("Выберите папку для базы")),
-        settings.dataFolder());
+    const auto chosen =
+        m_prompts.chooseFolder(parent, m_lang.text(u"Dir_to_Base"), settings.dataFolder());
     if (!chosen)
         return std::nullopt;
     const QString folder = withoutTrailingSeparator(*chosen);
@@ -75,11 +68,10 @@ std::optional<QString> DatabaseCommands::create(QWidget* parent, const core::Set
     });
     QString file;
     for (;;) {
-        const auto typed =
-            m_prompts.askText(parent, text(u"Name_base", QStringLiteral("Имя базы данных")),
-                              text(u"Cre_base", QStringLiteral("Создать базу в папке")) +
-                                  QLatin1Char(' ') + QDir::toNativeSeparators(folder),
-                              QLatin1String(DatabaseMaintenance::kDefaultName));
+        const auto typed = m_prompts.askText(parent, m_lang.text(u"Name_base"),
+                                             m_lang.text(u"Cre_base") + QLatin1Char(' ') +
+                                                 QDir::toNativeSeparators(folder),
+                                             QLatin1String(DatabaseMaintenance::kDefaultName));
         if (!typed)
             return std::nullopt;
         const QString name = DatabaseMaintenance::baseName(*typed);
@@ -88,18 +80,15 @@ std::optional<QString> DatabaseCommands::create(QWidget* parent, const core::Set
         file = DatabaseMaintenance::newFilePath(folder, name);
         if (!QFileInfo::exists(file))
             break;
-        m_asker.inform(
-            parent, text(u"Information", QStringLiteral("Информация")),
-            forDisplay(QLatin1Char(' ') +
-                       text(u"Fil_base_n", QStringLiteral("Файл базы данных с именем")) +
-                       QLatin1Char(' ') + QDir::toNativeSeparators(QDir(folder).filePath(name)) +
-                       QLatin1Char(' ') + text(u"Fil_yes_b", QStringLiteral("уже сущестует."))));
+        m_asker.inform(parent, m_lang.text(u"Information"),
+                       forDisplay(QLatin1Char(' ') + m_lang.text(u"Fil_base_n") + QLatin1Char(' ') +
+                                  QDir::toNativeSeparators(QDir(folder).filePath(name)) +
+                                  QLatin1Char(' ') + m_lang.text(u"Fil_yes_b")));
     }
     const core::FileResult made = DatabaseMaintenance::create(file);
     if (!made.ok) {
-        m_asker.inform(parent, text(u"Information", QStringLiteral("Информация")),
-                       text(u"No_Fil_b", QStringLiteral("Не могу создать файл базы")) +
-                           QStringLiteral("\n\n") + made.error);
+        m_asker.inform(parent, m_lang.text(u"Information"),
+                       m_lang.text(u"No_Fil_b") + QStringLiteral("\n\n") + made.error);
         return std::nullopt;
     }
     DatabaseStorage* storage = &m_storage;
@@ -107,9 +96,9 @@ std::optional<QString> DatabaseCommands::create(QWidget* parent, const core::Set
         station.settings().set(core::SettingKey::DatabaseFile, file);
         storage->rebuildNames(station);
     });
-    const QString message = text(u"Cre_Fil_b", QStringLiteral("Создан новый файл базы"));
+    const QString message = m_lang.text(u"Cre_Fil_b");
     m_asker.inform(
-        parent, text(u"Information", QStringLiteral("Информация")),
+        parent, m_lang.text(u"Information"),
         forDisplay(message + QStringLiteral("\n\r\n\r") + QDir::toNativeSeparators(file)));
     log(message + QLatin1Char(' ') + QDir::toNativeSeparators(file));
     emit created(file);
@@ -120,20 +109,18 @@ bool DatabaseCommands::compact(QWidget* parent, const core::Settings& settings)
 {
     const auto location = DatabaseLocation::parse(settings.databaseFile());
     if (!location) {
-        m_asker.inform(
-            parent, text(u"Warning", QStringLiteral("Внимание")),
-            forDisplay(text(u"No_Base", QStringLiteral("Не выбрана или не создана база данных"))),
-            QMessageBox::Warning);
+        m_asker.inform(parent, m_lang.text(u"Warning"), forDisplay(m_lang.text(u"No_Base")),
+                       QMessageBox::Warning);
         return false;
     }
     if (m_storage.writer().isFailing()) {
-        m_asker.inform(parent, text(u"Warning", QStringLiteral("Внимание")),
+        m_asker.inform(parent, m_lang.text(u"Warning"),
                        DatabaseStorage::kErrorText + location->displayText(), QMessageBox::Warning);
         return false;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const QString dataBase = text(u"DataBase", QStringLiteral("База данных"));
-    const QString press = text(u"Press", QStringLiteral("сжата на"));
+    const QString dataBase = m_lang.text(u"DataBase");
+    const QString press = m_lang.text(u"Press");
     const QString name = location->displayText();
     auto done = core::deliverTo<Compaction>(this, [=, this](Compaction compaction) {
         QApplication::restoreOverrideCursor();
@@ -144,7 +131,7 @@ bool DatabaseCommands::compact(QWidget* parent, const core::Settings& settings)
         }
         const QString message =
             DatabaseMaintenance::compactionMessage(dataBase, name, press, compaction);
-        m_asker.inform(parent, text(u"Information", QStringLiteral("Информация")), message);
+        m_asker.inform(parent, m_lang.text(u"Information"), message);
         log(message);
         emit compacted(message);
     });
@@ -159,13 +146,12 @@ void DatabaseCommands::describe(const core::Settings& settings)
 {
     const auto location = DatabaseLocation::parse(settings.databaseFile());
     if (!location) {
-        emit describeReady({text(u"No_records", QStringLiteral("Нет записей"))});
+        emit describeReady({m_lang.text(u"No_records")});
         return;
     }
     auto done = core::deliverTo<QStringList>(
         this, [this](QStringList lines) { emit describeReady(lines); });
-    const QString cannot =
-        QLatin1Char(' ') + text(u"Er_to_base2", QStringLiteral("Не открывается база"));
+    const QString cannot = QLatin1Char(' ') + m_lang.text(u"Er_to_base2");
     QThreadPool::globalInstance()->start(
         [location = *location, cannot, regional = m_regional, done = std::move(done)] {
             const auto described = DatabaseQueries::describe(location, regional);

@@ -73,7 +73,6 @@ signals:
 
 private:
     void log(const QString& text);
-    QString text(QStringView key, const QString& russian) const;
 
     acquisition::AcquisitionThread& m_acquisition;
     DatabaseStorage& m_storage;

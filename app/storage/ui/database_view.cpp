@@ -4,7 +4,6 @@
 #include "core/lang.h"
 #include "core/settings.h"
 #include "core/ui/message_asker.h"
-#include "core/ui/ui_text.h"
 #include "recorders/recorder_row.h"
 #include "recorders/ui/recorder_windows.h"
 #include "storage/database_extract.h"
@@ -52,14 +51,9 @@ DatabaseView::DatabaseView(recorders::ui::RecorderWindows& windows, const core::
     , m_status(std::move(status))
 {}
 
-QString DatabaseView::text(QStringView key, const QString& russian) const
-{
-    return core::ui::uiText(m_lang, key, russian);
-}
-
 void DatabaseView::openChosen(QWidget* parent, const core::Settings& settings)
 {
-    const QString dataBase = text(u"DataBase", QStringLiteral("База данных"));
+    const QString dataBase = m_lang.text(u"DataBase");
     const auto file = m_prompts.openFile(
         parent, dataBase, settings.value(core::SettingKey::DatabaseFolder).toString(),
         dataBase + QStringLiteral(" SQLite (*.db *.sqlite);;* (*)"));
@@ -72,9 +66,8 @@ void DatabaseView::openConfigured(QWidget* parent, const core::Settings& setting
 {
     const auto location = DatabaseLocation::parse(settings.databaseFile());
     if (!location) {
-        m_asker.inform(parent, text(u"Information", QStringLiteral("Информация")),
-                       QLatin1Char(' ') +
-                           text(u"Er_to_base2", QStringLiteral("Не открывается база")));
+        m_asker.inform(parent, m_lang.text(u"Information"),
+                       QLatin1Char(' ') + m_lang.text(u"Er_to_base2"));
         return;
     }
     open(parent, *location);
@@ -88,7 +81,7 @@ void DatabaseView::open(QWidget* parent, const DatabaseLocation& location)
             QApplication::restoreOverrideCursor();
             if (!sensors.ok()) {
                 // The names table does not read: the command ends before the dialog.
-                m_asker.inform(parent, text(u"DataBase", QStringLiteral("База данных")),
+                m_asker.inform(parent, m_lang.text(u"DataBase"),
                                location.displayText() + QStringLiteral("\n\n") + sensors.error,
                                QMessageBox::Warning);
                 return;
@@ -112,8 +105,8 @@ void DatabaseView::load(const DatabaseLocation& location, double from, double to
                         std::vector<ViewRow> rows)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const QString caption = text(u"FromDatabase", QStringLiteral("Из базы данных")) +
-                            QLatin1Char(' ') + location.displayText();
+    const QString caption =
+        m_lang.text(u"FromDatabase") + QLatin1Char(' ') + location.displayText();
     auto opened = core::deliverTo<Loaded>(this, [this, rows, caption, location](Loaded loaded) {
         QApplication::restoreOverrideCursor();
         std::vector<recorders::RecorderRow> windowRows;
@@ -123,15 +116,13 @@ void DatabaseView::load(const DatabaseLocation& location, double from, double to
         emit viewOpened();
         if (!loaded.error.isEmpty()) {
             // The window stays with its rows and no points.
-            m_status(1, QLatin1Char(' ') +
-                            text(u"Er_to_base2", QStringLiteral("Не открывается база")) +
-                            QLatin1Char(' ') + location.displayText());
+            m_status(1, QLatin1Char(' ') + m_lang.text(u"Er_to_base2") + QLatin1Char(' ') +
+                            location.displayText());
             return;
         }
         if (loaded.matched == 0)
-            m_asker.inform(nullptr, text(u"Information", QStringLiteral("Информация")),
-                           QStringLiteral("Нет записей в выбранном интервале или не были "
-                                          "выбраны каналы"));
+            m_asker.inform(nullptr, m_lang.text(u"Information"),
+                           m_lang.text(u"TOKRightDlg7.NoneFound"));
     });
     QThreadPool::globalInstance()->start([location, from, to, rows, regional = m_regional,
                                           opened = std::move(opened)] {

@@ -60,7 +60,6 @@ private:
     void showDialog(QWidget* parent, const DatabaseLocation& location,
                     std::vector<StoredSensor> sensors);
     void load(const DatabaseLocation& location, double from, double to, std::vector<ViewRow> rows);
-    QString text(QStringView key, const QString& russian) const;
 
     recorders::ui::RecorderWindows& m_windows;
     const core::Lang& m_lang;

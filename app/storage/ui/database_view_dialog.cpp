@@ -4,7 +4,6 @@
 #include "core/date_time.h"
 #include "core/lang.h"
 #include "core/ui/icons.h"
-#include "core/ui/ui_text.h"
 #include "storage/database_queries.h"
 
 #include <QApplication>
@@ -29,11 +28,11 @@ QString kindText(const core::Lang& lang, StoredKind kind)
 {
     switch (kind) {
     case StoredKind::Value:
-        return core::ui::uiText(lang, u"Signal", QStringLiteral("Сигнал"));
+        return lang.text(u"Signal");
     case StoredKind::Setpoint:
-        return core::ui::uiText(lang, u"Set_point", QStringLiteral("Уставка"));
+        return lang.text(u"Set_point");
     case StoredKind::Power:
-        return core::ui::uiText(lang, u"Power", QStringLiteral("Мощность P%"));
+        return lang.text(u"Power");
     }
     return QString();
 }
@@ -58,8 +57,8 @@ DatabaseViewDialog::DatabaseViewDialog(const DatabaseLocation& location,
     , m_lang(lang)
 {
     setObjectName(QStringLiteral("TOKRightDlg7"));
-    setWindowTitle(text(u"FromDatabase", QStringLiteral("Из базы данных")) + QLatin1Char(' ') +
-                   location.displayText());
+    setWindowTitle(m_lang.text(u"TOKRightDlg7.Caption"));
+    setToolTip(location.displayText());
 
     m_from = new QDateTimeEdit;
     m_from->setObjectName(QStringLiteral("DateTimePicker1"));
@@ -74,23 +73,23 @@ DatabaseViewDialog::DatabaseViewDialog(const DatabaseLocation& location,
 
     m_list = new QTreeWidget;
     m_list->setObjectName(QStringLiteral("ListView1"));
-    m_list->setHeaderLabels(
-        {QStringLiteral("Адрес "), QStringLiteral("Датчик"), QStringLiteral("Что выводить")});
+    m_list->setHeaderLabels({m_lang.text(u"TOKRightDlg7.Adr"), m_lang.text(u"TOKRightDlg7.Sensor"),
+                             m_lang.text(u"TOKRightDlg7.Kind")});
     m_list->setRootIsDecorated(false);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_list->setStatusTip(QStringLiteral(" с Shift - один прибор, с Ctrl - всё"));
+    m_list->setStatusTip(m_lang.text(u"TOKRightDlg7.ListView1.Hint"));
     m_list->setToolTip(m_list->statusTip());
     connect(m_list, &QTreeWidget::itemChanged, this, &DatabaseViewDialog::onItemChanged);
 
     m_setpoints = new QCheckBox(QStringLiteral("SP"));
     m_setpoints->setObjectName(QStringLiteral("TntCheckBox1"));
-    m_setpoints->setToolTip(QStringLiteral("Извлекать уставку"));
+    m_setpoints->setToolTip(m_lang.text(u"TOKRightDlg7.TntCheckBox1.Hint"));
     m_powers = new QCheckBox(QStringLiteral("Pw"));
     m_powers->setObjectName(QStringLiteral("TntCheckBox2"));
-    m_powers->setToolTip(QStringLiteral("Извлекать мощность"));
-    m_all = new QCheckBox(QStringLiteral("всё"));
+    m_powers->setToolTip(m_lang.text(u"TOKRightDlg7.TntCheckBox2.Hint"));
+    m_all = new QCheckBox(m_lang.text(u"TOKRightDlg7.TntCheckBox3.Caption"));
     m_all->setObjectName(QStringLiteral("TntCheckBox3"));
-    m_all->setToolTip(QStringLiteral("отметить все датчики"));
+    m_all->setToolTip(m_lang.text(u"TOKRightDlg7.TntCheckBox3.Hint"));
     connect(m_setpoints, &QCheckBox::clicked, this, [this](bool on) {
         if (!on && m_powers->isChecked())
             m_powers->setChecked(false);
@@ -104,9 +103,9 @@ DatabaseViewDialog::DatabaseViewDialog(const DatabaseLocation& location,
     });
     connect(m_all, &QCheckBox::clicked, this, &DatabaseViewDialog::onAllClicked);
 
-    m_check = new QPushButton(QStringLiteral("Проверить"));
+    m_check = new QPushButton(m_lang.text(u"TOKRightDlg7.Button1.Caption"));
     m_check->setObjectName(QStringLiteral("Button1"));
-    m_check->setToolTip(QStringLiteral("число записей без учета адреса.канала"));
+    m_check->setToolTip(m_lang.text(u"TOKRightDlg7.Button1.Hint"));
     connect(m_check, &QPushButton::clicked, this, &DatabaseViewDialog::check);
     m_checked = new QLabel;
     m_checked->setObjectName(QStringLiteral("TntLabel1"));
@@ -115,14 +114,14 @@ DatabaseViewDialog::DatabaseViewDialog(const DatabaseLocation& location,
     m_ok = buttons->button(QDialogButtonBox::Ok);
     m_ok->setObjectName(QStringLiteral("OKBtn"));
     m_ok->setEnabled(false);
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(m_lang.text(u"TOKRightDlg7.Cancel"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto* span = new QGridLayout;
-    span->addWidget(new QLabel(QStringLiteral("От")), 0, 0);
+    span->addWidget(new QLabel(m_lang.text(u"TOKRightDlg7.From")), 0, 0);
     span->addWidget(m_from, 0, 1);
-    span->addWidget(new QLabel(QStringLiteral(" До")), 0, 2);
+    span->addWidget(new QLabel(m_lang.text(u"TOKRightDlg7.To")), 0, 2);
     span->addWidget(m_to, 0, 3);
     auto* options = new QHBoxLayout;
     for (QWidget* widget : {static_cast<QWidget*>(m_setpoints), static_cast<QWidget*>(m_powers),
@@ -138,11 +137,6 @@ DatabaseViewDialog::DatabaseViewDialog(const DatabaseLocation& location,
     layout->addWidget(buttons);
     resize(460, 480);
     refill();
-}
-
-QString DatabaseViewDialog::text(QStringView key, const QString& russian) const
-{
-    return core::ui::uiText(m_lang, key, russian);
 }
 
 double DatabaseViewDialog::from() const
@@ -240,19 +234,18 @@ void DatabaseViewDialog::check()
         QApplication::restoreOverrideCursor();
         m_check->setEnabled(true);
         if (!counted.ok()) {
-            m_checked->setText(QLatin1Char(' ') +
-                               text(u"Er_to_base2", QStringLiteral("Не открывается база")));
+            m_checked->setText(QLatin1Char(' ') + m_lang.text(u"Er_to_base2"));
             m_checked->setToolTip(counted.error);
             return;
         }
         m_checked->setToolTip(QString());
         if (counted.value->total == 0) {
-            m_checked->setText(text(u"No_records", QStringLiteral("Нет записей")));
+            m_checked->setText(m_lang.text(u"No_records"));
             return;
         }
-        m_checked->setText(text(u"Records", QStringLiteral("записей")) + QLatin1Char(' ') +
-                           QString::number(counted.value->inSpan) + QStringLiteral(" из ") +
-                           QString::number(counted.value->total));
+        m_checked->setText(m_lang.text(u"Records") + QLatin1Char(' ') +
+                           QString::number(counted.value->inSpan) +
+                           m_lang.text(u"TOKRightDlg7.Of") + QString::number(counted.value->total));
     });
     QThreadPool::globalInstance()->start(
         [location = m_location, from = from(), to = to(), show = std::move(show)] {

@@ -52,7 +52,6 @@ private:
     void onAllClicked(bool checked);
     void check();
     void updateOk();
-    QString text(QStringView key, const QString& russian) const;
 
     DatabaseLocation m_location;
     std::vector<StoredSensor> m_sensors;
