@@ -1,5 +1,6 @@
 #include "storage/write_spool.h"
 
+#include <array>
 #include <cstring>
 
 #include <QCryptographicHash>
@@ -72,12 +73,14 @@ std::optional<WriteSpool::Header> WriteSpool::readHeader(const QString& path) co
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const QByteArray head = file.read(kNameOffset);
-    if (head.size() < kNameOffset || std::memcmp(head.constData(), kMagic, sizeof kMagic) != 0)
+    // Read into a fixed buffer: the compiler then sees every offset below is inside it.
+    std::array<char, kNameOffset> head{};
+    if (file.read(head.data(), kNameOffset) != kNameOffset ||
+        std::memcmp(head.data(), kMagic, sizeof kMagic) != 0)
         return std::nullopt;
     Header header;
-    header.written = take<qint64>(head.constData() + kWrittenOffset);
-    header.rowsOffset = kNameOffset + take<qint32>(head.constData() + kNameLengthOffset);
+    header.written = take<qint64>(head.data() + kWrittenOffset);
+    header.rowsOffset = kNameOffset + take<qint32>(head.data() + kNameLengthOffset);
     header.rows = (file.size() - header.rowsOffset) / kRowBytes;
     if (header.written < 0 || header.written > header.rows)
         return std::nullopt;

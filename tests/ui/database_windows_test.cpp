@@ -79,7 +79,21 @@ protected:
         rig.databasePrompts = &prompts;
         rig.log = &log;
         log.open(path(""));
-        rig.open(std::make_unique<core::Station>(rig.dataFolder()));
+        // One sensor, never polled here: a station without sensors would ask the first-start
+        // questions.
+        auto station = std::make_unique<core::Station>(rig.dataFolder());
+        core::DeviceRecord device;
+        device.Name = QStringLiteral("Печь");
+        device.NetAdress = QStringLiteral("01");
+        device.Canals = 1;
+        station->devices().append(device);
+        core::SensorRecord sensor;
+        sensor.Name = QStringLiteral("Зона");
+        sensor.Adr = device.NetAdress;
+        sensor.Can = 0;
+        sensor.Ind = 0;
+        station->sensors().append(sensor);
+        rig.open(std::move(station));
         ASSERT_TRUE(rig.started());
     }
 
@@ -124,7 +138,7 @@ TEST_F(DatabaseWindows, switchingStorageOnCreatesTheNamedDatabaseAndCompactsIt)
     settingsControl<QToolButton>("SpeedButton24")->click();
     ASSERT_TRUE(waitUntil([&] { return asker.wasAsked(QStringLiteral("сжата на")); }));
     EXPECT_TRUE(asker.wasAsked(QStringLiteral("База данных ") + path("Plant.db")));
-    QFile logged(core::LogFile::filePath(path("")));
+    QFile logged(log.fileName());
     ASSERT_TRUE(logged.open(QIODevice::ReadOnly));
     const QString lines = core::TextCodec::decode(logged.readAll());
     EXPECT_TRUE(lines.contains(QStringLiteral("Включена запись в базу данных")));
@@ -164,16 +178,19 @@ TEST_F(DatabaseWindows, theDatabaseViewDrawsWhatWasStored)
     openWindow();
     prompts.files = {file};
     bool chosen = false;
-    QTimer::singleShot(0, [&] {
-        ASSERT_TRUE(waitUntil([] {
-            return qobject_cast<storage::ui::DatabaseViewDialog*>(
-                       QApplication::activeModalWidget()) != nullptr;
-        }));
+    // The dialog shows once the names table is read off the UI thread; it is worked from a
+    // timer that runs inside its own event loop.
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* dialog =
             qobject_cast<storage::ui::DatabaseViewDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        poll.stop();
         // With "SP" on every sensor has a value and a setpoint row; Ctrl marks every value row.
         dialog->findChild<QCheckBox*>(QStringLiteral("TntCheckBox1"))->click();
-        ASSERT_EQ(dialog->rows().size(), 4u);
+        EXPECT_EQ(dialog->rows().size(), 4u);
         dialog->pressRow(0, true, storage::DatabaseViewRows::Spread::Kind);
         EXPECT_TRUE(dialog->findChild<QPushButton*>(QStringLiteral("OKBtn"))->isEnabled());
         dialog->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
@@ -184,8 +201,9 @@ TEST_F(DatabaseWindows, theDatabaseViewDrawsWhatWasStored)
         chosen = true;
         dialog->accept();
     });
+    poll.start();
     rig.window->commands().action(shell::ui::Command::DatabaseView)->trigger();
-    ASSERT_TRUE(chosen);
+    ASSERT_TRUE(waitUntil([&] { return chosen; }));
     recorders::ui::RecorderWindows& windows = rig.window->recorderWindows();
     ASSERT_TRUE(waitUntil([&] {
         return windows.count() == 1 && windows.windows()[0]->model().store().rows() >= 600;
@@ -200,10 +218,12 @@ TEST_F(DatabaseWindows, theDatabaseViewDrawsWhatWasStored)
 
 TEST_F(DatabaseWindows, mergingSavesAddOfBesideTheFirstFileWithItsCompanions)
 {
+    // Names files are Windows-1251: "Зона".
     const QByteArray first = "1 01.12.2026 0:00:01 ^1.1 20,5 25,0 X \r\n"
                              "2 01.12.2026 0:00:02 ^1.1 20,6 25,0 X \r\n";
     for (const auto& [name, bytes] :
-         {std::pair{"day.vst", first}, std::pair{"day.nm", QByteArray("1.1/Зона/C\r\n")},
+         {std::pair{"day.vst", first},
+          std::pair{"day.nm", QByteArray("1.1/\xC7\xEE\xED\xE0/C\r\n")},
           std::pair{"day.ini", QByteArray("[view]\r\n")},
           std::pair{"next.vst", QByteArray("1 02.12.2026 0:00:01 ^1.1 21,0 25,0 X \r\n")}}) {
         QFile out(path(name));
