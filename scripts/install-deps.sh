@@ -14,6 +14,7 @@ packages=(
   python3 xxd xvfb xauth redis-server
   qt6-svg-dev libqt6svg6
   python3-pandas
+  libsqlite3-dev sqlite3 postgresql
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #include "acquisition/acquisition_thread.h"
 
 #include "acquisition/bus_poll_exchanges.h"
+#include "acquisition/pass_consumer.h"
 #include "comm/bus_job.h"
 #include "comm/exchange_timing.h"
 #include "comm/serial_transport.h"
@@ -36,6 +37,8 @@ struct AcquisitionThread::Worker
     std::unique_ptr<comm::Bus> bus;
     std::unique_ptr<BusPollExchanges> exchanges;
     std::unique_ptr<PollingCycle> cycle;
+    // Kept for the thread's whole run; the cycle's recorder tells them of passes.
+    std::vector<std::shared_ptr<PassConsumer>> consumers;
     // Every command from other threads comes through here, in order.
     std::unique_ptr<core::CommandQueue> commands;
 };
@@ -77,7 +80,10 @@ AcquisitionThread::~AcquisitionThread()
     std::condition_variable condition;
     bool done = false;
     m_worker->commands->post([&, worker = m_worker.get()] {
+        for (const auto& consumer : worker->consumers)
+            worker->cycle->recorder().removeConsumer(*consumer);
         worker->cycle.reset();
+        worker->consumers.clear();
         worker->exchanges.reset();
         worker->bus.reset();
         const std::lock_guard lock(mutex);
@@ -151,6 +157,14 @@ void AcquisitionThread::post(Edit edit)
     m_worker->commands->post([worker = m_worker.get(), edit = std::move(edit)] {
         edit(*worker->station, *worker->bus);
         worker->cycle->republish();
+    });
+}
+
+void AcquisitionThread::addPassConsumer(std::shared_ptr<PassConsumer> consumer)
+{
+    m_worker->commands->post([worker = m_worker.get(), consumer = std::move(consumer)] {
+        worker->cycle->recorder().addConsumer(*consumer);
+        worker->consumers.push_back(consumer);
     });
 }
 

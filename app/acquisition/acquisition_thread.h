@@ -21,6 +21,7 @@
 namespace vostrand::acquisition {
 
 class BusPollExchanges;
+class PassConsumer;
 
 // Owns the acquisition thread and what lives on it: the Station, the Bus with its links and
 // the polling cycle. Other threads command it through the methods below (posted to that
@@ -63,6 +64,9 @@ public:
     void post(Edit edit);
     // Any thread. A job for the links (setpoint write, identification, archive download).
     void submit(std::shared_ptr<comm::BusJob> job);
+    // Any thread. From its next pass on, `consumer` is told of every recorded pass and of
+    // every start and stop of polling, on the acquisition thread, until the thread ends.
+    void addPassConsumer(std::shared_ptr<PassConsumer> consumer);
     // Any thread: the last snapshot published, null before the first.
     SnapshotPtr lastSnapshot() const;
     // Any thread. Copies the current data-line list between two passes and hands it to

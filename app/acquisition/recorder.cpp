@@ -57,6 +57,8 @@ void Recorder::begin(const std::optional<ChosenDataFile>& chosen)
     m_noValueCounter = 0;
     m_writeCounter = 0;
     m_rows.resize(m_station.sensors().SensCount());
+    for (PassConsumer* consumer : std::vector<PassConsumer*>(m_consumers))
+        consumer->pollingStarted(m_station);
 }
 
 void Recorder::prepareFile(const std::optional<ChosenDataFile>& chosen)
@@ -86,6 +88,8 @@ void Recorder::finish()
     if (m_station.settings().writeDataFiles())
         writeCurrentFile();
     m_rows.clear();
+    for (PassConsumer* consumer : std::vector<PassConsumer*>(m_consumers))
+        consumer->pollingStopped(m_station);
 }
 
 void Recorder::addConsumer(PassConsumer& consumer)

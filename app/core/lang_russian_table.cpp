@@ -260,6 +260,38 @@ const std::vector<LangConstant>& Lang::russianTable()
         {u"TForm1.TntToolButton12.Hint", u"Выбрать окно из списка"},
         {u"TForm1.NoSource.Messages", u" Для опроса приборов выберите "},
         {u"TForm1.NoSource.Records", u" Настройка\\Опрос.. Источник данных"},
+        {u"Cre_base", u"Создать базу в папке"},
+        {u"TOKRightDlg7.Caption", u"Выбор данных из базы на графики"},
+        {u"TOKRightDlg7.From", u"От"},
+        {u"TOKRightDlg7.To", u" До"},
+        {u"TOKRightDlg7.Adr", u"Адрес "},
+        {u"TOKRightDlg7.Sensor", u"Датчик"},
+        {u"TOKRightDlg7.Kind", u"Что выводить"},
+        {u"TOKRightDlg7.ListView1.Hint", u" с Shift - один прибор, с Ctrl - всё"},
+        {u"TOKRightDlg7.TntCheckBox1.Hint", u"Извлекать уставку"},
+        {u"TOKRightDlg7.TntCheckBox2.Hint", u"Извлекать мощность"},
+        {u"TOKRightDlg7.TntCheckBox3.Caption", u"всё"},
+        {u"TOKRightDlg7.TntCheckBox3.Hint", u"отметить все датчики"},
+        {u"TOKRightDlg7.Button1.Caption", u"Проверить"},
+        {u"TOKRightDlg7.Button1.Hint", u"число записей без учета адреса.канала"},
+        {u"TOKRightDlg7.Of", u" из "},
+        {u"TOKRightDlg7.Cancel", u"Отмена"},
+        {u"TOKRightDlg7.NoneFound",
+         u"Нет записей в выбранном интервале или не были выбраны каналы"},
+        {u"TOKRightDlg13.Caption", u"Объединение vst-файлов"},
+        {u"TOKRightDlg13.Text",
+         u"    Добавляйте файлы по одному. Итоговый файл не забудьте сохранить.\r\n\r\n    Имя "
+         u"сохраненного будет как у первого файла, но с добавкой Add_of\r\n\r\n    Замечание: "
+         u"датчики, отсутствующие в первом файле, но имеющиеся \r\n\r\n    в добавляемых файлах, "
+         u"не будут видны в списке"},
+        {u"TOKRightDlg13.Button1", u"Открыть первый файл"},
+        {u"TOKRightDlg13.Button2", u"Сохранить итог"},
+        {u"TOKRightDlg13.OKBtn", u"Завершить"},
+        {u"TOKRightDlg13.OpenDialog.Title", u"Выберите следующий файл"},
+        {u"TOKRightDlg13.OpenDialog.Filter", u"Файлы данных (*.vst)"},
+        {u"TOKRightDlg13.Files", u"Файлов - "},
+        {u"TOKRightDlg13.Lines", u"; Строк - "},
+        {u"TOKRightDlg13.Saved", u"Все сохранено в "},
     };
     return kTable;
 }

@@ -6,8 +6,11 @@
 #include "shell/demo_plant.h"
 #include "shell/exit_status.h"
 #include "shell/program_setup.h"
+#include "storage/database_storage.h"
+#include "storage/storage_names.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QDir>
 
 namespace vostrand::shell {
@@ -47,11 +50,29 @@ int runServing(std::unique_ptr<core::Station> station, HeadlessOptions options,
         err << library->loadError() << Qt::endl;
     options.asciiToTcp = ProgramSetup::asciiToTcp(*library);
     network::HeadlessServer server(*station, regional, out, err);
-    options.onStarted = [&server](acquisition::AcquisitionThread& acquisition) {
+    // The database, as the window stores it: the switches are the persisted settings.
+    storage::DatabaseStorage database({station->settings().dataFolder()});
+    if (const auto target = storage::StorageNames::storedIn(station->settings())) {
+        out << "database: " << target->displayText() << Qt::endl;
+        if (!station->settings().databaseAddCurrent())
+            err << "vostrandnet: TntCheckBox2 (Добавлять текущие измерения) is off: the database "
+                   "keeps the names table only"
+                << Qt::endl;
+    } else if (station->settings().databaseOn())
+        err << "vostrandnet: database storage is on, but no database is named (Edit3.Text)"
+            << Qt::endl;
+    QObject::connect(&database, &storage::DatabaseStorage::logLine, &database,
+                     [&err](const QString& line) { err << "database: " << line << Qt::endl; });
+    options.onStarted = [&server, &database](acquisition::AcquisitionThread& acquisition) {
         server.attach(acquisition);
+        database.attach(acquisition);
     };
     HeadlessProgram program(std::move(station), std::move(options), regional, out, err);
-    return program.run();
+    const int status = program.run();
+    // The last rows are written (or spooled) before the program ends.
+    database.finish();
+    QCoreApplication::processEvents();
+    return status;
 }
 
 } // namespace

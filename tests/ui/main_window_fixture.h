@@ -13,6 +13,7 @@
 #include "sim/sim_command_line.h"
 #include "sim/simulator.h"
 #include "sim/simulator_host.h"
+#include "storage/database_storage.h"
 #include "temp_folder.h"
 
 #include <functional>
@@ -115,6 +116,10 @@ struct WindowRig
     core::Lang lang;
     std::unique_ptr<acquisition::AcquisitionThread> acquisition;
     std::unique_ptr<shell::ui::MainWindow> window;
+    // Handed to the window when set before open().
+    storage::DatabaseStorage* database = nullptr;
+    storage::ui::DatabasePrompts* databasePrompts = nullptr;
+    core::LogFile* log = nullptr;
 
     QString dataFolder() const { return QString::fromStdString((folder / "data").string()); }
 
@@ -130,11 +135,16 @@ struct WindowRig
         setup.startupDelayMs = 0;
         // The window reads the record lines the acquisition thread writes.
         setup.regional = core::RegionalFormat::russian();
+        setup.database = database;
+        setup.databasePrompts = databasePrompts;
+        setup.log = log;
         acquisition::AcquisitionThread::Setup threadSetup;
         threadSetup.regional = setup.regional;
         threadSetup.station = std::move(station);
         threadSetup.texts = acquisition::PollingTexts::fromLang(lang);
         acquisition = std::make_unique<acquisition::AcquisitionThread>(std::move(threadSetup));
+        if (database)
+            database->attach(*acquisition);
         window = std::make_unique<shell::ui::MainWindow>(*acquisition, lang, std::move(setup));
         window->show();
     }

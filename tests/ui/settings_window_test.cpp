@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -200,19 +201,50 @@ TEST_F(SettingsWindowTest, storageStatesFollowTheFileKindAndTheDatabaseSwitch)
     EXPECT_FALSE(control<QWidget>("DateTimePicker1")->isHidden());
 
     auto* database = control<QCheckBox>("CheckBox12");
-    m_messages.answer(QMessageBox::No); // create a new database
     std::vector<DatabaseCommand> commands;
+    bool creates = false;
     QObject::connect(m_window.get(), &SettingsWindow::databaseCommandRequested,
-                     [&](DatabaseCommand command) { commands.push_back(command); });
+                     [&](DatabaseCommand command) {
+                         commands.push_back(command);
+                         if (creates)
+                             m_window->setDatabaseFile(QStringLiteral("/base/Plant.db"));
+                     });
+    // Nothing made: storage cannot be on without a database.
+    m_messages.answer(QMessageBox::No); // create a new database
     database->click();
     EXPECT_TRUE(m_messages.wasAsked(m_lang.text(u"Warning")));
     ASSERT_EQ(commands.size(), 1U);
     EXPECT_EQ(commands.front(), DatabaseCommand::Create);
+    EXPECT_FALSE(database->isChecked());
+    EXPECT_TRUE(control<QWidget>("Edit3")->isHidden());
+
+    creates = true;
+    m_messages.answer(QMessageBox::No);
+    database->click();
+    ASSERT_EQ(commands.size(), 2U);
+    EXPECT_TRUE(database->isChecked());
+    EXPECT_EQ(control<QLineEdit>("Edit3")->text(), QStringLiteral("/base/Plant.db"));
     EXPECT_FALSE(control<QWidget>("Edit3")->isHidden());
     EXPECT_FALSE(control<QWidget>("TntSpeedButton2")->isEnabled());
     control<QCheckBox>("TntCheckBox2")->setChecked(true);
     EXPECT_TRUE(control<QWidget>("TntSpeedButton2")->isEnabled());
     EXPECT_TRUE(stationHas(core::SettingKey::DatabaseOn, true));
+}
+
+TEST_F(SettingsWindowTest, aPasswordTypedIntoAServerUrlGoesToThePasswordFile)
+{
+    const QString passwords = QString::fromStdString((m_folder / "pgpass").string());
+    qputenv("PGPASSFILE", passwords.toLocal8Bit());
+    auto* field = control<QLineEdit>("Edit3");
+    field->setText(QStringLiteral("postgresql://op:se%3Acret@db.plant/store"));
+    emit field->editingFinished();
+    qunsetenv("PGPASSFILE");
+    EXPECT_EQ(field->text(), QStringLiteral("postgresql://op@db.plant/store"));
+    EXPECT_TRUE(stationHas(core::SettingKey::DatabaseFile,
+                           QStringLiteral("postgresql://op@db.plant/store")));
+    QFile kept(passwords);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("db.plant:5432:store:op:se\\:cret\n"));
 }
 
 TEST_F(SettingsWindowTest, lockAndItsPassword)

@@ -16,6 +16,7 @@
 #include "shell/program_setup.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/screenshot_taker.h"
+#include "storage/database_storage.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -197,6 +198,11 @@ int runGui(const GuiOptions& options, const core::ConfigLocation& location,
     if (options.demo && !options.screenshot)
         setup.startupDelayMs = 300;
 
+    // Made before the acquisition thread, so that it outlives it: the last rows of a stop are
+    // written (or spooled) when the program ends.
+    storage::DatabaseStorage database({station->settings().dataFolder()});
+    setup.database = &database;
+
     acquisition::AcquisitionThread::Setup threadSetup;
     threadSetup.station = std::move(station);
     threadSetup.regional = regional;
@@ -205,6 +211,7 @@ int runGui(const GuiOptions& options, const core::ConfigLocation& location,
     threadSetup.asciiToTcp = ProgramSetup::asciiToTcp(*library);
     threadSetup.serverSource = network::ServerTick::pollingSource();
     acquisition::AcquisitionThread acquisition(std::move(threadSetup));
+    database.attach(acquisition);
 
     network::DataServer server(regional);
     server.setTexts(network::DataServerTexts::fromLang(lang));

@@ -17,6 +17,7 @@
 #include "shell/main_window_rules.h"
 #include "shell/ui/main_commands.h"
 #include "shell/ui/settings_window.h"
+#include "storage/ui/database_prompts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -66,6 +67,7 @@ MainWindow::MainWindow(acquisition::AcquisitionThread& acquisition, core::Lang& 
     connectCommands();
     connectAcquisition();
     connectSettingsWindow();
+    connectDatabase();
     // Hidden until the deferred start has decided what the first start needs.
     setSensorPanelShown(false);
     restoreGeometry(m_setup.layout);
@@ -181,6 +183,8 @@ void MainWindow::connectCommands()
     c.onTriggered(Command::WindowList, [this] { showWindowList(); });
     c.onTriggered(Command::Tile, [this] { tileWindows(); });
     c.onTriggered(Command::Cascade, [this] { cascadeWindows(); });
+    c.onTriggered(Command::DatabaseView, [this] { openDatabaseView(); });
+    c.onTriggered(Command::MergeDataFiles, [this] { mergeDataFiles(); });
 
     connect(m_panel, &acquisition::ui::SensorPanel::startStopClicked, this,
             &MainWindow::togglePolling);
@@ -233,7 +237,9 @@ void MainWindow::connectSettingsWindow()
     connect(m_settingsWindow, &SettingsWindow::sensorListFontRequested, m_panel,
             &acquisition::ui::SensorPanel::chooseListFont);
     connect(m_settingsWindow, &SettingsWindow::databaseCommandRequested, this,
-            [this] { notBuilt(m_lang.text(u"TForm1.Database.Name")); });
+            [this](DatabaseCommand command) { runDatabaseCommand(static_cast<int>(command)); });
+    connect(m_settingsWindow, &SettingsWindow::databaseChanged, this,
+            &MainWindow::writeDatabaseNames);
     if (m_setup.server)
         connect(m_setup.server, &network::DataServer::requestLogged, m_settingsWindow,
                 &SettingsWindow::appendRequestLog);

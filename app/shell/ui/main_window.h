@@ -48,6 +48,15 @@ class Lang;
 class LogFile;
 } // namespace vostrand::core
 
+namespace vostrand::storage {
+class DatabaseStorage;
+namespace ui {
+class DatabaseCommands;
+class DatabasePrompts;
+class DatabaseView;
+} // namespace ui
+} // namespace vostrand::storage
+
 namespace vostrand::core::ui {
 class MessageAsker;
 }
@@ -76,6 +85,10 @@ struct MainWindowSetup
     bool openFirstRecorder = false;        // a live recorder of every active sensor (the demo)
     network::DataServer* server = nullptr; // may be null: the server switch then fails
     core::LogFile* log = nullptr;          // may be null
+    // The database storage of the run; may be null: storage then stays off for this window.
+    storage::DatabaseStorage* database = nullptr;
+    // The database commands' folder, name and file questions; null: the platform's dialogs.
+    storage::ui::DatabasePrompts* databasePrompts = nullptr;
 };
 
 // `TForm1`: the frame with the tool bar, the menus, the sensor panel on the left, the
@@ -173,6 +186,14 @@ private:
     void openFirstRecorder();
     void notBuilt(const QString& what);
 
+    // The database (main_window_database.cpp).
+    void connectDatabase();
+    void runDatabaseCommand(int command);
+    void writeDatabaseNames();
+    void openDatabaseView();
+    void mergeDataFiles();
+    storage::ui::DatabasePrompts& databasePrompts();
+
     // Shutdown.
     void saveAndClose();
     void closeAfterSave(const core::FileResult& saved);
@@ -201,6 +222,9 @@ private:
     QLabel* m_sourceLabel = nullptr; // TntLabel1
     QPointer<shell::ui::SettingsWindow> m_settingsWindow;
     QPointer<network::ui::CommandLineWindow> m_commandLine;
+    storage::ui::DatabaseCommands* m_databaseCommands = nullptr;
+    storage::ui::DatabaseView* m_databaseView = nullptr;
+    std::unique_ptr<storage::ui::DatabasePrompts> m_ownPrompts;
     QTimer* m_startupTimer = nullptr; // Timer3
 
     int m_panelWidth = 400; // Splitter3.Tag

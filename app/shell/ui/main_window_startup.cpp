@@ -28,6 +28,7 @@
 #include "shell/ui/main_window.h"
 #include "shell/ui/settings_window.h"
 #include "shell/ui/storage_period_dialog.h"
+#include "storage/database_storage.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -49,6 +50,10 @@ acquisition::ui::DialogContext dialogContext(const MainWindowSetup& setup)
     context.asker = setup.asker;
     context.configFile = setup.configFile;
     context.regional = setup.regional;
+    if (storage::DatabaseStorage* database = setup.database)
+        context.writeSensorNames = [database](const core::Station& station) {
+            return database->writeSensorNames(station);
+        };
     return context;
 }
 
@@ -169,6 +174,9 @@ void MainWindow::continueStartup()
     m_locked = settings.settingsLocked();
     m_source = settings.dataSource();
     applyCommandStates();
+    // With storage on, the names table is brought up to date at every start.
+    if (settings.databaseOn())
+        writeDatabaseNames();
 
     m_startupDone = true;
     if (sensors && (settings.autoRun() || m_setup.startPolling))
@@ -218,6 +226,8 @@ void MainWindow::addDevice()
         devices::ui::AddDeviceDialog::run(this, m_acquisition, m_lang, dialogContext(m_setup));
     if (added && !m_panelShown)
         setSensorPanelShown(true);
+    if (added)
+        writeDatabaseNames();
 }
 
 void MainWindow::searchDevices()

@@ -11,12 +11,15 @@
 #include "shell/settings_lock.h"
 #include "shell/settings_window_rules.h"
 #include "shell/ui/setting_controls.h"
+#include "storage/database_location.h"
+#include "storage/password_file.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -344,22 +347,66 @@ void SettingsWindow::onDatabaseSwitched(bool on)
             openDatabase();
         else
             emit databaseCommandRequested(DatabaseCommand::Create);
+        // Nothing chosen or made: storage cannot be on without a database.
+        if (m_databaseFile->text().trimmed().isEmpty()) {
+            m_database->setChecked(false);
+            change(core::SettingKey::DatabaseOn, false);
+            on = false;
+        }
     }
     log(m_lang.text(on ? u"On_Base" : u"Of_Base"));
     updateDatabaseStates();
+    if (on)
+        emit databaseChanged();
+}
+
+void SettingsWindow::databaseFileEdited()
+{
+    QString typed = m_databaseFile->text().trimmed();
+    // A password typed into a server URL is kept in the password file, never in the settings.
+    if (const auto location = storage::DatabaseLocation::parse(typed);
+        location && !location->isSqlite() && !location->password().isEmpty()) {
+        const core::FileResult kept = storage::PasswordFile::keep(*location);
+        if (!kept.ok)
+            m_asker.inform(this, m_lang.text(u"Warning"),
+                           QDir::toNativeSeparators(kept.fileName) + QStringLiteral(": ") +
+                               kept.error,
+                           QMessageBox::Warning);
+        typed = location->displayText();
+        const QSignalBlocker blocker(m_databaseFile);
+        m_databaseFile->setText(typed);
+    }
+    m_databaseFile->setToolTip(typed);
+    if (typed == m_settings.databaseFile())
+        return;
+    change(core::SettingKey::DatabaseFile, typed);
+    if (m_database->isChecked() && !typed.isEmpty())
+        emit databaseChanged();
+}
+
+void SettingsWindow::setDatabaseFile(const QString& file)
+{
+    {
+        const QSignalBlocker blocker(m_databaseFile);
+        m_databaseFile->setText(file);
+    }
+    m_databaseFile->setToolTip(file);
+    // Posted by whoever made it already; the window keeps its copy in step.
+    m_settings.set(core::SettingKey::DatabaseFile, file);
+    m_settings.set(core::SettingKey::DatabaseFolder, QFileInfo(file).absolutePath());
 }
 
 void SettingsWindow::openDatabase()
 {
     const QString filter =
-        m_lang.text(u"DataBase") + QStringLiteral(" SQLite (*.db *.sqlite *.mdb);;* (*)");
+        m_lang.text(u"DataBase") + QStringLiteral(" SQLite (*.db *.sqlite);;* (*)");
     const QString file = QFileDialog::getOpenFileName(
         this, m_lang.text(u"Base_fil"),
         m_settings.value(core::SettingKey::DatabaseFolder).toString(), filter);
     if (file.isEmpty())
         return;
-    m_databaseFile->setText(file); // posted through its binding
-    m_databaseFile->setToolTip(file);
+    m_databaseFile->setText(file);
+    databaseFileEdited();
     change(core::SettingKey::DatabaseFolder, QFileInfo(file).absolutePath());
     log(m_lang.text(u"Fil_base") + QStringLiteral(": ") + file);
 }

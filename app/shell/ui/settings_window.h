@@ -71,6 +71,9 @@ public:
     // Where the database switch and the chosen database file are noted; may be null.
     void setLogFile(core::LogFile* log);
 
+    // A database made elsewhere (the create command) becomes the database field's.
+    void setDatabaseFile(const QString& file);
+
     // The settings as the window holds them, the last station copy plus the changes posted.
     const core::Settings& settings() const { return m_settings; }
 
@@ -86,6 +89,8 @@ signals:
     void lockChanged(bool locked);
     void sensorListFontRequested();
     void databaseCommandRequested(vostrand::shell::ui::DatabaseCommand command);
+    // Storage was switched on, or another database was named, while it is on.
+    void databaseChanged();
 
 protected:
     void moveEvent(QMoveEvent* event) override;
@@ -117,6 +122,7 @@ private:
     void onNastroikaClicked();
     void onDatabaseSwitched(bool on);
     void openDatabase();
+    void databaseFileEdited();
     void chooseDataFolder();
     void chooseTemplate();
     void chooseColour(QPushButton* button, core::SettingKey setting);

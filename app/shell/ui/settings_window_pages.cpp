@@ -205,6 +205,10 @@ QWidget* SettingsWindow::buildStoragePage()
     connect(m_database, &QCheckBox::clicked, this, &SettingsWindow::onDatabaseSwitched);
     m_databaseFile = m_controls->addLine(core::SettingKey::DatabaseFile);
     m_databaseFile->setToolTip(QStringLiteral("файл базы"));
+    // Taken when typed to its end, not at every key: a half-typed name is no database, and a
+    // password in a server URL goes to the password file first.
+    disconnect(m_databaseFile, &QLineEdit::textChanged, m_controls, nullptr);
+    connect(m_databaseFile, &QLineEdit::editingFinished, this, &SettingsWindow::databaseFileEdited);
     m_databaseCurrent = m_controls->addCheck(core::SettingKey::DatabaseAddCurrent,
                                              QStringLiteral("Добавлять текущие измерения"));
     m_databaseCurrent->setToolTip(QStringLiteral("измерения в базу данных"));

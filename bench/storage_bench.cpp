@@ -1,0 +1,260 @@
+// The database on SQLite. (1) One day of 64 sensors stored every second (5.5 M value rows, one
+// batch a second) through the program's writer thread, against Python's sqlite3 inserting the
+// same rows with executemany in one transaction per second's batch, same tables, indexes and
+// journal settings, in the same run. (2) A database view of one day of 16 sensors out of a
+// week of 16 sensors at 1 s (9.7 M rows): the span query and the record lines a file view is
+// filled from, with the query plan that shows the index is used. (3) What storage adds to a
+// polling pass: the pass consumer's work for 64 sensors while the writer is busy, against a
+// 1 s pass. Prints figures and ratios; asserts nothing.
+#include "core/date_time.h"
+#include "core/station.h"
+#include "storage/database_extract.h"
+#include "storage/database_queries.h"
+#include "storage/database_view_rows.h"
+#include "storage/database_writer.h"
+#include "storage/storage_pass_consumer.h"
+#include "storage/storage_statements.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+using namespace vostrand;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kSecondsPerDay = 86400;
+constexpr int kDaySensors = 64;
+constexpr int kViewSensors = 16;
+constexpr int kViewDays = 7;
+constexpr int kSensorsPerDevice = 8;
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The same values the Python reference computes.
+storage::ValueRow rowAt(double day, int second, int sensor)
+{
+    storage::ValueRow row;
+    row.time = day + second / double(kSecondsPerDay);
+    row.adress = sensor / kSensorsPerDevice + 1;
+    row.canal = sensor % kSensorsPerDevice + 1;
+    row.result = float((second * 7 + sensor * 13) % 9000) / 10.0f;
+    row.setpoint = 250.0f;
+    row.power = sensor % 5 == 0 ? 32767.0f : 40.0f;
+    return row;
+}
+
+storage::DatabaseWriter::Options writerOptions()
+{
+    storage::DatabaseWriter::Options options;
+    options.maxQueuedRows = 20'000'000; // nothing spills: the whole run may queue
+    return options;
+}
+
+// Enqueues `seconds` batches of `sensors` rows, `perBatch` seconds to a batch.
+bool storeThroughWriter(const QString& file, double day, int seconds, int sensors, int perBatch)
+{
+    storage::DatabaseWriter writer(writerOptions(), {});
+    const auto target = storage::DatabaseLocation::sqliteFile(file);
+    for (int second = 0; second < seconds; second += perBatch) {
+        storage::StorageBatch batch;
+        batch.target = target;
+        batch.values.reserve(std::size_t(perBatch) * std::size_t(sensors));
+        for (int s = second; s < std::min(seconds, second + perBatch); ++s)
+            for (int sensor = 0; sensor < sensors; ++sensor)
+                batch.values.push_back(rowAt(day, s, sensor));
+        writer.enqueue(std::move(batch));
+    }
+    return writer.waitWritten(std::chrono::hours(1));
+}
+
+const char* kPythonReference = R"PY(
+import sqlite3, sys, time
+path, schema, day, seconds, sensors = sys.argv[1], sys.argv[2], float(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5])
+con = sqlite3.connect(path, isolation_level=None)
+con.execute("PRAGMA journal_mode=WAL")
+con.execute("PRAGMA synchronous=NORMAL")
+for statement in open(schema, encoding="utf-8").read().split("\n"):
+    if statement.strip():
+        con.execute(statement)
+insert = "INSERT INTO DBVostrand VALUES (?, ?, ?, ?, ?, ?)"
+start = time.perf_counter()
+for second in range(seconds):
+    t = day + second / 86400.0
+    rows = [(t, s // 8 + 1, s % 8 + 1, ((second * 7 + s * 13) % 9000) / 10.0, 250.0,
+             32767.0 if s % 5 == 0 else 40.0) for s in range(sensors)]
+    con.execute("BEGIN")
+    con.executemany(insert, rows)
+    con.execute("COMMIT")
+print(time.perf_counter() - start)
+)PY";
+
+double pythonReference(const QDir& folder, double day)
+{
+    QFile schema(folder.filePath(QStringLiteral("schema.sql")));
+    if (!schema.open(QIODevice::WriteOnly))
+        return -1.0;
+    schema.write(storage::StorageStatements::schema(storage::DatabaseEngine::Sqlite)
+                     .join(QLatin1Char('\n'))
+                     .toUtf8());
+    schema.close();
+    QProcess python;
+    python.start(QStringLiteral("python3"),
+                 {QStringLiteral("-c"), QString::fromUtf8(kPythonReference),
+                  folder.filePath(QStringLiteral("python.db")), schema.fileName(),
+                  QString::number(day, 'f', 6), QString::number(kSecondsPerDay),
+                  QString::number(kDaySensors)});
+    if (!python.waitForFinished(3'600'000) || python.exitCode() != 0) {
+        std::fprintf(stderr, "python3 failed: %s\n", python.readAllStandardError().constData());
+        return -1.0;
+    }
+    return python.readAllStandardOutput().trimmed().toDouble();
+}
+
+void benchStoring(const QDir& folder, double day)
+{
+    const auto start = Clock::now();
+    if (!storeThroughWriter(folder.filePath(QStringLiteral("writer.db")), day, kSecondsPerDay,
+                            kDaySensors, 1)) {
+        std::printf("storing: the writer did not finish\n");
+        return;
+    }
+    const double ours = secondsSince(start);
+    const double python = pythonReference(folder, day);
+    std::printf("storing a day of %d sensors at 1 s (%d rows, one transaction a second):\n",
+                kDaySensors, kSecondsPerDay * kDaySensors);
+    std::printf("  writer thread      %8.2f s  (%.0f rows/s)\n", ours,
+                kSecondsPerDay * kDaySensors / ours);
+    std::printf("  python executemany %8.2f s\n", python);
+    if (python > 0)
+        std::printf("  ratio writer/python %.2f (target at most 1.0)\n", ours / python);
+}
+
+void benchView(const QDir& folder, double firstDay)
+{
+    const QString file = folder.filePath(QStringLiteral("week.db"));
+    const auto filled = Clock::now();
+    // An hour to a batch: the week is made quickly, the rows are the same.
+    if (!storeThroughWriter(file, firstDay, kViewDays * kSecondsPerDay, kViewSensors, 3600)) {
+        std::printf("view: the week was not stored\n");
+        return;
+    }
+    std::printf("database view: a week of %d sensors at 1 s (%d rows) stored in %.1f s\n",
+                kViewSensors, kViewDays * kSecondsPerDay * kViewSensors, secondsSince(filled));
+    const auto location = storage::DatabaseLocation::sqliteFile(file);
+    const auto plan = storage::DatabaseQueries::spanPlan(location);
+    std::printf("  query plan: %s\n", plan.ok()
+                                          ? qPrintable(plan.value->join(QStringLiteral(" | ")))
+                                          : qPrintable(plan.error));
+
+    const auto sensors = storage::DatabaseQueries::sensors(location);
+    std::vector<storage::StoredSensor> stored;
+    for (int sensor = 0; sensor < kViewSensors; ++sensor) {
+        storage::StoredSensor s;
+        s.adress = sensor / kSensorsPerDevice + 1;
+        s.canal = sensor % kSensorsPerDevice + 1;
+        stored.push_back(s);
+    }
+    std::vector<storage::ViewRow> rows = storage::DatabaseViewRows::list(stored, false, false);
+    storage::DatabaseViewRows::checkAll(rows, true);
+
+    const double from = firstDay + 3;
+    const auto start = Clock::now();
+    storage::DatabaseExtract extract(rows, core::RegionalFormat::russian());
+    const auto read = storage::DatabaseQueries::read(
+        location, from, from + 1, [&extract](double t, int a, int c, double r, double s, double p) {
+            extract.add(t, a, c, r, s, p);
+        });
+    const auto lines = extract.takeLines();
+    const double took = secondsSince(start);
+    std::printf("  one day of %d sensors out of the week: %lld rows read, %zu lines, %.3f s "
+                "(query and file-view lines; target under 1 s to the drawn window)%s\n",
+                kViewSensors, static_cast<long long>(read.ok() ? *read.value : -1), lines.size(),
+                took, sensors.ok() ? "" : " [no names table]");
+}
+
+// The pass side of storage: what a pass of 64 sensors costs the acquisition thread with
+// storage on (sampling the due values and handing them to the queue) while the writer writes.
+void benchPassSide(const QDir& folder)
+{
+    core::Station station(folder.path());
+    core::Settings& settings = station.settings();
+    settings.set(core::SettingKey::DatabaseOn, true);
+    settings.set(core::SettingKey::DatabaseAddCurrent, true);
+    settings.set(core::SettingKey::DatabaseFile, folder.filePath(QStringLiteral("pass.db")));
+    for (int d = 0; d < kDaySensors / kSensorsPerDevice; ++d) {
+        core::DeviceRecord device;
+        device.Name = QStringLiteral("ТК-%1").arg(d + 1);
+        device.NetAdress = QStringLiteral("%1").arg(d + 1, 2, 16, QLatin1Char('0')).toUpper();
+        device.Canals = kSensorsPerDevice;
+        device.PollTime = QDateTime::currentDateTime();
+        station.devices().append(device);
+        for (int c = 0; c < kSensorsPerDevice; ++c) {
+            core::SensorRecord sensor;
+            sensor.Name = QStringLiteral("Зона %1").arg(c + 1);
+            sensor.Adr = device.NetAdress;
+            sensor.Can = qint16(c);
+            sensor.Ind = qint16(d);
+            sensor.Aktiv = true;
+            sensor.AktivBase = true;
+            sensor.Period = 1;
+            sensor.T = 20.0f + float(c);
+            station.sensors().append(sensor);
+        }
+    }
+    auto writer = std::make_shared<storage::DatabaseWriter>(writerOptions(),
+                                                            storage::DatabaseWriter::Reporter{});
+    QDateTime now = QDateTime::currentDateTime();
+    storage::StoragePassConsumer consumer(writer, [&now] { return now; });
+    consumer.pollingStarted(station);
+    constexpr int kPasses = 3600;
+    std::vector<double> micros;
+    micros.reserve(kPasses);
+    for (int pass = 0; pass < kPasses; ++pass) {
+        now = now.addSecs(1);
+        const acquisition::RecordedPass recorded{station, now, true, QString()};
+        const auto start = Clock::now();
+        consumer.passRecorded(recorded);
+        micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    }
+    consumer.pollingStopped(station);
+    writer->waitWritten(10min);
+    std::sort(micros.begin(), micros.end());
+    const double median = micros[micros.size() / 2];
+    const double worst = micros.back();
+    std::printf("pass side of storage, 64 sensors, %d passes: median %.1f us, worst %.1f us; "
+                "a 1 s pass with storage on is at most %.5fx the pass without (target 1.1)\n",
+                kPasses, median, worst, (1e6 + worst) / 1e6);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir folder;
+    if (!folder.isValid()) {
+        std::printf("no temporary folder\n");
+        return 1;
+    }
+    const QDir dir(folder.path());
+    const double day = core::DateTime::toDays(QDate(2026, 12, 1));
+    benchPassSide(dir);
+    benchStoring(dir, day);
+    benchView(dir, day);
+    return 0;
+}
