@@ -1,5 +1,7 @@
 #include "recorders/ui/fill_runner.h"
 
+#include "core/command_queue.h"
+
 namespace vostrand::recorders::ui {
 
 namespace {
@@ -37,13 +39,14 @@ void FillRunner::runStep()
     if (m_worker.joinable())
         m_worker.join();
     RecorderFill* fill = m_fill.get();
-    m_worker = std::jthread([this, fill](std::stop_token stop) {
-        const RecorderFill::Step step = fill->run(stop);
+    // Back on the runner's thread; dropped if the runner is gone by then.
+    auto done = core::deliverTo<RecorderFill::Step>(
+        this, [this](RecorderFill::Step step) { stepDone(step); });
+    m_worker = std::jthread([fill, done = std::move(done)](std::stop_token stop) {
+        RecorderFill::Step step = fill->run(stop);
         if (stop.stop_requested())
             return; // the runner is going away
-        // Back on the runner's thread; dropped if the runner is gone by then.
-        QMetaObject::invokeMethod(
-            this, [this, step] { stepDone(step); }, Qt::QueuedConnection);
+        done(std::move(step));
     });
 }
 

@@ -1,6 +1,7 @@
 #include "storage/ui/database_commands.h"
 
 #include "acquisition/acquisition_thread.h"
+#include "core/background_job.h"
 #include "core/command_queue.h"
 #include "core/lang.h"
 #include "core/log_file.h"
@@ -14,7 +15,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QThreadPool>
 
 namespace vostrand::storage::ui {
 
@@ -152,7 +152,7 @@ void DatabaseCommands::describe(const core::Settings& settings)
     auto done = core::deliverTo<QStringList>(
         this, [this](QStringList lines) { emit describeReady(lines); });
     const QString cannot = QLatin1Char(' ') + m_lang.text(u"Er_to_base2");
-    QThreadPool::globalInstance()->start(
+    core::startInBackground(
         [location = *location, cannot, regional = m_regional, done = std::move(done)] {
             const auto described = DatabaseQueries::describe(location, regional);
             done(described.ok() ? *described.value : QStringList{cannot, described.error});

@@ -1,5 +1,6 @@
 #include "storage/ui/database_view.h"
 
+#include "core/background_job.h"
 #include "core/command_queue.h"
 #include "core/lang.h"
 #include "core/settings.h"
@@ -12,7 +13,6 @@
 #include "storage/ui/database_view_dialog.h"
 
 #include <QApplication>
-#include <QThreadPool>
 
 namespace vostrand::storage::ui {
 
@@ -88,7 +88,7 @@ void DatabaseView::open(QWidget* parent, const DatabaseLocation& location)
             }
             showDialog(parent, location, std::move(*sensors.value));
         });
-    QThreadPool::globalInstance()->start(
+    core::startInBackground(
         [location, show = std::move(show)] { show(DatabaseQueries::sensors(location)); });
 }
 
@@ -124,8 +124,8 @@ void DatabaseView::load(const DatabaseLocation& location, double from, double to
             m_asker.inform(nullptr, m_lang.text(u"Information"),
                            m_lang.text(u"TOKRightDlg7.NoneFound"));
     });
-    QThreadPool::globalInstance()->start([location, from, to, rows, regional = m_regional,
-                                          opened = std::move(opened)] {
+    core::startInBackground([location, from, to, rows, regional = m_regional,
+                             opened = std::move(opened)] {
         DatabaseExtract extract(rows, regional);
         const auto read = DatabaseQueries::read(
             location, from, to, [&extract](double t, int a, int c, double r, double s, double p) {

@@ -1,5 +1,6 @@
 #include "storage/ui/database_view_dialog.h"
 
+#include "core/background_job.h"
 #include "core/command_queue.h"
 #include "core/date_time.h"
 #include "core/lang.h"
@@ -14,7 +15,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QThreadPool>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -247,7 +247,7 @@ void DatabaseViewDialog::check()
                            QString::number(counted.value->inSpan) +
                            m_lang.text(u"TOKRightDlg7.Of") + QString::number(counted.value->total));
     });
-    QThreadPool::globalInstance()->start(
+    core::startInBackground(
         [location = m_location, from = from(), to = to(), show = std::move(show)] {
             show(DatabaseQueries::count(location, from, to));
         });
