@@ -3,7 +3,8 @@
 #   1. the whole suite, optimised, under AddressSanitizer and UndefinedBehaviorSanitizer
 #      (preset "ci", warnings as errors);
 #   2. the threaded suites (links and the Bus, polling, the data server and its clients, the
-#      recorders' fills, the windows' flows) under ThreadSanitizer (preset "tsan");
+#      recorders' fills, the database writer, the windows' flows) under ThreadSanitizer (preset
+#      "tsan");
 #   3. every fuzz target for a short run (preset "fuzz": clang, the parsers' rooms only).
 # Benchmarks are not built here (scripts/bench.sh). Prints how long each step took.
 # Usage: scripts/test.sh [FUZZ_SECONDS_PER_TARGET]   (0 skips fuzzing)
@@ -30,7 +31,7 @@ step_done "tests (ci)"
 
 # Any report of ThreadSanitizer fails the run; what it cannot see inside Qt and glib is in
 # tests/tsan.supp.
-tsan_suites=(comm acquisition network recorders ui)
+tsan_suites=(comm acquisition network recorders storage ui)
 cmake --preset tsan
 tsan_targets=(vostrandnet vostrand_lib vostrand-sim)
 for suite in "${tsan_suites[@]}"; do tsan_targets+=("vostrand_${suite}_tests"); done
@@ -39,8 +40,9 @@ step_done "build (tsan)"
 export TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp halt_on_error=1"
 # Qt starts child processes with clone(CLONE_VM | CLONE_VFORK); this compiler's ThreadSanitizer
 # takes that for a fork inside its own address space and from then on ignores the parent and
-# dies at its next thread. Tests that start the program as a process run in the other builds.
-tsan_skip="MainWindowProgram.*"
+# dies at its next thread. Tests that start the program or a database server as a process run
+# in the other builds.
+tsan_skip="MainWindowProgram.*:*/Postgres"
 for suite in "${tsan_suites[@]}"; do
   QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 "build/tsan/bin/vostrand_${suite}_tests" \
     --gtest_brief=1 --gtest_filter="-${tsan_skip}"
