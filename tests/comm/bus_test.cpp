@@ -5,6 +5,9 @@
 #include "comm_fakes.h"
 #include "core/device_table.h"
 
+#include <condition_variable>
+#include <mutex>
+
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
@@ -278,9 +281,24 @@ TEST_F(BusTest, oneExchangeAtATimeAndPassesGoBetweenLongSteps)
     QDeadlineTimer deadline(5000);
     while (finished < 3 && !deadline.hasExpired())
         std::this_thread::sleep_for(5ms);
+    // Taken down on its own thread, as the acquisition thread does, and told through a standard
+    // mutex: race checkers do not see Qt's wait for a thread's end.
+    QObject onThread;
+    onThread.moveToThread(&thread);
+    std::condition_variable gone;
+    bool isGone = false;
+    QMetaObject::invokeMethod(&onThread, [&] {
+        bus.reset();
+        const std::lock_guard lock(mutex);
+        isGone = true;
+        gone.notify_one();
+    });
+    {
+        std::unique_lock lock(mutex);
+        gone.wait(lock, [&] { return isGone; });
+    }
     thread.quit();
     thread.wait();
-    bus.reset();
 
     ASSERT_EQ(finished, 3);
     EXPECT_FALSE(overlapped);
