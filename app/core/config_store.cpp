@@ -240,7 +240,7 @@ public:
         m_settings.beginGroup(group);
         const QStringList keys = m_settings.childKeys();
         for (const QString& key : keys)
-            m_byLowerCase.insert(key.toLower(), key);
+            m_byLowerCase[key.toLower()] << key;
     }
     ~GroupWriter() { m_settings.endGroup(); }
     GroupWriter(const GroupWriter&) = delete;
@@ -268,15 +268,20 @@ private:
         removeOtherSpelling(name);
         m_settings.setValue(name, value);
     }
+    // A file edited by hand may hold several spellings of one name: none of them may outlive
+    // the value written, or the next reading could take a stale one.
     void removeOtherSpelling(const QString& name)
     {
         const auto found = m_byLowerCase.constFind(name.toLower());
-        if (found != m_byLowerCase.constEnd() && found.value() != name)
-            m_settings.remove(found.value());
+        if (found == m_byLowerCase.constEnd())
+            return;
+        for (const QString& spelling : found.value())
+            if (spelling != name)
+                m_settings.remove(spelling);
     }
 
     QSettings& m_settings;
-    QHash<QString, QString> m_byLowerCase;
+    QHash<QString, QStringList> m_byLowerCase;
 };
 
 template <typename Record> struct I16Field

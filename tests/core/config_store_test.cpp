@@ -328,6 +328,21 @@ TEST_F(ConfigStoreTest, valueNamesAreFoundWithoutRegardToCase)
     EXPECT_EQ(again.devices().at(0).Name, QStringLiteral("New"));
 }
 
+TEST_F(ConfigStoreTest, savingLeavesNoSpellingOfANameBehind)
+{
+    // Three spellings of one name: the exact one is read, and after a save none of the others
+    // comes back in its place.
+    writeIni("[Devices]\nDevcount=1\nNetAdress0=05\nCanals0=2\n"
+             "[Sensors]\nSensCount=1\nAdr0=05\nCan0=junk\nCAn0=0\ncAN0=1\nAktiv0=1\n");
+    Station station(QString{});
+    load(station);
+    ASSERT_FALSE(station.sensors().at(0).Can.has_value());
+    ASSERT_TRUE(store().saveDevicesAndSensors(station).ok);
+    Station again(QString{});
+    load(again);
+    EXPECT_FALSE(again.sensors().at(0).Can.has_value());
+}
+
 TEST_F(ConfigStoreTest, wronglyTypedValuesTakeTheirDefaultAndAreReported)
 {
     writeIni(
