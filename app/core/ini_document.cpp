@@ -1,7 +1,6 @@
 #include "core/ini_document.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace vostrand::core {
 
@@ -153,18 +152,7 @@ QByteArray IniDocument::serialise() const
 
 FileResult IniDocument::write(const QString& fileName) const
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return FileResult::failure(fileName, file.errorString());
-    const QByteArray bytes = serialise();
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return FileResult::failure(fileName, reason);
-    }
-    if (!file.commit())
-        return FileResult::failure(fileName, file.errorString());
-    return FileResult::success(fileName);
+    return TextCodec::writeBytes(fileName, serialise());
 }
 
 } // namespace vostrand::core

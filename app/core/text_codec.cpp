@@ -118,10 +118,14 @@ QByteArray TextCodec::joinLines(const QStringList& lines)
 
 FileResult TextCodec::writeLines(const QString& fileName, const QStringList& lines)
 {
+    return writeBytes(fileName, joinLines(lines));
+}
+
+FileResult TextCodec::writeBytes(const QString& fileName, const QByteArray& bytes)
+{
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         return FileResult::failure(fileName, file.errorString());
-    const QByteArray bytes = joinLines(lines);
     if (file.write(bytes) != bytes.size()) {
         const QString reason = file.errorString();
         file.cancelWriting();

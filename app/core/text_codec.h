@@ -51,6 +51,8 @@ public:
     // Every line, the last one too, ends with CR LF. The file is replaced atomically: a failed
     // write leaves the old file as it was.
     static FileResult writeLines(const QString& fileName, const QStringList& lines);
+    // Replaces the file with `bytes` at once, or leaves it as it was.
+    static FileResult writeBytes(const QString& fileName, const QByteArray& bytes);
     static QByteArray joinLines(const QStringList& lines);
 };
 
