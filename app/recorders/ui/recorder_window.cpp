@@ -153,8 +153,8 @@ void RecorderWindow::buildToolBar()
     m_toolBar->setMovable(false);
     const int chartIcon =
         m_model->view().circular ? core::ui::Icons::Chart : core::ui::Icons::Table;
-    QAction* chart = m_toolBar->addAction(core::ui::Icons::icon(chartIcon), QString());
-    chart->setObjectName(QStringLiteral("TntToolButton9"));
+    m_chartAction = m_toolBar->addAction(core::ui::Icons::icon(chartIcon), QString());
+    m_chartAction->setObjectName(QStringLiteral("TntToolButton9"));
     for (const PlannedButton& tool : kTools) {
         QAction* action =
             m_toolBar->addAction(core::ui::Icons::named(QLatin1String(tool.icon)), QString());
@@ -163,10 +163,10 @@ void RecorderWindow::buildToolBar()
             action->setEnabled(false);
     }
     m_toolBar->addSeparator();
-    QAction* fit =
+    m_fitAction =
         m_toolBar->addAction(core::ui::Icons::named(QStringLiteral("fit-all")), QString());
-    fit->setObjectName(QStringLiteral("TntToolButton11"));
-    connect(fit, &QAction::triggered, this, [this] {
+    m_fitAction->setObjectName(QStringLiteral("TntToolButton11"));
+    connect(m_fitAction, &QAction::triggered, this, [this] {
         focusChart();
         fitAll();
     });
@@ -481,10 +481,8 @@ void RecorderWindow::retranslate()
             hint += QStringLiteral(" (") + planned + QLatin1Char(')');
         action->setToolTip(hint);
     }
-    if (QAction* fit = toolAction(QStringLiteral("TntToolButton11")))
-        fit->setToolTip(env.text(u"TChildForm.TntToolButton11.Hint"));
-    if (QAction* chart = toolAction(QStringLiteral("TntToolButton9")))
-        chart->setToolTip(env.text(u"TChildForm.TntToolButton9.Hint"));
+    m_fitAction->setToolTip(env.text(u"TChildForm.TntToolButton11.Hint"));
+    m_chartAction->setToolTip(env.text(u"TChildForm.TntToolButton9.Hint"));
     m_autoscroll->setText(env.text(u"TChildForm.TntCheckBox1.Caption"));
     m_autoscroll->setToolTip(env.text(u"TChildForm.TntCheckBox1.Hint"));
     m_list->setToolTip(env.text(u"TChildForm.MyListView.Hint"));

@@ -181,6 +181,8 @@ private:
 
     QWidget* m_central = nullptr;
     QToolBar* m_toolBar = nullptr;
+    QAction* m_chartAction = nullptr; // chart or table view
+    QAction* m_fitAction = nullptr;   // fit every curve
     QWidget* m_progressRow = nullptr;
     QProgressBar* m_progress = nullptr;
     QSplitter* m_splitter = nullptr;
