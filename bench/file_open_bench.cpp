@@ -121,16 +121,21 @@ double pandasSeconds(const QString& path)
 double ourOpen(const QString& path, qint64& points)
 {
     const auto start = Clock::now();
-    DataFileLoader loader(path);
-    if (loader.run() != DataFileLoader::Outcome::Loaded) {
-        std::printf("cannot read %s\n", qPrintable(path));
-        return -1.0;
+    std::shared_ptr<const DataLines> lines;
+    std::vector<RecorderRow> rows;
+    {
+        // The open command lets its loader go once the rows are made, as here.
+        DataFileLoader loader(path);
+        if (loader.run() != DataFileLoader::Outcome::Loaded) {
+            std::printf("cannot read %s\n", qPrintable(path));
+            return -1.0;
+        }
+        const DataFileSummary summary = loader.summary();
+        lines = loader.lines();
+        rows = DataFileRows::fromReferenceLine(
+            (*lines)[static_cast<std::size_t>(summary.referenceLine)], summary.highestKind,
+            QStringLiteral("Датчик"));
     }
-    const DataFileSummary summary = loader.summary();
-    std::shared_ptr<const DataLines> lines = loader.lines();
-    const std::vector<RecorderRow> rows =
-        DataFileRows::fromReferenceLine((*lines)[static_cast<std::size_t>(summary.referenceLine)],
-                                        summary.highestKind, QStringLiteral("Датчик"));
     const double read = secondsSince(start);
     FillRequest request;
     request.rows = RecorderFill::targetsOf(rows);

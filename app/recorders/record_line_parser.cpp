@@ -286,11 +286,12 @@ void RecordLineParser::values(QByteArrayView bytes, std::span<float> out, Cursor
 
 std::optional<QString> RecordLineParser::eventText(QByteArrayView line)
 {
-    const qsizetype at =
-        line.indexOf(QByteArrayView(kEventKey.data(), static_cast<qsizetype>(kEventKey.size())));
-    if (at < 0)
+    // Almost every line has no event: a search for the key's first letter rules it out fastest.
+    const std::string_view text(line.data(), static_cast<std::size_t>(line.size()));
+    const std::size_t at = text.find(kEventKey);
+    if (at == std::string_view::npos)
         return std::nullopt;
-    return core::TextCodec::decode(line.sliced(at + static_cast<qsizetype>(kEventKey.size())));
+    return core::TextCodec::decode(line.sliced(static_cast<qsizetype>(at + kEventKey.size())));
 }
 
 bool RecordLineParser::isSpectrumHeader(QByteArrayView line)

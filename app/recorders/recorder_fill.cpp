@@ -1,9 +1,7 @@
 #include "recorders/recorder_fill.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <numeric>
 #include <thread>
@@ -17,6 +15,13 @@ constexpr double kMinutesPerDay = 1440.0;
 constexpr qint64 kBatch = 1024;
 // Fewer lines than this are read on the calling thread alone.
 constexpr qint64 kLinesPerThread = 4096;
+
+// The first point of every series is a null point, so a data file asks at its first gap and
+// the database at its second.
+int questionAtNullRun(LinesSource source)
+{
+    return source == LinesSource::Database ? 3 : 2;
+}
 
 std::size_t at(qint64 index)
 {
@@ -60,24 +65,14 @@ RecorderFill::Step RecorderFill::run(std::stop_token stop)
     if (!m_isParsed) {
         if (!m_lines)
             return Step::Cancelled; // read once already and stopped: nothing left to read
-        auto t0 = std::chrono::steady_clock::now();
         const bool parsed = parse(stop);
-        auto t1 = std::chrono::steady_clock::now();
         m_lines.reset();
         if (!parsed)
             return Step::Cancelled;
         order();
-        auto t2 = std::chrono::steady_clock::now();
-        fprintf(stderr, "TIMING parse %.3f order %.3f\n",
-                std::chrono::duration<double>(t1 - t0).count(),
-                std::chrono::duration<double>(t2 - t1).count());
         m_isParsed = true;
     }
-    auto t3 = std::chrono::steady_clock::now();
-    auto r = place(stop);
-    fprintf(stderr, "TIMING place %.3f\n",
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - t3).count());
-    return r;
+    return place(stop);
 }
 
 void RecorderFill::answer(bool doubleTheGap)
@@ -205,7 +200,8 @@ bool RecorderFill::decideValues(double x)
         }
         values[r] = SeriesColumn::nullPoint();
         m_nulls.push_back({m_position, row, value});
-        if (++m_nullRun[r] == 2 && m_request.fileView && m_asking) {
+        if (++m_nullRun[r] == questionAtNullRun(m_request.source) && m_request.fileView &&
+            m_asking) {
             m_question = GapQuestion{row, interval * kMinutesPerDay};
             m_nextRow = row + 1;
             return false;

@@ -18,6 +18,14 @@ namespace vostrand::recorders {
 // Record lines as a data-line list keeps them (Windows-1251, no line ends).
 using DataLines = std::vector<QByteArray>;
 
+// Where a file view's lines come from: it decides when the doubled-gap question comes and
+// what it says.
+enum class LinesSource
+{
+    DataFile, // asked at a row's second null point in a row
+    Database, // asked before a row's third null point in a row
+};
+
 // What a fill reads and how.
 struct FillRequest
 {
@@ -26,6 +34,7 @@ struct FillRequest
     int gapMinutes = 100;
     // A file view (`FillFileView`): spectrum files, event texts and the doubled-gap question.
     bool fileView = false;
+    LinesSource source = LinesSource::DataFile;
 };
 
 // What a finished fill leaves for the window.

@@ -120,7 +120,13 @@ public:
     // Whether a checked row's series uses the right axis (the right panel shows then).
     bool rightAxisInUse() const;
     // A file view's own lines, read by its fill; they go with the fill that takes them.
-    void setOwnLines(std::shared_ptr<const DataLines> lines) { m_ownLines = std::move(lines); }
+    void setOwnLines(std::shared_ptr<const DataLines> lines,
+                     LinesSource source = LinesSource::DataFile)
+    {
+        m_ownLines = std::move(lines);
+        m_linesSource = source;
+    }
+    LinesSource linesSource() const { return m_linesSource; }
     std::shared_ptr<const DataLines> takeOwnLines() { return std::move(m_ownLines); }
     bool hasOwnLines() const { return m_ownLines != nullptr; }
 
@@ -144,6 +150,7 @@ private:
     std::vector<double> m_previousTimes;
     RecorderView m_view;
     std::shared_ptr<const DataLines> m_ownLines;
+    LinesSource m_linesSource = LinesSource::DataFile;
     std::map<int, std::vector<PointLabel>> m_pendingLabels;
 };
 

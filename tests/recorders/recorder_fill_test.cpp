@@ -165,6 +165,18 @@ TEST(RecorderFillTest, theDoubledGapQuestionOfAFileView)
     // A live recorder's fill never asks.
     RecorderFill live(request(rows.rows, false), hourly());
     EXPECT_EQ(live.run(), RecorderFill::Step::Finished);
+
+    // Values from the database ask one gap later: before the third null point in a row.
+    FillRequest fromDatabase = rows;
+    fromDatabase.source = LinesSource::Database;
+    RecorderFill database(fromDatabase, hourly());
+    ASSERT_EQ(database.run(), RecorderFill::Step::Question);
+    EXPECT_EQ(database.question()->row, 0);
+    database.answer(true);
+    ASSERT_EQ(database.run(), RecorderFill::Step::Finished);
+    const auto late = pointsOf(database.takeResult().store, 0);
+    EXPECT_TRUE(isNull(late[0]) && isNull(late[1]) && isNull(late[2]));
+    EXPECT_EQ(late[3], 10.0f);
 }
 
 TEST(RecorderFillTest, eventTextsLabelTheNextPointOfTheFirstSeries)

@@ -133,17 +133,33 @@ TEST_F(RecorderFeedTest, economyKeepsPointsInTheActiveWindowOnly)
 
 TEST_F(RecorderFeedTest, aFileViewAsksAboutTheGapAndLetsItsLinesGo)
 {
-    DataLines lines;
-    for (int h = 0; h < 5; ++h) {
-        lines.push_back(core::TextCodec::encode(
-            QStringLiteral("%1 10.12.2026 %2:00:00 ^1.1 %3 ^2.1 7 ").arg(h + 1).arg(h * 2).arg(h)));
-    }
+    const auto everyTwoHours = [] {
+        DataLines lines;
+        for (int h = 0; h < 5; ++h) {
+            lines.push_back(core::TextCodec::encode(QStringLiteral("%1 10.12.2026 %2:00:00 ^1.1 "
+                                                                   "%3 ^2.1 7 ")
+                                                        .arg(h + 1)
+                                                        .arg(h * 2)
+                                                        .arg(h)));
+        }
+        return lines;
+    };
     std::vector<RecorderRow> rows;
     for (const char* address : {"1.1", "2.1"})
         rows.push_back(rowOf(QStringLiteral("Датчик"), QLatin1String(address)));
+
+    // Values from the database ask in their own words.
+    asker.answer(QMessageBox::No);
+    RecorderWindow* fromDatabase = recorders.openFileView(
+        rows, everyTwoHours(), QStringLiteral("Из базы данных"), LinesSource::Database);
+    ASSERT_TRUE(waitUntil([&] { return fromDatabase->model().store().rows() == 5; }));
+    EXPECT_TRUE(asker.wasAsked(QStringLiteral("Период данных в базе превышает")));
+    EXPECT_FALSE(asker.wasAsked(QStringLiteral("Период данных файла превышает")));
+    fromDatabase->close();
+
     asker.answer(QMessageBox::Yes);
     RecorderWindow* view =
-        recorders.openFileView(rows, std::move(lines), QStringLiteral("Файл - a.vst"));
+        recorders.openFileView(rows, everyTwoHours(), QStringLiteral("Файл - a.vst"));
     ASSERT_TRUE(waitUntil([&] { return view->model().store().rows() == 5; }));
     EXPECT_TRUE(asker.wasAsked(QStringLiteral("Период данных файла превышает")));
     EXPECT_EQ(view->number(), 0);

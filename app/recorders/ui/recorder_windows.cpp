@@ -349,22 +349,22 @@ std::unique_ptr<RecorderModel> RecorderWindows::fileViewModel(const QString& cap
 }
 
 RecorderWindow* RecorderWindows::openFileView(std::vector<RecorderRow> rows, DataLines lines,
-                                              const QString& caption)
+                                              const QString& caption, LinesSource source)
 {
     return openFileView(std::move(rows), std::make_shared<const DataLines>(std::move(lines)),
-                        caption);
+                        caption, source);
 }
 
 RecorderWindow* RecorderWindows::openFileView(std::vector<RecorderRow> rows,
                                               std::shared_ptr<const DataLines> lines,
-                                              const QString& caption)
+                                              const QString& caption, LinesSource source)
 {
     const RecorderSettings& settings = m_environment.settings;
     std::unique_ptr<RecorderModel> model = fileViewModel(caption);
     const std::vector<SeriesStyle> styles =
         SeriesFactory::forRows(rows, false, settings.coloursPerDevice, settings);
     model->setRows(std::move(rows), styles);
-    model->setOwnLines(std::move(lines));
+    model->setOwnLines(std::move(lines), source);
     return openRecorder(std::move(model));
 }
 
@@ -378,10 +378,12 @@ void RecorderWindows::fillReady(RecorderWindow* window, std::shared_ptr<const Da
     request.regional = m_environment.regional;
     request.gapMinutes = m_environment.settings.gapMinutes;
     request.fileView = !window->isLive();
+    const LinesSource source = window->model().linesSource();
+    request.source = source;
     auto runner = std::make_unique<FillRunner>(
         std::make_unique<RecorderFill>(std::move(request), std::move(lines)),
-        [this, window](const RecorderFill::GapQuestion& question) {
-            return askGap(window, question.intervalMinutes);
+        [this, window, source](const RecorderFill::GapQuestion&) {
+            return askGap(window, source);
         });
     connect(runner.get(), &FillRunner::progress, window,
             [window](qint64 done, qint64 total, qint64 line) {
@@ -449,12 +451,12 @@ void RecorderWindows::endFill(RecorderWindow* window)
     m_fills.erase(found);
 }
 
-bool RecorderWindows::askGap(RecorderWindow* window, double)
+bool RecorderWindows::askGap(RecorderWindow* window, LinesSource source)
 {
+    const bool database = source == LinesSource::Database;
     const auto answer = m_asker.ask(
-        window, QStringLiteral("Период данных файла превышает Вид->Не соединять.."),
-        QStringLiteral("Возможна потеря видимости графика\r\rУвеличьте параметр Вид->Не "
-                       "соединять..\r\rПока только для этого файла поправим ?  "),
+        window, m_environment.text(database ? u"GapQuestion.Database" : u"GapQuestion.File"),
+        m_environment.text(database ? u"GapQuestion.DatabaseText" : u"GapQuestion.FileText"),
         QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning);
     return answer == QMessageBox::Yes;
 }

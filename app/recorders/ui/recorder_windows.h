@@ -80,9 +80,11 @@ public:
     // thread, the doubled-gap question asked on the way, then fitted; the lines are let go
     // once the points hold them. For the opening of data files.
     RecorderWindow* openFileView(std::vector<RecorderRow> rows, DataLines lines,
-                                 const QString& caption);
+                                 const QString& caption,
+                                 LinesSource source = LinesSource::DataFile);
     RecorderWindow* openFileView(std::vector<RecorderRow> rows,
-                                 std::shared_ptr<const DataLines> lines, const QString& caption);
+                                 std::shared_ptr<const DataLines> lines, const QString& caption,
+                                 LinesSource source = LinesSource::DataFile);
     // A window shown and not filled yet (a file still being read for it): startFill() fills
     // it from its own lines, or from the current data-line list for a live recorder. A model
     // with a stored frame keeps it; other windows are arranged as the new ones are.
@@ -157,7 +159,7 @@ private:
     void activated(QMdiSubWindow* window);
     void closed(RecorderWindow* window);
     void arrange();
-    bool askGap(RecorderWindow* window, double intervalMinutes);
+    bool askGap(RecorderWindow* window, LinesSource source);
     RecorderWindow* activeWindow() const;
 
     QMdiArea& m_area;

@@ -53,6 +53,11 @@ DatabaseView::DatabaseView(recorders::ui::RecorderWindows& windows, const core::
 
 void DatabaseView::openChosen(QWidget* parent, const core::Settings& settings)
 {
+    // A server has no file to choose: its database opens as the settings name it.
+    if (DatabaseLocation::isServerUrl(settings.databaseFile())) {
+        openConfigured(parent, settings);
+        return;
+    }
     const QString dataBase = m_lang.text(u"DataBase");
     const auto file = m_prompts.openFile(
         parent, dataBase, settings.value(core::SettingKey::DatabaseFolder).toString(),
@@ -112,7 +117,8 @@ void DatabaseView::load(const DatabaseLocation& location, double from, double to
         std::vector<recorders::RecorderRow> windowRows;
         for (const ViewRow& row : rows)
             windowRows.push_back(recorderRow(row));
-        m_windows.openFileView(std::move(windowRows), std::move(loaded.lines), caption);
+        m_windows.openFileView(std::move(windowRows), std::move(loaded.lines), caption,
+                               recorders::LinesSource::Database);
         emit viewOpened();
         if (!loaded.error.isEmpty()) {
             // The window stays with its rows and no points.

@@ -31,8 +31,8 @@ class DatabasePrompts;
 
 // The database view (`N12` "Данные из базы данных"): a database, its sensors in the dialog,
 // then the marked values of the span read off the UI thread into a new file view.
-//   N12                                      -> openChosen()
-//   after an archive was loaded into it      -> openConfigured()
+//   N12                                      -> openChosen() (a configured server:
+//   openConfigured()) after an archive was loaded into it      -> openConfigured()
 class DatabaseView : public QObject
 {
     Q_OBJECT
