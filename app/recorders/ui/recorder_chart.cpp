@@ -3,6 +3,7 @@
 #include "recorders/series_palette.h"
 #include "recorders/time_navigation.h"
 #include "recorders/ui/day_ticker.h"
+#include "recorders/ui/font_looks.h"
 #include "recorders/ui/log_value_ticker.h"
 #include "recorders/ui/recorder_curve.h"
 #include "recorders/ui/value_ticker.h"
@@ -27,33 +28,6 @@ QColor colourOf(quint32 value)
 {
     return QColor(SeriesPalette::red(value), SeriesPalette::green(value),
                   SeriesPalette::blue(value));
-}
-
-QFont fontOf(const FontLook& look, const QFont& fallback)
-{
-    QFont font = fallback;
-    if (!look.name.isEmpty())
-        font.setFamily(look.name);
-    font.setPointSize(std::max(look.size, 1));
-    font.setBold(look.bold);
-    font.setItalic(look.italic);
-    font.setUnderline(look.underline);
-    font.setStrikeOut(look.strikeOut);
-    return font;
-}
-
-FontLook lookOf(const QFont& font, quint32 colour)
-{
-    FontLook look;
-    look.name = font.family();
-    look.size =
-        font.pointSize() > 0 ? font.pointSize() : std::max(1, static_cast<int>(font.pointSizeF()));
-    look.colour = colour;
-    look.bold = font.bold();
-    look.italic = font.italic();
-    look.underline = font.underline();
-    look.strikeOut = font.strikeOut();
-    return look;
 }
 
 AxisRange rangeOf(const QCPAxis* axis)

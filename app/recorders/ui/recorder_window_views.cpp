@@ -3,6 +3,7 @@
 #include "recorders/recorder_tables.h"
 #include "recorders/series_palette.h"
 #include "recorders/ui/axis_dialog.h"
+#include "recorders/ui/font_looks.h"
 #include "recorders/ui/line_dialog.h"
 #include "recorders/ui/recorder_chart.h"
 #include "recorders/ui/recorder_environment.h"
@@ -35,19 +36,6 @@ namespace {
 
 // Keeps at least this much of a stored window inside the area, so it can be taken again.
 constexpr int kReachable = 60;
-
-QFont fontOf(const FontLook& look, const QFont& fallback)
-{
-    QFont font = fallback;
-    if (!look.name.isEmpty())
-        font.setFamily(look.name);
-    font.setPointSize(std::max(look.size, 1));
-    font.setBold(look.bold);
-    font.setItalic(look.italic);
-    font.setUnderline(look.underline);
-    font.setStrikeOut(look.strikeOut);
-    return font;
-}
 
 } // namespace
 

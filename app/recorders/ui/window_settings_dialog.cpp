@@ -2,6 +2,7 @@
 
 #include "core/date_time.h"
 #include "recorders/series_palette.h"
+#include "recorders/ui/font_looks.h"
 #include "recorders/ui/recorder_environment.h"
 #include "recorders/window_settings_rules.h"
 
@@ -30,25 +31,6 @@ QString limitText(double value, QChar separator)
     QString text = QString::number(value, 'f', 3);
     text.replace(QLatin1Char('.'), separator);
     return text;
-}
-
-QFont fontOf(const FontLook& look)
-{
-    QFont font(look.name);
-    font.setPointSize(std::max(look.size, 1));
-    font.setBold(look.bold);
-    font.setItalic(look.italic);
-    font.setUnderline(look.underline);
-    font.setStrikeOut(look.strikeOut);
-    return font;
-}
-
-FontLook lookOf(const QFont& font, quint32 colour)
-{
-    return {font.family(),   std::max(font.pointSize(), 1),
-            colour,          font.bold(),
-            font.italic(),   font.underline(),
-            font.strikeOut()};
 }
 
 } // namespace
