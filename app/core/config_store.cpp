@@ -1,6 +1,7 @@
 #include "core/config_store.h"
 
 #include "core/date_time.h"
+#include "core/ini_group.h"
 #include "core/station.h"
 
 #include <cmath>
@@ -58,56 +59,20 @@ bool isNumberType(const QVariant& value)
     }
 }
 
-// The group as it is spelled in the file; registry keys are found without regard to case.
-QString storedGroupName(const QSettings& settings, const QString& group)
-{
-    const QStringList groups = settings.childGroups();
-    if (groups.contains(group))
-        return group;
-    for (const QString& stored : groups) {
-        if (stored.compare(group, Qt::CaseInsensitive) == 0)
-            return stored;
-    }
-    return group;
-}
-
 // Reads the values of one group, finding names without regard to case and noting every value
 // that cannot be taken. Missing values are silent: older configurations lack many.
 class GroupReader
 {
 public:
     GroupReader(QSettings& settings, const QString& group, QStringList& ignored)
-        : m_settings(settings)
+        : m_values(settings, group)
         , m_group(group)
         , m_ignored(ignored)
-    {
-        if (!m_group.isEmpty())
-            m_settings.beginGroup(storedGroupName(settings, group));
-        const QStringList keys = m_settings.childKeys();
-        for (const QString& key : keys) {
-            m_exact.insert(key);
-            m_byLowerCase.insert(key.toLower(), key); // any of several spellings will do
-        }
-    }
-    ~GroupReader()
-    {
-        if (!m_group.isEmpty())
-            m_settings.endGroup();
-    }
-    GroupReader(const GroupReader&) = delete;
-    GroupReader& operator=(const GroupReader&) = delete;
+    {}
 
-    bool isEmpty() const { return m_exact.isEmpty(); }
+    bool isEmpty() const { return m_values.isEmpty(); }
 
-    std::optional<QVariant> raw(const QString& name) const
-    {
-        if (m_exact.contains(name))
-            return m_settings.value(name);
-        const auto found = m_byLowerCase.constFind(name.toLower());
-        if (found == m_byLowerCase.constEnd())
-            return std::nullopt;
-        return m_settings.value(found.value());
-    }
+    std::optional<QVariant> raw(const QString& name) const { return m_values.raw(name); }
 
     std::optional<qint64> integer(const QString& name, qint64 minimum = kI32Min,
                                   qint64 maximum = kI32Max) const
@@ -222,11 +187,9 @@ private:
         return ok ? std::optional(number) : std::nullopt;
     }
 
-    QSettings& m_settings;
+    IniGroup m_values;
     QString m_group;
     QStringList& m_ignored;
-    QSet<QString> m_exact;
-    QHash<QString, QString> m_byLowerCase;
 };
 
 // Writes the values of one group. A value stored under another spelling of the same name

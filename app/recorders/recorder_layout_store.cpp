@@ -1,6 +1,7 @@
 #include "recorders/recorder_layout_store.h"
 
 #include "core/date_time.h"
+#include "core/ini_group.h"
 #include "recorders/series_factory.h"
 #include "recorders/time_navigation.h"
 #include "recorders/view_companion.h"
@@ -23,13 +24,9 @@ QString recorderGroup(QSettings& settings, int number)
 {
     const QString wanted = QStringLiteral("ch") + QString::number(number);
     settings.beginGroup(kChild);
-    const QStringList groups = settings.childGroups();
+    const QString stored = core::IniGroup::storedName(settings, wanted);
     settings.endGroup();
-    for (const QString& group : groups) {
-        if (group.compare(wanted, Qt::CaseInsensitive) == 0)
-            return kChild + QLatin1Char('/') + group;
-    }
-    return kChild + QLatin1Char('/') + wanted;
+    return kChild + QLatin1Char('/') + stored;
 }
 
 // The values of one group, found without regard to case.
@@ -37,26 +34,12 @@ class GroupValues
 {
 public:
     GroupValues(QSettings& settings, const QString& group)
-        : m_settings(settings)
-    {
-        m_settings.beginGroup(group);
-        const QStringList keys = m_settings.childKeys();
-        for (const QString& key : keys)
-            m_keys.insert(key.toLower(), key);
-    }
-    ~GroupValues() { m_settings.endGroup(); }
-    GroupValues(const GroupValues&) = delete;
-    GroupValues& operator=(const GroupValues&) = delete;
+        : m_values(settings, group)
+    {}
 
-    bool isEmpty() const { return m_keys.isEmpty(); }
+    bool isEmpty() const { return m_values.isEmpty(); }
 
-    std::optional<QVariant> raw(const QString& name) const
-    {
-        const auto found = m_keys.constFind(name.toLower());
-        if (found == m_keys.constEnd())
-            return std::nullopt;
-        return m_settings.value(found.value());
-    }
+    std::optional<QVariant> raw(const QString& name) const { return m_values.raw(name); }
 
     std::optional<qint64> integer(const QString& name) const
     {
@@ -129,8 +112,7 @@ public:
     }
 
 private:
-    QSettings& m_settings;
-    QHash<QString, QString> m_keys;
+    core::IniGroup m_values;
 };
 
 // Writes the values of one group in the order given.
