@@ -15,7 +15,7 @@ targets=(
   fuzz_vsb2vsa fuzz_modbus_ascii fuzz_modbus_tcp
   fuzz_modbus_replies fuzz_maker_replies fuzz_channel_values
   fuzz_data_server_replies fuzz_server_tick fuzz_server_device_list fuzz_command_line
-  fuzz_data_line_reader fuzz_data_line_list fuzz_math_parser
+  fuzz_data_line_reader fuzz_data_line_list fuzz_math_parser fuzz_data_file fuzz_view_companion
   fuzz_config_store fuzz_language_file fuzz_sensor_names_file
 )
 if [[ $# -gt 0 ]]; then
