@@ -70,6 +70,18 @@ TEST_F(RecorderWindowDialogsTest, anAxisTakesTypedLimitsAndKeepsThemWhenOneIsNoN
     }
 }
 
+// The dialogs speak the chosen language, their options included.
+TEST_F(RecorderWindowDialogsTest, windowSettingsSpeakTheChosenLanguage)
+{
+    ASSERT_EQ(lang.loadFolder(QStringLiteral(VOSTRAND_TEST_SOURCE_DIR "/share/lang")), 1);
+    ASSERT_TRUE(lang.setCurrentIndex(1));
+    const RecorderView view;
+    const WindowSettingsDialog dialog(view, environment);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Window settings"));
+    EXPECT_EQ(dialog.optionsList()->item(5)->text(),
+              QStringLiteral("Draw curves only in the active window (economy)"));
+}
+
 TEST_F(RecorderWindowDialogsTest, windowSettingsTakeWhatIsTypedAndIgnoreLimitsThatAreNoNumber)
 {
     RecorderView view;
