@@ -345,6 +345,13 @@ const std::vector<LangConstant>& Lang::russianTable()
         {u"TOKBottomDlg4.Start", u"Ось времени: Начало"},
         {u"TOKBottomDlg4.TitleFont", u"Шрифт заголовка"},
         {u"TOKBottomDlg4.TntCheckBox1", u"закрепить настройки графика и датчиков"},
+        {u"FileView.NoData", u"В файле %1 нет данных"},
+        {u"FileView.TooLarge", u"%1: слишком много строк и датчиков для одного окна (%2 x %3)"},
+        {u"FileView.NoTimes", u"%1: нет записей с датой и временем, которые можно прочесть"},
+        {u"RecorderWindow.Cancel", u"Прервать"},
+        {u"RecorderWindow.Locked", u"закреплены настройки"},
+        {u"Schematic.Title", u"Выбор схемы установки"},
+        {u"Schematic.Filter", u"Рисунки - bmp (*.bmp);;* (*)"},
         {u"GapQuestion.File", u"Период данных файла превышает Вид->Не соединять.."},
         {u"GapQuestion.FileText",
          u"Возможна потеря видимости графика\r\rУвеличьте параметр Вид->Не соединять..\r\rПока "

@@ -144,7 +144,7 @@ void DataFileOpener::loaded(Opening* opening)
     const std::shared_ptr<const DataLines> lines = opening->loader.lines();
     if (!lines || lines->empty()) {
         fail(*opening, environment.text(u"Information"),
-             QStringLiteral("В файле ") + shownName + QStringLiteral(" нет данных"));
+             environment.text(u"FileView.NoData").arg(shownName));
         finish(opening);
         return;
     }
@@ -200,10 +200,10 @@ void DataFileOpener::makeRows(Opening& opening)
         rows.resize(ViewCompanion::kMaxRows);
     if (summary.lines * static_cast<qint64>(std::max<std::size_t>(rows.size(), 1)) > kMaxCells) {
         fail(opening, environment.text(u"Error"),
-             QDir::toNativeSeparators(opening.path) +
-                 QStringLiteral(": слишком много строк и датчиков для одного окна (%1 x %2)")
-                     .arg(summary.lines)
-                     .arg(rows.size()));
+             environment.text(u"FileView.TooLarge")
+                 .arg(QDir::toNativeSeparators(opening.path))
+                 .arg(summary.lines)
+                 .arg(rows.size()));
         return;
     }
     std::vector<SeriesStyle> styles =
@@ -271,8 +271,7 @@ void DataFileOpener::filled(RecorderWindow* window)
     if (model.store().isEmpty() && environment.asker)
         environment.asker->inform(
             window, environment.text(u"Error"),
-            QDir::toNativeSeparators(view.filePath) +
-                QStringLiteral(": нет записей с датой и временем, которые можно прочесть"),
+            environment.text(u"FileView.NoTimes").arg(QDir::toNativeSeparators(view.filePath)),
             QMessageBox::Warning);
     environment.status(comm::StatusPanel::Activity, QFileInfo(view.filePath).fileName());
     // The time since the command started, as the fill's end shows it.

@@ -186,7 +186,7 @@ QWidget* RecorderWindow::buildProgressRow()
     auto* cancel = new QToolButton(row);
     cancel->setObjectName(QStringLiteral("ProgressCancel"));
     cancel->setAutoRaise(true);
-    cancel->setText(QStringLiteral("Прервать"));
+    cancel->setText(m_environment.text(u"RecorderWindow.Cancel"));
     connect(cancel, &QToolButton::clicked, this, &RecorderWindow::fillCancelRequested);
     layout->addWidget(cancel);
     row->hide();

@@ -202,8 +202,8 @@ void RecorderWindow::openWindowSettings()
 void RecorderWindow::chooseSchematic()
 {
     const QString chosen = QFileDialog::getOpenFileName(
-        this, QStringLiteral("Выбор схемы установки"), m_environment.settings.dataFolder,
-        QStringLiteral("Рисунки - bmp (*.bmp);;* (*)"));
+        this, m_environment.text(u"Schematic.Title"), m_environment.settings.dataFolder,
+        m_environment.text(u"Schematic.Filter"));
     if (chosen.isEmpty())
         return;
     m_model->view().schematicPath = chosen;
@@ -290,7 +290,7 @@ void RecorderWindow::applyProgramLock()
 {
     const bool locked = m_environment.settings.settingsLocked;
     m_splitter->handle(1)->setEnabled(!locked);
-    m_splitter->setToolTip(locked ? QStringLiteral("закреплены настройки") : QString());
+    m_splitter->setToolTip(locked ? m_environment.text(u"RecorderWindow.Locked") : QString());
     Qt::WindowFlags flags = windowFlags();
     if (locked)
         flags =

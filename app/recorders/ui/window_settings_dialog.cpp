@@ -144,8 +144,8 @@ WindowSettingsDialog::WindowSettingsDialog(const RecorderView& view,
         new QPushButton(text("TOKBottomDlg4.Scheme", "Выбрать схему установки (*.bmp)"), this);
     connect(m_chooseSchematic, &QPushButton::clicked, this, [this, &environment] {
         const QString chosen = QFileDialog::getOpenFileName(
-            this, QStringLiteral("Выбор схемы установки"), environment.settings.dataFolder,
-            QStringLiteral("Рисунки - bmp (*.bmp);;* (*)"));
+            this, environment.text(u"Schematic.Title"), environment.settings.dataFolder,
+            environment.text(u"Schematic.Filter"));
         if (!chosen.isEmpty())
             m_schematic->setText(chosen);
     });
