@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -67,6 +68,29 @@ TEST_F(RecorderWindowDialogsTest, anAxisTakesTypedLimitsAndKeepsThemWhenOneIsNoN
         wrong.maximumBox()->setText(QString::fromLatin1(typed));
         EXPECT_FALSE(wrong.apply(view).message.isEmpty()) << typed;
         EXPECT_EQ(view.leftAxis, (AxisRange{5.5, 20.0})) << typed;
+    }
+}
+
+// The time window: an item of the list, or minutes typed in; anything else keeps the width.
+TEST_F(RecorderWindowDialogsTest, theTimeWindowIsAnItemOrTypedMinutes)
+{
+    const struct
+    {
+        const char* typed;
+        int item; // -1: typed
+        double days;
+    } cases[] = {
+        {nullptr, 5, 1.0}, {"90", -1, 90.0 / 1440.0}, {"много", -1, 0.25}, {"-5", -1, 0.25}};
+    for (const auto& c : cases) {
+        RecorderView view;
+        view.timeAxis = {46000.0, 46000.25};
+        WindowSettingsDialog dialog(view, environment);
+        if (c.item >= 0)
+            dialog.intervalBox()->setCurrentIndex(c.item);
+        else
+            dialog.intervalBox()->setEditText(QString::fromUtf8(c.typed));
+        dialog.apply(view);
+        EXPECT_NEAR(view.timeAxis.width(), c.days, 1e-9) << (c.typed ? c.typed : "item");
     }
 }
 

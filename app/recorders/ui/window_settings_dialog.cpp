@@ -6,6 +6,8 @@
 #include "recorders/ui/recorder_environment.h"
 #include "recorders/window_settings_rules.h"
 
+#include <iterator>
+
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
@@ -48,11 +50,15 @@ QStringList WindowSettingsDialog::optionCaptions()
             QStringLiteral("Показывать датчики на схеме установки")};
 }
 
-QStringList WindowSettingsDialog::intervalItems()
+QStringList WindowSettingsDialog::intervalItems(const RecorderEnvironment& environment)
 {
-    return {QStringLiteral("Оставить"), QStringLiteral("1 час"),   QStringLiteral("2 часа"),
-            QStringLiteral("4 часа"),   QStringLiteral("8 часов"), QStringLiteral("Сутки"),
-            QStringLiteral("Неделя"),   QStringLiteral("Месяц"),   QStringLiteral("Год")};
+    static const char* const kRussian[] = {"Оставить", "1 час",  "2 часа", "4 часа", "8 часов",
+                                           "Сутки",    "Неделя", "Месяц",  "Год"};
+    QStringList items;
+    for (int i = 0; i < static_cast<int>(std::size(kRussian)); ++i)
+        items << environment.text(QStringLiteral("TOKBottomDlg4.ComboBox1.Item%1").arg(i),
+                                  QString::fromUtf8(kRussian[i]));
+    return items;
 }
 
 WindowSettingsDialog::WindowSettingsDialog(const RecorderView& view,
@@ -121,7 +127,7 @@ WindowSettingsDialog::WindowSettingsDialog(const RecorderView& view,
     m_interval = new QComboBox(this);
     m_interval->setObjectName(QStringLiteral("ComboBox1"));
     m_interval->setEditable(true);
-    m_interval->addItems(intervalItems());
+    m_interval->addItems(intervalItems(environment));
     m_interval->setToolTip(text("TOKBottomDlg4.ComboBox1.Hint", "можно вписать в минутах"));
     left->addRow(text("TOKBottomDlg4.Interval", "Интервал"), m_interval);
 
@@ -246,7 +252,8 @@ void WindowSettingsDialog::apply(RecorderView& view) const
     }
 
     const QString chosen = m_interval->currentText();
-    const auto item = static_cast<int>(intervalItems().indexOf(chosen));
+    // A typed number of minutes matches no item.
+    const int item = m_interval->findText(chosen, Qt::MatchExactly);
     const double width =
         WindowSettingsRules::intervalDays(item < 0 ? 0 : item, chosen, view.timeAxis.width());
     view.timeAxis =

@@ -27,7 +27,8 @@ class WindowSettingsDialog : public QDialog
 public:
     // The captions of the nine options, as the window lists them.
     static QStringList optionCaptions();
-    static QStringList intervalItems();
+    // "Оставить", then the time windows from an hour to a year.
+    static QStringList intervalItems(const RecorderEnvironment& environment);
 
     // `view` must carry the window's fonts (RecorderWindow::storeLook()).
     WindowSettingsDialog(const RecorderView& view, const RecorderEnvironment& environment,
