@@ -173,6 +173,11 @@ void benchView(const QDir& folder, double firstDay)
     storage::DatabaseViewRows::checkAll(rows, true);
 
     const double from = firstDay + 3;
+    const auto bare = Clock::now();
+    const auto counted = storage::DatabaseQueries::read(
+        location, from, from + 1, [](double, int, int, double, double, double) {});
+    std::printf("  the span query alone: %lld rows in %.3f s\n",
+                static_cast<long long>(counted.ok() ? *counted.value : -1), secondsSince(bare));
     const auto start = Clock::now();
     storage::DatabaseExtract extract(rows, core::RegionalFormat::russian());
     const auto read = storage::DatabaseQueries::read(
@@ -253,8 +258,11 @@ int main(int argc, char** argv)
     }
     const QDir dir(folder.path());
     const double day = core::DateTime::toDays(QDate(2026, 12, 1));
-    benchPassSide(dir);
-    benchStoring(dir, day);
+    // --view: the database view alone.
+    if (!QCoreApplication::arguments().contains(QStringLiteral("--view"))) {
+        benchPassSide(dir);
+        benchStoring(dir, day);
+    }
     benchView(dir, day);
     return 0;
 }
