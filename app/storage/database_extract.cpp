@@ -2,6 +2,7 @@
 
 #include "core/date_time.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -53,8 +54,12 @@ void DatabaseExtract::add(double time, int adress, int canal, double result, dou
     if (!m_open) {
         m_open = true;
         m_lineTime = time;
-        m_line = QByteArray::number(qsizetype(m_lines.size()) + 1) + ' ' +
-                 m_regional.formatDateTime(core::DateTime::toDateTime(time)).toLatin1() + ' ';
+        // Lines of one span are alike: the longest so far is room enough for the next.
+        m_line.reserve(m_longestLine);
+        m_line += QByteArray::number(qsizetype(m_lines.size()) + 1);
+        m_line += ' ';
+        m_line += m_regional.formatDateTime(core::DateTime::toDateTime(time)).toLatin1();
+        m_line += ' ';
     }
     const Wanted& wanted = found->second;
     m_line += '^';
@@ -87,6 +92,7 @@ void DatabaseExtract::closeLine()
 {
     if (!m_open)
         return;
+    m_longestLine = std::max(m_longestLine, m_line.size());
     m_lines.push_back(std::move(m_line));
     m_line = QByteArray();
     m_open = false;

@@ -50,6 +50,7 @@ private:
     std::unordered_map<qint64, Wanted> m_wanted; // by adress << 32 | canal
     std::vector<QByteArray> m_lines;
     QByteArray m_line;
+    qsizetype m_longestLine = 0;
     double m_lineTime = 0.0;
     bool m_open = false;
     qint64 m_matched = 0;
