@@ -4,9 +4,9 @@
 #include "core/ini_document.h"
 #include "core/lang.h"
 #include "core/text_codec.h"
+#include "lines_on_hand.h"
 #include "main_window_fixture.h"
 #include "recorders/recorder_layout_store.h"
-#include "recorders/recorder_station.h"
 #include "recorders/ui/data_file_opener.h"
 #include "recorders/ui/recorder_persistence.h"
 #include "recorders/ui/recorder_window.h"
@@ -27,21 +27,9 @@
 namespace vostrand::recorders::ui {
 namespace {
 
+using testing::LinesOnHand;
 using testing::ScriptedAsker;
 using testing::waitUntil;
-
-class LinesOnHand : public RecorderStation
-{
-public:
-    void readDataLines(LinesReady ready) override
-    {
-        ready(std::make_shared<const DataLines>(lines));
-    }
-    void renameSensor(const QString&, const QString&) override {}
-    void setTimeAxisHours(int) override {}
-
-    DataLines lines;
-};
 
 // `count` records a minute apart from 10.12.2026 8:00, `sensors` groups each; with setpoints
 // every group has T and SP, else T alone.

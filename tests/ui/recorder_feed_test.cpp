@@ -2,8 +2,8 @@
 // view with its doubled-gap question, the sensor list's keys and a recorder of 16,320 series.
 #include "core/lang.h"
 #include "core/text_codec.h"
+#include "lines_on_hand.h"
 #include "main_window_fixture.h"
-#include "recorders/recorder_station.h"
 #include "recorders/ui/recorder_list_view.h"
 #include "recorders/ui/recorder_window.h"
 #include "recorders/ui/recorder_windows.h"
@@ -18,6 +18,7 @@
 namespace vostrand::recorders::ui {
 namespace {
 
+using testing::LinesOnHand;
 using testing::ScriptedAsker;
 using testing::waitUntil;
 
@@ -28,19 +29,6 @@ RecorderRow rowOf(const QString& caption, const QString& address)
     row.address = address;
     return row;
 }
-
-class LinesOnHand : public RecorderStation
-{
-public:
-    void readDataLines(LinesReady ready) override
-    {
-        ready(std::make_shared<const DataLines>(lines));
-    }
-    void renameSensor(const QString&, const QString&) override {}
-    void setTimeAxisHours(int) override {}
-
-    DataLines lines;
-};
 
 class RecorderFeedTest : public ::testing::Test
 {
