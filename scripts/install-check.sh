@@ -70,9 +70,13 @@ check "a .vst file is application/x-vostrand-vst" type_of
 
 check "the station's user exists" getent passwd vostrandnet
 check "vostrandnet-headless.service installed" test -f /usr/lib/systemd/system/vostrandnet-headless.service
-if command -v systemd-analyze >/dev/null && [[ -d /run/systemd/system ]]; then
-  check "the unit verifies" systemd-analyze verify vostrandnet-headless.service
-  check "the unit is not enabled" bash -c '! systemctl is-enabled --quiet vostrandnet-headless.service'
+if command -v systemd-analyze >/dev/null; then
+  check "the unit verifies" \
+    systemd-analyze verify --man=no /usr/lib/systemd/system/vostrandnet-headless.service
+fi
+if [[ -d /run/systemd/system ]]; then
+  check "the unit is not enabled" \
+    bash -c '! systemctl is-enabled --quiet vostrandnet-headless.service'
 fi
 
 if ((failed)); then
