@@ -25,7 +25,8 @@ deb=$(realpath "$deb")
 
 export DEBIAN_FRONTEND=noninteractive
 "${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq "$deb" xdg-utils
+# --reinstall: a package of the same version built again replaces the one installed.
+"${sudo[@]}" apt-get install --reinstall -y -qq "$deb" xdg-utils
 
 failed=0
 check() {
@@ -62,11 +63,17 @@ default_app() {
 for type in application/x-vostrand-vst application/x-vostrand-vsa application/x-vostrand-vsb; do
   check "xdg-mime query default $type" default_app "$type"
 done
-type_of() {
-  touch "$home/day.vst"
-  [[ $(env HOME="$home" xdg-mime query filetype "$home/day.vst") == application/x-vostrand-vst ]]
+# Other types claim *.vst too: the MIME database must rank ours first. (Without a desktop
+# session xdg-mime asks file(1) instead of the database, so it is read here directly.)
+first_type_of() {
+  local type
+  type=$(grep -E ":\*\.$1(:|$)" /usr/share/mime/globs2 | sort -t: -k1,1nr | head -n1 | cut -d: -f2)
+  echo "  *.$1 -> ${type:-nothing}"
+  [[ "$type" == "application/x-vostrand-$1" ]]
 }
-check "a .vst file is application/x-vostrand-vst" type_of
+for extension in vst vsa vsb; do
+  check "*.$extension files are application/x-vostrand-$extension" first_type_of "$extension"
+done
 
 check "the station's user exists" getent passwd vostrandnet
 check "vostrandnet-headless.service installed" test -f /usr/lib/systemd/system/vostrandnet-headless.service
