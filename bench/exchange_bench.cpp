@@ -1,7 +1,9 @@
 // How long our exchanges take. Over TCP loopback a 30-register read, connect to close, through
 // our ModbusExchanges against libmodbus's own client, both facing the same libmodbus server in
-// the same run. Over a pseudo-terminal at 115200 baud one block read in serial ASCII and RTU
-// against the simulated instruments. Prints figures and ratios; asserts nothing.
+// the same run; the same block read from the simulator in Modbus TCP, RTU over TCP and ASCII over
+// TCP. Over a pseudo-terminal at 115200 baud one block read in serial ASCII and RTU against the
+// simulated instruments, and against a plain POSIX client on the same line. Prints figures and
+// ratios; asserts nothing.
 #include "exchange_rig.h"
 #include "libmodbus_server.h"
 #include "simulator_rig.h"
@@ -12,6 +14,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <functional>
+#include <memory>
 #include <modbus/modbus.h>
 #include <numeric>
 #include <poll.h>
@@ -32,6 +35,8 @@ constexpr int kPtyIterations = 1000;
 constexpr int kWarmUp = 50;
 constexpr double kTcpTarget = 1.2;
 constexpr double kPtyTargetMs = 2.0;
+constexpr double kFramingTarget = 1.5;
+constexpr double kPtyRatioTarget = 1.2;
 
 struct Figures
 {
@@ -146,6 +151,58 @@ bool benchTcp()
     return met;
 }
 
+// The framings over TCP against each other, all facing the simulated instrument in the same
+// run: RTU and ASCII carried in plain TCP cost what a Modbus TCP exchange costs, give or take
+// their framing. Rounds alternate, as above.
+void benchTcpFramings()
+{
+    std::printf("Block read of %d registers over TCP loopback from the simulator, connect to "
+                "close, %d each:\n",
+                SimulatorRig::kChannels, kTcpRounds * kTcpPerRound);
+    SimulatorRig sim;
+    if (sim.error()) {
+        std::printf("  simulator: %s\n", sim.error()->toLocal8Bit().constData());
+        return;
+    }
+    struct Framing
+    {
+        Link link;
+        const char* name;
+        std::unique_ptr<ExchangeRig> rig;
+        Samples samples;
+    };
+    std::array<Framing, 3> framings{{{Link::ModbusTcp, "Modbus TCP", nullptr, {}},
+                                     {Link::TcpRtu, "RTU over TCP", nullptr, {}},
+                                     {Link::TcpAscii, "ASCII over TCP", nullptr, {}}}};
+    for (Framing& framing : framings) {
+        framing.rig = std::make_unique<ExchangeRig>(comm::ExchangeTiming{300ms, 0ms});
+        sim.listIn(*framing.rig, framing.link);
+    }
+    const auto read = [](ExchangeRig& rig) {
+        return rig.exchanges().ReadRegisterBlock(0, SimulatorRig::kChannels, 0).good();
+    };
+    for (Framing& framing : framings) {
+        for (int k = 0; k < kWarmUp; ++k)
+            read(*framing.rig);
+    }
+    for (int round = 0; round < kTcpRounds; ++round) {
+        for (Framing& framing : framings) {
+            for (int k = 0; k < kTcpPerRound; ++k)
+                framing.samples.time([&] { return read(*framing.rig); });
+        }
+    }
+    const Figures modbusTcp = framings[0].samples.figures();
+    for (const Framing& framing : framings)
+        print(framing.name, framing.samples.figures(), kTcpRounds * kTcpPerRound);
+    for (std::size_t k = 1; k < framings.size(); ++k) {
+        const Figures figures = framings[k].samples.figures();
+        const double ratio = figures.meanUs / modbusTcp.meanUs;
+        std::printf("  ratio %s/Modbus TCP: mean %.2f, p50 %.2f (target <= %.1f): %s\n",
+                    framings[k].name, ratio, figures.p50Us / modbusTcp.p50Us, kFramingTarget,
+                    ratio <= kFramingTarget && figures.failures == 0 ? "met" : "MISSED");
+    }
+}
+
 // The reference on the line: the same request written and its reply read with plain POSIX calls,
 // so that what the terminal and the simulator cost shows apart from what we cost.
 class PlainLineClient
@@ -231,10 +288,15 @@ bool benchPty()
         Samples reference;
         for (int k = 0; k < kPtyIterations; ++k)
             reference.time([&] { return plain.exchange(frame, replyBytes); });
-        print("  reference: plain POSIX client", reference.figures(), kPtyIterations);
+        const Figures plainFigures = reference.figures();
+        print("  reference: plain POSIX client", plainFigures, kPtyIterations);
+        const double ratio = figures.meanUs / plainFigures.meanUs;
         const bool linkMet = figures.meanUs / 1000.0 < kPtyTargetMs &&
-                             figures.p99Us / 1000.0 < kPtyTargetMs && figures.failures == 0;
-        std::printf("  target mean and p99 < %.0f ms: %s\n", kPtyTargetMs,
+                             figures.p99Us / 1000.0 < kPtyTargetMs && figures.failures == 0 &&
+                             ratio <= kPtyRatioTarget;
+        std::printf("  ratio ours/plain: mean %.2f, p50 %.2f (target <= %.1f); mean and p99 < "
+                    "%.0f ms: %s\n",
+                    ratio, figures.p50Us / plainFigures.p50Us, kPtyRatioTarget, kPtyTargetMs,
                     linkMet ? "met" : "MISSED");
         met = met && linkMet;
     }
@@ -248,6 +310,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
     const bool tcp = vostrand::interop::benchTcp();
+    vostrand::interop::benchTcpFramings();
     const bool pty = vostrand::interop::benchPty();
     // Figures are for reading; a missed target is said above, not turned into a failure.
     static_cast<void>(tcp);

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs every Debian package the project needs to build, test, fuzz and benchmark.
+# Installs every Debian package the project needs to build, test, fuzz, benchmark and package.
 # Idempotent: packages already installed are skipped, and the package lists are refreshed
 # once, only when something has to be installed.
 set -euo pipefail
@@ -15,6 +15,7 @@ packages=(
   qt6-svg-dev libqt6svg6
   python3-pandas
   libsqlite3-dev sqlite3 postgresql
+  dpkg-dev file
 )
 
 missing=()

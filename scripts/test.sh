@@ -6,6 +6,7 @@
 #      recorders' fills, the database writer, the windows' flows) under ThreadSanitizer (preset
 #      "tsan");
 #   3. every fuzz target for a short run (preset "fuzz": clang, the parsers' rooms only).
+# After the first it packages that build as a .deb and checks what the package holds.
 # Benchmarks are not built here (scripts/bench.sh). Prints how long each step took.
 # Usage: scripts/test.sh [FUZZ_SECONDS_PER_TARGET]   (0 skips fuzzing)
 set -euo pipefail
@@ -28,6 +29,11 @@ cmake --build --preset ci
 step_done "build (ci)"
 ctest --preset ci -j "$(nproc)"
 step_done "tests (ci)"
+
+# The Debian package made from the build just tested: its files, dependencies and maintainer
+# scripts are checked; nothing is compiled again (scripts/package.sh makes the release one).
+scripts/package.sh build/ci
+step_done "package (ci)"
 
 # Any report of ThreadSanitizer fails the run; what it cannot see inside Qt and glib is in
 # tests/tsan.supp.

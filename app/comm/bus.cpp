@@ -1,8 +1,11 @@
 #include "comm/bus.h"
 
 #include <cmath>
+#include <thread>
 
-#include <QThread>
+#ifdef Q_OS_LINUX
+#include <sys/prctl.h>
+#endif
 
 namespace vostrand::comm {
 
@@ -16,6 +19,17 @@ constexpr double kFastestBaud = 115200.0;
 std::chrono::milliseconds writeTimeout(qsizetype bytes)
 {
     return kWriteConstant + kWritePerByte * bytes;
+}
+
+// The pause after a reply is part of the line's timing and comes after every exchange: it
+// should end when asked, not up to the kernel's default timer slack (50 us) later. The slack
+// is the calling thread's own, so the Bus thread's sleeps and polls alone are tightened.
+void sleepOnTime(std::chrono::milliseconds duration)
+{
+#ifdef Q_OS_LINUX
+    ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+#endif
+    std::this_thread::sleep_for(duration);
 }
 
 // Ends a TCP exchange whichever way it leaves: the client is never left connected.
@@ -50,9 +64,7 @@ Bus::Bus(std::unique_ptr<Transport> serial, std::unique_ptr<Transport> tcp, QObj
     : QObject(parent)
     , m_serial(std::move(serial))
     , m_tcp(std::move(tcp))
-    , m_pauser([](std::chrono::milliseconds duration) {
-        QThread::msleep(static_cast<unsigned long>(duration.count()));
-    })
+    , m_pauser(sleepOnTime)
 {}
 
 Bus::~Bus()

@@ -1,5 +1,6 @@
 #include "comm/serial_transport.h"
 
+#include "comm/descriptor_wait.h"
 #include "comm/io_device_wait.h"
 
 #include <QSerialPort>
@@ -67,6 +68,12 @@ bool SerialTransport::send(const QByteArray& bytes, std::chrono::milliseconds ti
 {
     if (!isOpen())
         return false;
+#ifdef Q_OS_UNIX
+    // Straight to the descriptor once the port's own buffer is empty (it always is: every
+    // send waits until all is written).
+    if (m_port->bytesToWrite() == 0)
+        return DescriptorWait::sendAll(static_cast<int>(m_port->handle()), bytes, timeout, m_error);
+#endif
     const bool sent = IoDeviceWait::sendAll(*m_port, bytes, timeout);
     // A vanished device (unplugged converter, closed pty) shows as a resource error.
     const bool lost = m_port->error() == QSerialPort::ResourceError;
@@ -80,7 +87,18 @@ Received SerialTransport::receive(const ReplyComplete& isComplete,
 {
     if (!isOpen())
         return {};
+#ifdef Q_OS_UNIX
+    // What the port read on its own while the thread's event loop ran comes first; the rest
+    // straight from the descriptor.
+    Received received;
+    if (m_port->bytesAvailable() > 0)
+        received.bytes = m_port->read(kReceiveBufferSize);
+    DescriptorWait::receive(static_cast<int>(m_port->handle()), received, isComplete, timeout,
+                            m_error);
+    return received;
+#else
     return IoDeviceWait::receive(*m_port, isComplete, timeout);
+#endif
 }
 
 void SerialTransport::noteError()

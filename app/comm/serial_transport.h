@@ -10,7 +10,8 @@ namespace vostrand::comm {
 
 // The serial line: 8 data bits, no parity, one stop bit, no flow control of any kind. Works
 // on USB converters and on pseudo-terminals alike. The port object is made in open(), so it
-// belongs to the thread that uses it.
+// belongs to the thread that uses it. It opens and sets up the line; on POSIX systems an
+// exchange then writes and reads the port's descriptor itself, as a plain client would.
 class SerialTransport final : public Transport
 {
 public:

@@ -64,6 +64,30 @@ TEST_F(SerialTransportTest, receiveEndsOnceComplete)
     EXPECT_EQ(received.bytes, QByteArray("abc\r"));
 }
 
+TEST_F(SerialTransportTest, aLineGoneDuringTheWaitEndsItWithWhatCame)
+{
+    PtyDevice line([](const QByteArray&) { return FakeReply{":01"}; });
+    ASSERT_TRUE(line.ok());
+    SerialTransport link;
+    ASSERT_TRUE(link.open(SerialEndpoint{line.slavePath(), 9600}, 0ms));
+    ASSERT_TRUE(link.send("?", 100ms));
+    std::thread cable([&line] {
+        std::this_thread::sleep_for(100ms);
+        line.unplug();
+    });
+
+    const auto started = std::chrono::steady_clock::now();
+    const Received received = link.receive(kNever, 30s);
+    const auto waited = std::chrono::steady_clock::now() - started;
+    cable.join();
+
+    EXPECT_EQ(received.bytes, QByteArray(":01"));
+    EXPECT_FALSE(received.complete);
+    // Not the whole time-out: the hang-up ends the wait.
+    EXPECT_LT(waited, 20s);
+    EXPECT_FALSE(link.errorText().isEmpty());
+}
+
 TEST_F(SerialTransportTest, openRefusesWhatIsNoUsablePort)
 {
     SerialTransport link;
