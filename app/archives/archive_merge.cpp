@@ -2,6 +2,7 @@
 
 #include "core/ini_document.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>

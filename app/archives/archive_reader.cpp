@@ -2,6 +2,8 @@
 
 #include "core/units.h"
 
+#include <algorithm>
+
 #include <QFileInfo>
 
 namespace vostrand::archives {
