@@ -3,6 +3,7 @@
 #include "core/config_location.h"
 #include "shell/archive_reader_verb.h"
 #include "temp_folder.h"
+#include "test_application.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ QString qpath(const std::filesystem::path& path)
     return QString::fromStdString(path.string());
 }
 
-struct Run
+struct VerbResult
 {
     int status = -1;
     QString out;
@@ -30,8 +31,9 @@ struct Run
 
 // The program's own options, then `arguments`, against a configuration that finds the
 // helper library where the build put it.
-Run runVerb(const TempFolder& folder, const QStringList& arguments)
+VerbResult runVerb(const TempFolder& folder, const QStringList& arguments)
 {
+    testing_support::ensureApplication();
     const core::ConfigLocation location(qpath(folder / "config"));
     QDir().mkpath(location.folder());
     QFile ini(location.iniFilePath());
@@ -45,7 +47,7 @@ Run runVerb(const TempFolder& folder, const QStringList& arguments)
     const ArchiveReaderVerb verb;
     verb.addOptions(parser);
     parser.process(QStringList{"vostrandnet"} + arguments);
-    Run run;
+    VerbResult run;
     QTextStream out(&run.out);
     QTextStream err(&run.err);
     EXPECT_TRUE(verb.isRequested(parser));
@@ -66,7 +68,7 @@ TEST(ArchiveReaderVerb, mergesABinaryCopyAsTheDialogWould)
         .dataBlock(words)
         .save(folder / "A.vsb");
     const QString data = qpath(folder / "data");
-    const Run run =
+    const VerbResult run =
         runVerb(folder, {"--open-archive", qpath(folder / "A.vsb"), "--merge", "--data-dir", data});
     const QString merged = QDir::toNativeSeparators(data + "/Archives/A.vst");
     EXPECT_EQ(run.status, ArchiveReaderVerb::kMerged) << run.err.toStdString();
@@ -83,25 +85,27 @@ TEST(ArchiveReaderVerb, tellsSkippedFragmentsAndUnreadableFiles)
     testing::writeFileBytes(folder / "z.vsa", "[DEVICE]\r\nadress=02\r\n[FILE]\r\nnumber=0007\r\n"
                                               "time=1A0C0A090500\r\ntimestep=0001\r\n"
                                               "arcchannels=0001\r\nrecordsize=0000\r\n");
-    const Run skipped = runVerb(folder, {"--open-archive", qpath(folder / "z.vsa"), "--merge",
-                                         "--data-dir", qpath(folder / "data")});
+    const VerbResult skipped = runVerb(folder, {"--open-archive", qpath(folder / "z.vsa"),
+                                                "--merge", "--data-dir", qpath(folder / "data")});
     EXPECT_EQ(skipped.status, ArchiveReaderVerb::kMerged);
     EXPECT_TRUE(skipped.out.startsWith("merged 0 of 1 fragments, 0 records"));
     EXPECT_EQ(skipped.err, "vostrandnet: Файл 7 - ошибка в параметре recordsize. Файл пропущен\n");
 
-    const Run listed = runVerb(folder, {"--open-archive", qpath(folder / "z.vsa")});
+    const VerbResult listed = runVerb(folder, {"--open-archive", qpath(folder / "z.vsa")});
     EXPECT_EQ(listed.status, ArchiveReaderVerb::kMerged);
     EXPECT_TRUE(listed.out.contains("7\t10.12.2026 9:05:00\t1\t1  ?\t?\tне определено"))
         << listed.out.toStdString();
 
-    const Run missing = runVerb(folder, {"--open-archive", qpath(folder / "gone.vsa"), "--merge"});
+    const VerbResult missing =
+        runVerb(folder, {"--open-archive", qpath(folder / "gone.vsa"), "--merge"});
     EXPECT_EQ(missing.status, ArchiveReaderVerb::kFailed);
     EXPECT_TRUE(missing.err.contains("gone.vsa"));
 
     ArchiveFileWriter()
         .timeBlock(26, 1, 1, 0, 0, 0)
         .save(folder / "bad.vsb", ArchiveFileWriter::Trailer::Broken);
-    const Run broken = runVerb(folder, {"--open-archive", qpath(folder / "bad.vsb"), "--merge"});
+    const VerbResult broken =
+        runVerb(folder, {"--open-archive", qpath(folder / "bad.vsb"), "--merge"});
     EXPECT_EQ(broken.status, ArchiveReaderVerb::kFailed);
     EXPECT_TRUE(broken.err.endsWith(" - ошибка преобразования в *.VSA формат\n"))
         << broken.err.toStdString();
