@@ -116,6 +116,9 @@ std::optional<double> ArchiveFragment::decode(std::int16_t word, ValueKind kind,
             return value;
         return std::nullopt;
     }
+    static constexpr double kScales[] = {1.0, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-7, 1e-8, 1e-9};
+    if (descriptor.decimals >= 0 && descriptor.decimals < int(std::size(kScales)))
+        return word * kScales[descriptor.decimals];
     return word * std::pow(10.0, -descriptor.decimals);
 }
 

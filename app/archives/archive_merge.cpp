@@ -69,7 +69,18 @@ void ArchiveMerge::appendValue(QByteArray& out, double value, char decimalSepara
     out.append(digits + 1, kDigits - 1);
     out += 'E';
     out += exponent < 0 ? '-' : '+';
-    out += QByteArray::number(std::abs(exponent));
+    char text[8];
+    const auto end = std::to_chars(text, text + sizeof text, std::abs(exponent)).ptr;
+    out.append(text, end - text);
+}
+
+const QByteArray& ArchiveMerge::groupMark(int channel) const
+{
+    // "^" + address + "." + channel + " ", made once per channel: lines repeat them.
+    while (qsizetype(m_groupMarks.size()) <= channel)
+        m_groupMarks.push_back('^' + m_address + '.' +
+                               QByteArray::number(qsizetype(m_groupMarks.size()) + 1) + ' ');
+    return m_groupMarks[std::size_t(channel)];
 }
 
 QByteArray ArchiveMerge::timeText(const QDateTime& time) const
@@ -93,11 +104,7 @@ void ArchiveMerge::appendRecord(QByteArray& out, const ArchiveFragment& fragment
     const int channels = *fragment.channels;
     const int values = fragment.valuesPerChannel();
     for (int channel = 0; channel < channels; ++channel) {
-        out += '^';
-        out += m_address;
-        out += '.';
-        out += QByteArray::number(channel + 1);
-        out += ' ';
+        out += groupMark(channel);
         for (int kind = 0; kind < values; ++kind) {
             const auto value = fragment.value(record, channel, kind, m_settings.serviceZone);
             if (value)

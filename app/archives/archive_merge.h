@@ -79,6 +79,7 @@ private:
     void appendRecord(QByteArray& out, const ArchiveFragment& fragment, qint64 record,
                       qint64 number) const;
     QByteArray timeText(const QDateTime& time) const;
+    const QByteArray& groupMark(int channel) const;
 
     const TextArchive& m_archive;
     MergeSettings m_settings;
@@ -86,6 +87,7 @@ private:
     char m_decimalSeparator;
     mutable QDate m_cachedDate;
     mutable QByteArray m_cachedDateText;
+    mutable std::vector<QByteArray> m_groupMarks;
 };
 
 } // namespace vostrand::archives
