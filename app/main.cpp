@@ -1,6 +1,7 @@
 #include "core/config_command_line.h"
 #include "core/config_location.h"
 #include "core/regional_format.h"
+#include "shell/archive_reader_verb.h"
 #include "shell/device_verbs.h"
 #include "shell/exit_status.h"
 #include "shell/headless_verbs.h"
@@ -101,6 +102,8 @@ int main(int argc, char* argv[])
     searchDevices.addOptions(parser);
     const vostrand::shell::RunMacroVerb runMacro;
     runMacro.addOptions(parser);
+    const vostrand::shell::ArchiveReaderVerb archiveReader;
+    archiveReader.addOptions(parser);
 #ifdef VOSTRAND_HAVE_UI
     vostrand::shell::ui::addGuiOptions(parser);
 #endif
@@ -140,6 +143,8 @@ int main(int argc, char* argv[])
         }
         regional = *pinned;
     }
+    if (archiveReader.isRequested(parser))
+        return archiveReader.run(parser, location, regional, out, err);
     if (parser.isSet(demo)) {
         // A system locale may write dates with blanks, which the record lines cannot carry;
         // the demo pins a known format unless one is asked for.

@@ -379,24 +379,16 @@ TEST(MainWindowHandOver, handedFileIsOpenedByItsKind)
     WindowRig rig{asker};
     rig.open(controller.station(rig.dataFolder()));
     ASSERT_TRUE(rig.started());
-    const struct
-    {
-        const char* file;
-        const char* says;
-    } cases[] = {
-        {"copy.VSA", "архив"},
-        {"copy.vsb", "архив"},
-        {"notes.txt", "типа"},
-    };
-    for (const auto& c : cases) {
-        rig.window->handOver(QString::fromStdString((rig.folder / c.file).string()));
-        EXPECT_TRUE(
-            rig.window->statusText(comm::StatusPanel::Activity).contains(QString::fromUtf8(c.says)))
-            << c.file;
-        EXPECT_TRUE(
-            rig.window->statusText(comm::StatusPanel::Activity).contains(QLatin1String(c.file)))
-            << c.file;
+    // Archive copies go to the archive reader, which tells why a missing one cannot be read.
+    for (const char* file : {"copy.VSA", "copy.vsb"}) {
+        asker.asked.clear();
+        rig.window->handOver(QString::fromStdString((rig.folder / file).string()));
+        ASSERT_EQ(asker.asked.size(), 1u) << file;
+        EXPECT_TRUE(asker.asked[0].text.contains(QLatin1String(file))) << file;
     }
+    rig.window->handOver(QString::fromStdString((rig.folder / "notes.txt").string()));
+    EXPECT_TRUE(rig.window->statusText(comm::StatusPanel::Activity).contains(u"типа"));
+    EXPECT_TRUE(rig.window->statusText(comm::StatusPanel::Activity).contains(u"notes.txt"));
     const QString before = rig.window->statusText(comm::StatusPanel::Activity);
     rig.window->handOver(QString());
     EXPECT_EQ(rig.window->statusText(comm::StatusPanel::Activity), before);

@@ -10,6 +10,7 @@ enum class Command
 {
     OpenDataFile,
     OpenArchiveCopy,
+    OpenContainerFolder,
     ArchiveDownload,
     MergeDataFiles,
     DatabaseView,

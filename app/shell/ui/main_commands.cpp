@@ -45,7 +45,8 @@ constexpr bool kLocked = true;
 // Every command of the main window, in the order of Command.
 const CommandInfo kCommands[] = {
     {Command::OpenDataFile, &Icons::openFile, {"MenuOpen"}, {"ToolButtonOpen"}},
-    {Command::OpenArchiveCopy, &Icons::archive, {"csvUSB1"}, {"ToolButtonUsb"}, true},
+    {Command::OpenArchiveCopy, &Icons::archive, {"csvUSB1"}, {"ToolButtonUsb"}},
+    {Command::OpenContainerFolder, &Icons::archive, {"OpenContainer1"}, {"TntToolButton6"}},
     {Command::ArchiveDownload,
      &Icons::download,
      {"N23", false, &DataSourceCommands::archiveDownload},
@@ -140,6 +141,7 @@ MainCommands::MainCommands(QMainWindow& window, const core::Lang& lang)
     QMenu* file = addMenu("File1");
     addItem(file, Command::OpenDataFile);
     addItem(file, Command::OpenArchiveCopy);
+    addItem(file, Command::OpenContainerFolder);
     addItem(file, Command::ArchiveDownload);
     file->addSeparator();
     addItem(file, Command::MergeDataFiles);
@@ -199,8 +201,8 @@ MainCommands::MainCommands(QMainWindow& window, const core::Lang& lang)
         addButton(command);
     m_toolBar->addSeparator();
     for (Command command :
-         {Command::OpenDataFile, Command::OpenArchiveCopy, Command::ArchiveDownload,
-          Command::MergeDataFiles, Command::DatabaseView})
+         {Command::OpenDataFile, Command::OpenArchiveCopy, Command::OpenContainerFolder,
+          Command::ArchiveDownload, Command::MergeDataFiles, Command::DatabaseView})
         addButton(command);
     m_toolBar->addSeparator();
     addButton(Command::NewRecorder);

@@ -15,6 +15,7 @@
 #include "recorders/ui/recorder_window.h"
 #include "recorders/ui/recorder_windows.h"
 #include "shell/main_window_rules.h"
+#include "shell/program_setup.h"
 #include "shell/ui/main_commands.h"
 #include "shell/ui/settings_window.h"
 #include "storage/ui/database_prompts.h"
@@ -125,6 +126,7 @@ void MainWindow::buildFrame()
     m_recorders->setStatusSink(
         [this](comm::StatusPanel panel, const QString& text) { showStatus(panel, text); });
     m_opener = new recorders::ui::DataFileOpener(*m_recorders, this);
+    m_usbCopy = new archives::ui::UsbCopyCommand(usbCopyContext(), this);
     m_persistence = new recorders::ui::RecorderPersistence(*m_recorders, m_setup.configFile, this);
     connect(m_recorders, &recorders::ui::RecorderWindows::windowCountChanged, this,
             [this](int count) {
@@ -178,6 +180,8 @@ void MainWindow::connectCommands()
     c.onTriggered(Command::About, [this] { showAbout(); });
     c.onTriggered(Command::Exit, [this] { close(); });
     c.onTriggered(Command::OpenDataFile, [this] { m_opener->openWithDialog(this); });
+    c.onTriggered(Command::OpenArchiveCopy, [this] { m_usbCopy->openWithDialog(); });
+    c.onTriggered(Command::OpenContainerFolder, [this] { m_usbCopy->openContainerFolder(); });
     c.onTriggered(Command::NewRecorder, [this] { m_persistence->addLiveRecorder(this); });
     c.onTriggered(Command::Synchronise, [this] { m_recorders->synchronise(); });
     c.onTriggered(Command::WindowList, [this] { showWindowList(); });
@@ -279,6 +283,27 @@ bool MainWindow::polling() const
     // The thread's own last snapshot: the queued one may not have arrived yet.
     const auto snapshot = m_acquisition.lastSnapshot();
     return snapshot && snapshot->state != acquisition::PollingState::Stopped;
+}
+
+archives::ui::UsbCopyCommand::Context MainWindow::usbCopyContext()
+{
+    archives::ui::UsbCopyCommand::Context context;
+    context.parent = this;
+    context.lang = &m_lang;
+    context.asker = &asker();
+    context.windows = m_recorders;
+    context.opener = m_opener;
+    context.regional = m_setup.regional;
+    context.settings = [this] {
+        return currentSettings();
+    };
+    context.bindLibrary = [this] {
+        return ProgramSetup::bindHelperLibrary(m_setup.configFile);
+    };
+    context.status = [this](comm::StatusPanel panel, const QString& text) {
+        showStatus(panel, text);
+    };
+    return context;
 }
 
 core::Settings MainWindow::currentSettings() const

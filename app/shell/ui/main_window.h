@@ -1,6 +1,7 @@
 #pragma once
 
 #include "acquisition/station_snapshot.h"
+#include "archives/ui/usb_copy_command.h"
 #include "comm/bus.h"
 #include "comm/modbus_codec.h"
 #include "core/regional_format.h"
@@ -112,6 +113,7 @@ public:
     QMdiArea* mdiArea() const { return m_mdi; }
     recorders::ui::RecorderWindows& recorderWindows() const { return *m_recorders; }
     recorders::ui::DataFileOpener& dataFileOpener() const { return *m_opener; }
+    archives::ui::UsbCopyCommand& usbCopyCommand() const { return *m_usbCopy; }
     recorders::ui::RecorderPersistence& recorderPersistence() const { return *m_persistence; }
     bool startupDone() const { return m_startupDone; }
     bool sensorPanelShown() const;
@@ -201,6 +203,7 @@ private:
 
     bool polling() const;
     core::Settings currentSettings() const;
+    archives::ui::UsbCopyCommand::Context usbCopyContext();
     core::ui::MessageAsker& asker() const;
 
     acquisition::AcquisitionThread& m_acquisition;
@@ -216,6 +219,7 @@ private:
     std::unique_ptr<recorders::AcquisitionRecorderStation> m_recorderStation;
     recorders::ui::RecorderWindows* m_recorders = nullptr;
     recorders::ui::DataFileOpener* m_opener = nullptr;
+    archives::ui::UsbCopyCommand* m_usbCopy = nullptr;
     recorders::ui::RecorderPersistence* m_persistence = nullptr;
     bool m_firstRecorderOpened = false;
     QLabel* m_status[3] = {nullptr, nullptr, nullptr};

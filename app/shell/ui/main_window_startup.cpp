@@ -204,7 +204,7 @@ void MainWindow::handOver(const QString& path)
         break;
     case HandOverKind::TextArchive:
     case HandOverKind::BinaryArchive:
-        showStatus(comm::StatusPanel::Activity, m_lang.text(u"TForm1.NoArchiveView") + name);
+        m_usbCopy->openPreset(info.absoluteFilePath());
         break;
     case HandOverKind::Unknown:
         showStatus(comm::StatusPanel::Activity, m_lang.text(u"TForm1.UnknownFile") + name);

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "archives/archive_reader_texts.h"
+#include "archives/text_archive.h"
+#include "core/regional_format.h"
+#include "core/text_codec.h"
+
+#include <functional>
+#include <optional>
+#include <stop_token>
+#include <vector>
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+namespace vostrand::archives {
+
+// What the settings decide about a merge.
+struct MergeSettings
+{
+    core::RegionalFormat regional = core::RegionalFormat::russian();
+    int serviceZone = 32000; // `SpinEdit2.Value`
+    bool writeLabels = true; // `even_vst_saved`
+    ArchiveReaderTexts texts;
+};
+
+// Records of a download are merged only inside the interval chosen for their device; both
+// ends belong to it. Times are the device's clock as the fragments keep it (UTC).
+struct RecordInterval
+{
+    QDateTime from;
+    QDateTime to;
+
+    bool contains(const QDateTime& time) const { return time >= from && time <= to; }
+};
+
+// Merges fragments of a text archive into one data table file: a record line per record,
+// "⟨n⟩ ⟨date time⟩ ^⟨address⟩.⟨channel⟩ ⟨value⟩ ... " with every value in exponent form with
+// 4 significant digits ("2.500E+1") or "X"; and beside it the labels file of the fragments'
+// events. The file is written through a temporary file: a failed or stopped merge leaves the
+// old one.
+class ArchiveMerge
+{
+public:
+    ArchiveMerge(const TextArchive& archive, MergeSettings settings);
+
+    struct Outcome
+    {
+        core::FileResult file;
+        qint64 lines = 0;
+        QStringList skipped; // one message per fragment left out
+        std::optional<core::FileResult> labels;
+        bool stopped = false;
+    };
+
+    using Progress = std::function<void(int percent)>;
+
+    // Merges the fragments at `marked` (indices into the archive's fragments, in order).
+    Outcome write(const QString& path, const std::vector<int>& marked,
+                  const std::optional<RecordInterval>& interval = std::nullopt,
+                  const Progress& progress = {}, const std::stop_token& stop = {}) const;
+
+    // The record lines of one fragment, numbered from 1: a separate file view's lines.
+    std::vector<QByteArray> fragmentLines(const ArchiveFragment& fragment) const;
+
+    // ⟨data folder⟩/Archives/⟨archive name without extension⟩.vst
+    static QString mergedPath(const QString& dataFolder, const QString& archiveName);
+    static QString labelsPath(const QString& mergedPath);
+    // The device address as the record lines carry it (decimal; 1 when the archive has none).
+    QString addressText() const;
+
+    // `value` with 4 significant digits in exponent form, one exponent digit at least; digits
+    // rounded half away from zero.
+    static void appendValue(QByteArray& out, double value, char decimalSeparator);
+
+private:
+    void appendRecord(QByteArray& out, const ArchiveFragment& fragment, qint64 record,
+                      qint64 number) const;
+    QByteArray timeText(const QDateTime& time) const;
+    const QByteArray& groupMark(int channel) const;
+
+    const TextArchive& m_archive;
+    MergeSettings m_settings;
+    QByteArray m_address;
+    char m_decimalSeparator;
+    mutable QDate m_cachedDate;
+    mutable QByteArray m_cachedDateText;
+    mutable std::vector<QByteArray> m_groupMarks;
+};
+
+} // namespace vostrand::archives
