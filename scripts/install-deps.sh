@@ -13,6 +13,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 xxd xvfb xauth redis-server
   qt6-svg-dev libqt6svg6
+  qt6-translations-l10n
   python3-pandas
   libsqlite3-dev sqlite3 postgresql
   dpkg-dev file

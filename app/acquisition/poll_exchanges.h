@@ -23,7 +23,8 @@ public:
     virtual void beginPass() = 0;
     // The ports that failed during this pass; null when all worked.
     virtual std::optional<comm::PortSummary> endOfPass() = 0;
-    // All port availability flags set again (start of polling).
+    // All port availability flags set again, and the run's one-time messages forgotten
+    // (start of polling).
     virtual void resetPortFlags() = 0;
 
     // The serial line already has this port at this speed.

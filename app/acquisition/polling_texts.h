@@ -9,8 +9,8 @@ class Lang;
 namespace vostrand::acquisition {
 
 // The translatable texts of the polling cycle, copied from the language table by whoever
-// owns the cycle (the table lives on another thread). Defaults are what the built-in table
-// gives: the Russian text, else the constant's name.
+// owns the cycle (the table lives on another thread). Defaults are the built-in Russian
+// texts, so a cycle nobody gave texts to (headless) never shows a constant's name.
 struct PollingTexts
 {
     static const QString kProgramTitle;  // "VostrandNet 5.10"
@@ -19,17 +19,17 @@ struct PollingTexts
     static const QString kUntilPause; // " до паузы попыток "
 
     QString loDat = QStringLiteral("Идет прием данных");               // `Lo_dat`
-    QString loadCou = QStringLiteral("Load_cou");                      // `Load_cou`
-    QString cou = QStringLiteral("Cou");                               // `Cou`
-    QString totalRe = QStringLiteral("Total_Re");                      // `Total_Re`
+    QString loadCou = QStringLiteral("Загружено");                     // `Load_cou`
+    QString cou = QStringLiteral("строк");                             // `Cou`
+    QString totalRe = QStringLiteral("Всего");                         // `Total_Re`
     QString records = QStringLiteral("записей");                       // `Records`
     QString noOrObr = QStringLiteral("Не отвечают или обрыв каналов"); // `No_or_obr`
     QString device = QStringLiteral("Прибор");                         // `Device`
     QString saF = QStringLiteral("Накопление в файл");                 // `Sa_f`
-    QString stop = QStringLiteral("Stop");                             // `Stop`
-    QString loStop = QStringLiteral("Lo_stop");                        // `Lo_stop`
-    QString start = QStringLiteral("Start");                           // `Start`
-    QString reSens = QStringLiteral("re_sens");                        // `re_sens`
+    QString stop = QStringLiteral("Стоп");                             // `Stop`
+    QString loStop = QStringLiteral("Стоп опроса датчиков");           // `Lo_stop`
+    QString start = QStringLiteral("Старт");                           // `Start`
+    QString reSens = QStringLiteral("Старт опроса датчиков");          // `re_sens`
 
     static PollingTexts fromLang(const core::Lang& lang);
 };

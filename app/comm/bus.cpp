@@ -165,6 +165,14 @@ void Bus::showMessage(const QString& text)
     emit message(text);
 }
 
+void Bus::showMessageOncePerRun(const QString& text)
+{
+    if (m_shownMessages.insert(text).second)
+        showMessage(text);
+    else
+        showStatus(StatusPanel::Messages, text);
+}
+
 void Bus::reopenUnavailablePort()
 {
     const QString port = m_serialEndpoint.portName;

@@ -117,6 +117,11 @@ public:
     // Bus thread: status texts for the window or the headless log.
     void showStatus(StatusPanel panel, const QString& text);
     void showMessage(const QString& text);
+    // A failure that repeats for every device and pass (the helper library missing): a
+    // message box the first time in a polling run, the status bar after that.
+    void showMessageOncePerRun(const QString& text);
+    // At the start of polling: the run's messages are told in a box again.
+    void forgetShownMessages() { m_shownMessages.clear(); }
 
 signals:
     void statusText(vostrand::comm::StatusPanel panel, const QString& text);
@@ -137,6 +142,7 @@ private:
     std::unique_ptr<Transport> m_tcp;
     SerialEndpoint m_serialEndpoint;
     std::set<QString> m_unavailablePorts;
+    std::set<QString> m_shownMessages;
     std::optional<qint16> m_identification;
     ExchangeTiming m_timing;
     BusTexts m_texts;

@@ -9,13 +9,13 @@ class Lang;
 namespace vostrand::comm {
 
 // The translatable texts the Bus and its exchanges show, taken from the language table by
-// whoever owns the Bus (the table lives on another thread). Defaults are the Russian texts
-// where the built-in table has them, else the constant's name, as the table would give.
+// whoever owns the Bus (the table lives on another thread). Defaults are the built-in
+// Russian texts, so a Bus nobody gave texts to never shows a constant's name.
 struct BusTexts
 {
     QString errPort2 = QStringLiteral("Порт не открывается. Проверьте"); // `Err_Port2`
-    QString errPort = QStringLiteral("Err_Port");                        // `Err_Port`
-    QString noTime = QStringLiteral("No_time");                          // `No_time`
+    QString errPort = QStringLiteral("Порт недоступен");                 // `Err_Port`
+    QString noTime = QStringLiteral("Часы прибора не установлены");      // `No_time`
 
     static BusTexts fromLang(const core::Lang& lang);
 };

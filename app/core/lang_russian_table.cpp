@@ -35,6 +35,7 @@ const std::vector<LangConstant>& Lang::russianTable()
         {u"Dopusk", u"Допуск"},
         {u"Er_to_base2", u"Не открывается база"},
         {u"Err2", u"Ошибка в одном из значений"},
+        {u"Err_Port", u"Порт недоступен"},
         {u"Err_Port2", u"Порт не открывается. Проверьте"},
         {u"Error", u"Ошибка"},
         {u"Erste2", u"Как добавить приборы в список?\r\n\r\nДа - найти приборы в сети "
@@ -94,6 +95,7 @@ const std::vector<LangConstant>& Lang::russianTable()
                     u" правильность\r\nподключения и настройки."},
         {u"No_DirCre", u"Не удалось создать папку"},
         {u"No_edit", u"Идет опрос нельзя править !"},
+        {u"No_time", u"Часы прибора не установлены"},
         {u"No_Fil_b", u"Не могу создать файл базы"},
         {u"No_interpret", u"ответ не интерпретируется"},
         {u"No_lines", u"Нет данных"},
@@ -302,6 +304,27 @@ const std::vector<LangConstant>& Lang::russianTable()
         {u"TForm1.TntToolButton12.Hint", u"Выбрать окно из списка"},
         {u"TForm1.NoSource.Messages", u" Для опроса приборов выберите "},
         {u"TForm1.NoSource.Records", u" Настройка\\Опрос.. Источник данных"},
+        {u"TForm1.N4.Caption", u"Добавить прибор"},
+        {u"TForm1.N3.Caption", u"Удалить выделенные"},
+        {u"TForm1.N21.Caption", u"Служебная зона"},
+        {u"TForm1.SensorsNametxt1.Caption", u"Сохранить имена датчиков в файле NSensorsName.txt"},
+        {u"TForm1.SensorsNametxt2.Caption",
+         u"Восстановить имена датчиков из файла NSensorsName.txt"},
+        {u"TForm1.TerInfo.Caption", u"Сохранить все настройки в файле Info_VostrandNet.txt"},
+        {u"TForm1.Sure", u"Вы уверены?"},
+        {u"TForm1.SensorsNametxt1.Query",
+         u"Сохранение имен датчиков в файле NSensorsName.txt\r\r(старая версия файла будет "
+         u"стерта)\r\r"},
+        {u"TForm1.SensorsNametxt2.Query",
+         u"Восстановение имен датчиков из файла NSensorsName.txt\r\rВНИМАНИЕ! Текущий список и "
+         u"список из файла должны иметь идентичные\rАдрес.Канал и могут отличаться только "
+         u"именами датчиков \r\r(текущий список имен будет заменен)\r\r"},
+        {u"TForm1.SensorsNametxt2.Done", u" Имена датчиков восстановлены: %1"},
+        {u"TForm1.TerInfo.Query",
+         u"Сохранение всех настроек в файле Info_VostrandNet.txt\r\r(старая версия файла будет "
+         u"стерта)\r\r"},
+        {u"TForm1.TerInfo.Saved",
+         u"Информация сохранена в папке\r\r%1\r\rфайл Info_VostrandNet.txt"},
         {u"Cre_base", u"Создать базу в папке"},
         {u"TOKRightDlg7.Caption", u"Выбор данных из базы на графики"},
         {u"TOKRightDlg7.From", u"От"},

@@ -33,7 +33,7 @@ TEST_F(PollingCycleTest, restartContinuesTheFileAndStopWritesItALastTime)
     EXPECT_EQ(names.readAll(), QByteArray("1.1/\xCA\xE0\xED\xE0\xEB 1/\xB0\x43\r\n"));
 
     start();
-    EXPECT_EQ(cycle().status().records, QStringLiteral(" Load_cou 2 Cou"));
+    EXPECT_EQ(cycle().status().records, QStringLiteral(" Загружено 2 строк"));
     pass();
     cycle().stop();
     const QStringList lines = fileLines(file);

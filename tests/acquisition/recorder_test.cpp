@@ -84,7 +84,7 @@ TEST_F(RecorderTest, passWithoutValueAddsNoLineAndCountsUnansweredPasses)
     pass();
     EXPECT_EQ(cycle().dataLines().count(), 1);
     EXPECT_EQ(cycle().noValueCounter(), 0);
-    EXPECT_TRUE(panel1.last().startsWith(QStringLiteral(" Total_Re 1 записей ( ")));
+    EXPECT_TRUE(panel1.last().startsWith(QStringLiteral(" Всего 1 записей ( ")));
 }
 
 TEST_F(RecorderTest, fileIsWrittenOnThe21stPassAfterTheLastWrite)

@@ -1,14 +1,15 @@
 #include "comm/bus.h"
+#include "comm/bus_texts.h"
 #include "comm/modbus_exchanges.h"
 #include "comm/serial_transport.h"
 #include "comm/tcp_transport.h"
 #include "comm_fakes.h"
 #include "core/device_table.h"
+#include "core/lang.h"
 
 #include <condition_variable>
-#include <mutex>
-
 #include <gtest/gtest.h>
+#include <mutex>
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -20,6 +21,16 @@ namespace {
 
 using core::ExchangeStatus;
 using namespace testing;
+
+// A Bus nobody gave texts to shows the built-in texts, never a constant's name.
+TEST(BusTexts, defaultsAreTheBuiltInRussianTexts)
+{
+    const BusTexts defaults;
+    const BusTexts russian = BusTexts::fromLang(core::Lang());
+    EXPECT_EQ(defaults.errPort2, russian.errPort2);
+    EXPECT_EQ(defaults.errPort, russian.errPort);
+    EXPECT_EQ(defaults.noTime, russian.noTime);
+}
 
 TEST(BusRtuWaitFactor, slowLinesWaitLonger)
 {

@@ -242,6 +242,19 @@ TEST_F(ExchangesTest, missingConversionIsReportedAndNoReply)
     EXPECT_EQ(withoutLibrary.ReadRegisterBlock(0, 8, 0x0000).status, ExchangeStatus::NoReply);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(messages[0].contains(QStringLiteral("convert_MODBUS_ASCII_to_TCP")));
+
+    // Every later exchange of the run says it in the status bar, never in another box.
+    statusTexts.clear();
+    EXPECT_EQ(withoutLibrary.ReadRegisterBlock(0, 8, 0x0000).status, ExchangeStatus::NoReply);
+    EXPECT_EQ(withoutLibrary.ReadRegisterBlock(0, 8, 0x0030).status, ExchangeStatus::NoReply);
+    EXPECT_EQ(messages.size(), 1u);
+    ASSERT_EQ(statusTexts.size(), 2u);
+    EXPECT_EQ(statusTexts[1], std::make_pair(StatusPanel::Messages, messages[0]));
+
+    // A new polling run tells it once more.
+    bus.forgetShownMessages();
+    withoutLibrary.ReadRegisterBlock(0, 8, 0x0000);
+    EXPECT_EQ(messages.size(), 2u);
 }
 
 TEST_F(ExchangesTest, singleRegisterReadsAndWrites)

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -133,6 +135,46 @@ TEST(Lang, shippedEnglishTranslatesEveryBuiltInConstant)
     EXPECT_EQ(lang.loadFolder(shippedFolder()), 1);
     ASSERT_TRUE(lang.setCurrentIndex(1));
     EXPECT_EQ(lang.text(u"Close_Query"), "Closing VostrandNet\r\n\r\n Are you sure?");
+}
+
+// Every constant the program looks up by name, as `text(u"Name")`, wherever it is in the
+// sources: a lookup without a text shows the user the constant's name.
+QSet<QString> constantsTheProgramShows()
+{
+    static const QRegularExpression lookup(QStringLiteral(R"re(\btext\(u"([A-Za-z0-9_.]+)"\))re"));
+    QSet<QString> names;
+    QDirIterator files(QStringLiteral(VOSTRAND_TEST_SOURCE_DIR "/app"),
+                       {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QString source = QString::fromUtf8(file.readAll());
+        for (const QRegularExpressionMatch& match : lookup.globalMatch(source))
+            names.insert(match.captured(1));
+    }
+    return names;
+}
+
+TEST(Lang, everyConstantTheProgramShowsHasItsRussianAndEnglishText)
+{
+    const QSet<QString> used = constantsTheProgramShows();
+    // The scan itself must see the lookups, or the test proves nothing.
+    ASSERT_GT(used.size(), 100);
+    ASSERT_TRUE(used.contains(QStringLiteral("Err_Port")));
+
+    QSet<QString> russian;
+    for (const LangConstant& constant : Lang::russianTable())
+        russian.insert(LanguageFile::key(constant.name));
+    const auto english = LanguageFile::load(QDir(shippedFolder()).filePath("English.lng"));
+    ASSERT_TRUE(english);
+    for (const QString& name : used) {
+        const QString key = LanguageFile::key(name);
+        EXPECT_TRUE(russian.contains(key)) << "no Russian text: " << name.toStdString();
+        EXPECT_FALSE(english->texts.value(key).isEmpty())
+            << "no English text: " << name.toStdString();
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QSplitter>
@@ -257,13 +258,15 @@ TEST(MainWindowCommands, dataSourceAndLockDecideWhatCanBeUsed)
         bool serverList;   // nn9
         bool settings;     // N29
         bool deleteDevice; // N10
+        bool fromList; // the sensor list's N4 "Добавить прибор" and N3 "Удалить выделенные"
+        bool serviceZone; // N21
     };
     const Case cases[] = {
-        {core::DataSource::Devices, false, true, false, true, true},
-        {core::DataSource::Devices, true, false, false, false, false},
-        {core::DataSource::Server, false, false, true, true, false},
-        {core::DataSource::Server, true, false, false, false, false},
-        {core::DataSource::None, false, false, false, true, false},
+        {core::DataSource::Devices, false, true, false, true, true, true, true},
+        {core::DataSource::Devices, true, false, false, false, false, false, false},
+        {core::DataSource::Server, false, false, true, true, false, false, true},
+        {core::DataSource::Server, true, false, false, false, false, false, false},
+        {core::DataSource::None, false, false, false, true, false, true, true},
     };
     for (const Case& c : cases) {
         ScriptedAsker asker;
@@ -286,6 +289,13 @@ TEST(MainWindowCommands, dataSourceAndLockDecideWhatCanBeUsed)
         EXPECT_EQ(enabled(commands.action(Command::Settings)), c.settings);
         EXPECT_EQ(enabled(commands.action(Command::DeleteDevices)), c.deleteDevice);
         EXPECT_EQ(commands.action(Command::Lock)->isChecked(), c.locked);
+        // The list's own commands are the same actions in its pop-up and in the main menu.
+        acquisition::ui::SensorPanel& panel = *rig.window->sensorPanel();
+        EXPECT_EQ(commands.action(Command::AddDeviceFromList), panel.addDeviceAction());
+        EXPECT_EQ(enabled(panel.addDeviceAction()), c.fromList);
+        EXPECT_EQ(enabled(panel.deleteSelectedAction()), c.fromList);
+        EXPECT_EQ(enabled(panel.serviceZoneAction()), c.serviceZone);
+        EXPECT_EQ(sensorList(*rig.window)->horizontalHeader()->sectionsClickable(), !c.locked);
         // Parts of the program not built yet stay visible but off.
         EXPECT_TRUE(enabled(commands.action(Command::OpenDataFile)));
         EXPECT_FALSE(enabled(commands.action(Command::ControlPanel)));

@@ -193,6 +193,8 @@ void SensorPanel::buildMenu()
     m_menu->addSeparator();
     m_markAllAction = addAction("N34", kMarkAll);
     m_markAllAction->setCheckable(true);
+    m_menu->addSeparator();
+    m_addDeviceAction = addAction("N4", QStringLiteral("Добавить прибор"));
     m_deleteAction = addAction("N3", QStringLiteral("Удалить выделенные"));
 }
 
@@ -214,9 +216,13 @@ void SensorPanel::connectCommands()
     connect(m_storageAction, &QAction::triggered, this,
             [this] { emitCommand(SensorCommand::StoragePeriod); });
     connect(m_markAllAction, &QAction::toggled, this, &SensorPanel::markAll);
+    connect(m_addDeviceAction, &QAction::triggered, this, &SensorPanel::addDeviceRequested);
     connect(m_deleteAction, &QAction::triggered, this, &SensorPanel::deleteSelectedRequested);
 
-    connect(m_list, &SensorListView::deleteRequested, this, &SensorPanel::deleteSelectedRequested);
+    connect(m_list, &SensorListView::deleteRequested, this, [this] {
+        if (m_deleteAction->isEnabled())
+            emit deleteSelectedRequested();
+    });
     connect(m_list, &SensorListView::spreadMarkRequested, this, &SensorPanel::spreadMark);
     connect(m_list, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { m_menu->popup(m_list->viewport()->mapToGlobal(at)); });
@@ -298,6 +304,12 @@ QList<int> SensorPanel::markedSensors() const
 QList<QAction*> SensorPanel::listActions() const
 {
     return m_menu->actions();
+}
+
+void SensorPanel::setHeaderMarkingEnabled(bool enabled)
+{
+    m_headerMarking = enabled;
+    m_list->horizontalHeader()->setSectionsClickable(enabled);
 }
 
 void SensorPanel::retranslate(const core::Lang& lang)
@@ -422,8 +434,8 @@ void SensorPanel::showSelected()
     m_sensorLabel->setText(SensorListRules::sensorLabel(sensor));
     const auto owner = m_snapshot->sensors.ownerOf(row, m_snapshot->devices);
     const bool ownExponent = owner && m_snapshot->devices.at(*owner).Lumirex != 0;
+    // The service zone's state is the command table's (the lock), not the row's.
     m_scaleAction->setEnabled(!polling() && !ownExponent);
-    m_serviceZoneAction->setEnabled(true);
     const SensorListModel::Shown& shownRow = m_model->shown(row);
     m_signalField->setText(shownRow.signal);
     m_setpointField->setText(shownRow.setpoint);
@@ -501,7 +513,7 @@ void SensorPanel::rename(int row, const QString& typed)
 
 void SensorPanel::headerClicked(int section)
 {
-    if (section != SensorListModel::NameColumn || m_model->rowCount() == 0)
+    if (!m_headerMarking || section != SensorListModel::NameColumn || m_model->rowCount() == 0)
         return;
     const QString beg = m_lang->text(u"Beg");
     const QString question = beg + QStringLiteral("Отметить/cнять отметку у всех датчиков\r\r") +

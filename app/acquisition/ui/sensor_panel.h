@@ -58,6 +58,15 @@ public:
     QList<int> markedSensors() const;
     // The pop-up menu's commands, for the main menu.
     QList<QAction*> listActions() const;
+    // The commands whose state the main window's command table decides (the data source and
+    // the settings lock): "Добавить прибор", "Удалить выделенные" (also the Delete key, which
+    // does nothing while the item is disabled) and "Служебная зона".
+    QAction* addDeviceAction() const { return m_addDeviceAction; }
+    QAction* deleteSelectedAction() const { return m_deleteAction; }
+    QAction* serviceZoneAction() const { return m_serviceZoneAction; }
+    // Whether a click on the "Датчики" header marks or clears every row (off while the
+    // settings are locked).
+    void setHeaderMarkingEnabled(bool enabled);
     void retranslate(const core::Lang& lang);
 
     // Where the devices and sensors are saved after a rename or a zone change; empty: not
@@ -84,8 +93,10 @@ public slots:
 signals:
     void startStopClicked();
     void sensorCommandRequested(vostrand::acquisition::ui::SensorCommand command, int sensorIndex);
-    // "Удалить выделенные": the Delete key or the pop-up item.
+    // "Удалить выделенные": the Delete key or the pop-up item, while the item is enabled.
     void deleteSelectedRequested();
+    // "Добавить прибор" from the pop-up menu.
+    void addDeviceRequested();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -149,8 +160,10 @@ private:
     QAction* m_serviceZoneAction = nullptr; // N21
     QAction* m_propertiesAction = nullptr;  // N20
     QAction* m_storageAction = nullptr;
-    QAction* m_markAllAction = nullptr; // N34
-    QAction* m_deleteAction = nullptr;  // N3
+    QAction* m_markAllAction = nullptr;   // N34
+    QAction* m_addDeviceAction = nullptr; // N4
+    QAction* m_deleteAction = nullptr;    // N3
+    bool m_headerMarking = true;
 };
 
 } // namespace vostrand::acquisition::ui

@@ -30,6 +30,13 @@ enum class Command
     Cascade,
     Settings,
     Lock,
+    SaveSensorNames,
+    RestoreSensorNames,
+    SettingsDump,
+    // The sensor list's own commands, made by the sensor panel and governed here.
+    AddDeviceFromList,
+    DeleteSelected,
+    ServiceZone,
     Help,
     About,
 };

@@ -14,6 +14,8 @@
 #include "shell/demo_plant.h"
 #include "shell/main_window_rules.h"
 #include "shell/program_setup.h"
+#include "shell/qt_translations.h"
+#include "shell/ui/hint_timing.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/screenshot_taker.h"
 #include "storage/database_storage.h"
@@ -179,6 +181,15 @@ int runGui(const GuiOptions& options, const core::ConfigLocation& location,
     core::Lang lang;
     loadLanguages(lang);
     lang.setCurrentIndex(station->settings().languageIndex());
+    // Qt's own buttons and dialogs speak the chosen language too, and follow the language menu.
+    shell::QtTranslations qtTexts(
+        shell::QtTranslations::defaultFolders(QCoreApplication::applicationDirPath()));
+    if (!qtTexts.apply(lang.currentId()))
+        err << "vostrandnet: Qt's own translations for this language are not installed "
+               "(qt6-translations-l10n); standard buttons stay English"
+            << Qt::endl;
+    qtTexts.follow(lang);
+    const HintTiming hintTiming;
 
     const auto library = ProgramSetup::bindHelperLibrary(configFile);
 

@@ -89,6 +89,20 @@ const CommandInfo kCommands[] = {
     {Command::Cascade, &Icons::cascade, {"Cascade1"}, {"ToolButtonCascade", kLocked}},
     {Command::Settings, &Icons::settings, {"N29", kLocked}, {"TntToolButton8", kLocked}},
     {Command::Lock, &Icons::unlock, {"N13"}, {}},
+    {Command::SaveSensorNames, &Icons::save, {"SensorsNametxt1"}, {}},
+    {Command::RestoreSensorNames, &Icons::rename, {"SensorsNametxt2"}, {}},
+    {Command::SettingsDump, &Icons::properties, {"TerInfo"}, {}},
+    // Adding from the list is locked like the main menu's adding: the lock keeps the device
+    // list as it is, whichever way the user goes.
+    {Command::AddDeviceFromList,
+     &Icons::addDevice,
+     {"N4", kLocked, &DataSourceCommands::addDeviceFromList},
+     {}},
+    {Command::DeleteSelected,
+     &Icons::deleteDevice,
+     {"N3", kLocked, &DataSourceCommands::deleteSelected},
+     {}},
+    {Command::ServiceZone, &Icons::serviceZone, {"N21", kLocked}, {}},
     {Command::Help, &Icons::help, {"N1"}, {}},
     {Command::About, &Icons::about, {"About1"}, {}},
 };
@@ -176,6 +190,10 @@ MainCommands::MainCommands(QMainWindow& window, const core::Lang& lang)
     addItem(service, Command::Settings);
     addItem(service, Command::Lock);
     action(Command::Lock)->setCheckable(true);
+    service->addSeparator();
+    addItem(service, Command::SaveSensorNames);
+    addItem(service, Command::RestoreSensorNames);
+    addItem(service, Command::SettingsDump);
     service->addSeparator();
     m_languageMenu = service->addMenu(Icons::language(), QString());
     m_languageMenu->setObjectName(QStringLiteral("Lang1"));
@@ -278,6 +296,16 @@ void MainCommands::addSensorActions(const QList<QAction*>& actions)
 {
     m_sensorsMenu->addActions(actions);
     m_sensorsMenu->menuAction()->setVisible(!actions.isEmpty());
+}
+
+void MainCommands::adopt(Command command, QAction* listAction)
+{
+    const CommandInfo& info = infoOf(command);
+    Q_ASSERT(listAction && listAction->objectName() == QLatin1String(info.menuItem.objectName));
+    listAction->setIcon(info.icon());
+    m_controls[static_cast<std::size_t>(command)].menuItem = listAction;
+    setText(command, CommandControl::MenuItem);
+    applyStates(m_source, m_locked, m_polling);
 }
 
 void MainCommands::buildLanguageMenu(const QStringList& names, int current,

@@ -47,6 +47,10 @@ public:
     void onTriggered(Command command, std::function<void()> handler);
     // The sensor list's own commands, shown in the "Датчики" menu.
     void addSensorActions(const QList<QAction*>& actions);
+    // Takes a command the sensor list makes (`N4`, `N3`, `N21`) into the table: its text,
+    // and its state under the data source and the lock, come from here from now on. Its
+    // handler stays with the list.
+    void adopt(Command command, QAction* listAction);
 
     // One radio item per language, the current one checked; `chosen` gets the index.
     void buildLanguageMenu(const QStringList& names, int current, std::function<void(int)> chosen);

@@ -16,6 +16,7 @@
 #include "recorders/ui/recorder_windows.h"
 #include "shell/main_window_rules.h"
 #include "shell/program_setup.h"
+#include "shell/ui/config_file_commands.h"
 #include "shell/ui/main_commands.h"
 #include "shell/ui/settings_window.h"
 #include "storage/ui/database_prompts.h"
@@ -143,6 +144,9 @@ void MainWindow::buildFrame()
     setCentralWidget(m_splitter);
 
     m_commands->addSensorActions(m_panel->listActions());
+    m_commands->adopt(Command::AddDeviceFromList, m_panel->addDeviceAction());
+    m_commands->adopt(Command::DeleteSelected, m_panel->deleteSelectedAction());
+    m_commands->adopt(Command::ServiceZone, m_panel->serviceZoneAction());
 }
 
 void MainWindow::buildStatusBar()
@@ -190,6 +194,18 @@ void MainWindow::connectCommands()
     c.onTriggered(Command::DatabaseView, [this] { openDatabaseView(); });
     c.onTriggered(Command::MergeDataFiles, [this] { mergeDataFiles(); });
 
+    m_fileCommands = new ConfigFileCommands(m_acquisition, m_lang, asker(), m_setup.configFile,
+                                            m_setup.regional, this);
+    c.onTriggered(Command::SaveSensorNames, [this] { m_fileCommands->saveSensorNames(); });
+    c.onTriggered(Command::RestoreSensorNames, [this] { m_fileCommands->restoreSensorNames(); });
+    c.onTriggered(Command::SettingsDump, [this] { m_fileCommands->dumpSettings(); });
+    connect(m_fileCommands, &ConfigFileCommands::namesRestored, this, [this](int renamed) {
+        showStatus(comm::StatusPanel::Activity,
+                   m_lang.text(u"TForm1.SensorsNametxt2.Done").arg(renamed));
+        if (renamed > 0)
+            writeDatabaseNames();
+    });
+
     connect(m_panel, &acquisition::ui::SensorPanel::startStopClicked, this,
             &MainWindow::togglePolling);
     connect(m_panel, &acquisition::ui::SensorPanel::sensorCommandRequested, this,
@@ -198,6 +214,8 @@ void MainWindow::connectCommands()
             });
     connect(m_panel, &acquisition::ui::SensorPanel::deleteSelectedRequested, this,
             &MainWindow::deleteDevices);
+    connect(m_panel, &acquisition::ui::SensorPanel::addDeviceRequested, this,
+            &MainWindow::addDevice);
     connect(m_mdi, &QMdiArea::subWindowActivated, this, [this] { layoutPanel(); });
 }
 
@@ -379,6 +397,7 @@ void MainWindow::applyCommandStates()
 {
     m_commands->applyStates(m_source, m_locked, polling());
     m_commands->showLocked(m_locked);
+    m_panel->setHeaderMarkingEnabled(!m_locked);
     showSourceLabel(m_source);
     if (const auto status = network::noSourceStatus(m_source, m_lang)) {
         showStatus(comm::StatusPanel::Messages, status->messages);

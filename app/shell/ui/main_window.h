@@ -64,6 +64,7 @@ class MessageAsker;
 
 namespace vostrand::shell::ui {
 
+class ConfigFileCommands;
 class MainCommands;
 class SettingsWindow;
 
@@ -212,6 +213,7 @@ private:
     acquisition::SnapshotPtr m_snapshot;
 
     MainCommands* m_commands = nullptr;
+    ConfigFileCommands* m_fileCommands = nullptr;
     QSplitter* m_splitter = nullptr; // Splitter3
     QWidget* m_panelArea = nullptr;  // ToolBar2
     acquisition::ui::SensorPanel* m_panel = nullptr;
