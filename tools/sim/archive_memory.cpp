@@ -79,7 +79,10 @@ bool ArchiveMemory::write(quint16 address, quint16 value, double /*seconds*/)
             m_status = kEndOfArchive;
             return false;
         }
-        return selectFile(m_file + 1);
+        // The next file streams from its first block at once.
+        selectFile(m_file + 1);
+        m_streaming = true;
+        return true;
     case kFindFirst:
         return value == 1 && findFirstRecord();
     case kStartStream:
