@@ -1,6 +1,7 @@
 #include "core/config_command_line.h"
 #include "core/config_location.h"
 #include "core/regional_format.h"
+#include "shell/archive_download_verb.h"
 #include "shell/device_verbs.h"
 #include "shell/exit_status.h"
 #include "shell/headless_verbs.h"
@@ -99,6 +100,8 @@ int main(int argc, char* argv[])
     configCommands.addOptions(parser);
     const vostrand::shell::SearchDevicesVerb searchDevices;
     searchDevices.addOptions(parser);
+    const vostrand::shell::ArchiveDownloadVerb downloadArchive;
+    downloadArchive.addOptions(parser);
     const vostrand::shell::RunMacroVerb runMacro;
     runMacro.addOptions(parser);
 #ifdef VOSTRAND_HAVE_UI
@@ -122,6 +125,8 @@ int main(int argc, char* argv[])
         return ServerListVerb::run(parser.value(fetchServerListOption), location, out, err);
     if (searchDevices.isRequested(parser))
         return searchDevices.run(parser, location, out, err);
+    if (downloadArchive.isRequested(parser))
+        return downloadArchive.run(parser, location, out, err);
     if (runMacro.isRequested(parser))
         return runMacro.run(parser, location, out, err);
     const bool runs = parser.isSet(headless) || parser.isSet(demo);
