@@ -4,6 +4,7 @@
 #include "acquisition/acquisition_thread.h"
 #include "acquisition/ui/dialog_context.h"
 #include "acquisition/ui/sensor_panel.h"
+#include "archives/ui/archive_download_dialog.h"
 #include "core/command_queue.h"
 #include "core/config_store.h"
 #include "core/lang.h"
@@ -236,6 +237,17 @@ void MainWindow::searchDevices()
                                                               dialogContext(m_setup));
     if (changed && !m_panelShown)
         setSensorPanelShown(true);
+}
+
+void MainWindow::downloadArchive()
+{
+    archives::ui::ArchiveDownloadDialog::run(
+        this, m_acquisition, m_lang, dialogContext(m_setup),
+        [this](const archives::ArchiveDownloadResult& result, int /*deviceIndex*/) {
+            // The archive reader takes the saved text archive here, with the device index
+            // and the interval result.from .. result.to; until then the path is shown.
+            showStatus(comm::StatusPanel::Messages, QDir::toNativeSeparators(result.archivePath));
+        });
 }
 
 void MainWindow::openCommandLine()
