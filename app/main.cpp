@@ -1,6 +1,7 @@
 #include "core/config_command_line.h"
 #include "core/config_location.h"
 #include "core/regional_format.h"
+#include "shell/archive_download_verb.h"
 #include "shell/archive_reader_verb.h"
 #include "shell/device_verbs.h"
 #include "shell/exit_status.h"
@@ -100,6 +101,8 @@ int main(int argc, char* argv[])
     configCommands.addOptions(parser);
     const vostrand::shell::SearchDevicesVerb searchDevices;
     searchDevices.addOptions(parser);
+    const vostrand::shell::ArchiveDownloadVerb downloadArchive;
+    downloadArchive.addOptions(parser);
     const vostrand::shell::RunMacroVerb runMacro;
     runMacro.addOptions(parser);
     const vostrand::shell::ArchiveReaderVerb archiveReader;
@@ -125,6 +128,8 @@ int main(int argc, char* argv[])
         return ServerListVerb::run(parser.value(fetchServerListOption), location, out, err);
     if (searchDevices.isRequested(parser))
         return searchDevices.run(parser, location, out, err);
+    if (downloadArchive.isRequested(parser))
+        return downloadArchive.run(parser, location, out, err);
     if (runMacro.isRequested(parser))
         return runMacro.run(parser, location, out, err);
     const bool runs = parser.isSet(headless) || parser.isSet(demo);

@@ -9,7 +9,12 @@ BusJob::BusJob(Kind kind, QString name)
 
 void BusJob::addStep(Step step)
 {
-    m_steps.push_back(std::move(step));
+    m_steps.push_back({std::move(step), false});
+}
+
+void BusJob::addLoop(Step step)
+{
+    m_steps.push_back({std::move(step), true});
 }
 
 bool BusJob::runNextStep(Bus& bus)
@@ -24,7 +29,19 @@ bool BusJob::runNextStep(Bus& bus)
         finish(Outcome::Completed);
         return false;
     }
-    const bool goOn = m_steps[m_next++](bus);
+    Entry& entry = m_steps[m_next];
+    const bool goOn = entry.step(bus);
+    if (entry.loop) {
+        if (!goOn)
+            ++m_next;
+        emit progress(static_cast<int>(m_next), stepCount());
+        if (m_next >= m_steps.size()) {
+            finish(Outcome::Completed);
+            return false;
+        }
+        return true;
+    }
+    ++m_next;
     emit progress(static_cast<int>(m_next), stepCount());
     if (!goOn) {
         finish(Outcome::Stopped);

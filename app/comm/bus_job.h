@@ -43,6 +43,9 @@ public:
 
     // Before submitting only.
     void addStep(Step step);
+    // A step that runs again, one slice at a time, while it returns true; false moves on to
+    // the next step. For jobs whose number of exchanges is known only as they go.
+    void addLoop(Step step);
     int stepCount() const { return static_cast<int>(m_steps.size()); }
 
     // "Прервать": from any thread. The step in flight finishes; no further step starts.
@@ -63,7 +66,13 @@ private:
 
     const Kind m_kind;
     const QString m_name;
-    std::vector<Step> m_steps;
+    struct Entry
+    {
+        Step step;
+        bool loop = false;
+    };
+
+    std::vector<Entry> m_steps;
     std::size_t m_next = 0;
     bool m_finished = false;
     std::atomic<bool> m_abortRequested{false};

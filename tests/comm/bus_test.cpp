@@ -218,6 +218,39 @@ TEST_F(BusTest, abortedJobRunsNoFurtherStep)
     EXPECT_TRUE(spinUntil([&] { return !bus.busy(); }));
 }
 
+// A loop runs one slice at a time until it says it is done, then the job goes on; a pass
+// submitted meanwhile goes between two of its turns.
+TEST_F(BusTest, loopStepRunsUntilDoneAndLetsPassesIn)
+{
+    Bus bus(std::make_unique<ScriptedTransport>(), std::make_unique<ScriptedTransport>());
+    auto job = std::make_shared<BusJob>(BusJob::Kind::Long);
+    std::vector<QString> ran;
+    std::optional<BusJob::Outcome> outcome;
+    auto pass = std::make_shared<BusJob>(BusJob::Kind::Pass);
+    pass->addStep([&](Bus&) {
+        ran.push_back(QStringLiteral("pass"));
+        return true;
+    });
+    int turns = 0;
+    job->addLoop([&](Bus& onBus) {
+        ran.push_back(QStringLiteral("loop"));
+        if (++turns == 1)
+            onBus.submit(pass);
+        return turns < 3;
+    });
+    job->addStep([&](Bus&) {
+        ran.push_back(QStringLiteral("after"));
+        return true;
+    });
+    QObject::connect(job.get(), &BusJob::finished, [&](BusJob::Outcome o) { outcome = o; });
+
+    bus.submit(job);
+
+    ASSERT_TRUE(spinUntil([&] { return outcome.has_value(); }));
+    EXPECT_EQ(*outcome, BusJob::Outcome::Completed);
+    EXPECT_EQ(ran, (std::vector<QString>{"loop", "pass", "loop", "loop", "after"}));
+}
+
 TEST_F(BusTest, stepThatFailsStopsItsJob)
 {
     Bus bus(std::make_unique<ScriptedTransport>(), std::make_unique<ScriptedTransport>());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "archive_config.h"
 #include "value_shape.h"
 
 #include <optional>
@@ -34,6 +35,8 @@ struct InstrumentConfig
     // claiming more channels than a device can have.
     std::optional<quint16> reportedChannels;
     quint64 seed = 1;
+    // Archive memory behind the archive registers; a file archive also wants 0xF001 above.
+    std::optional<ArchiveConfig> archive;
 };
 
 } // namespace vostrand::sim

@@ -1,5 +1,6 @@
 #include "instrument_model.h"
 
+#include "archive_memory.h"
 #include "float16.h"
 
 #include <algorithm>
@@ -35,13 +36,6 @@ QByteArray exceptionPdu(quint8 function, quint8 code)
     return pdu;
 }
 
-quint16 scaledInteger(double value, int decimals)
-{
-    const double raw = std::round(value * std::pow(10.0, decimals));
-    const double clamped = std::clamp(raw, -32768.0, 32767.0);
-    return static_cast<quint16>(static_cast<qint16>(clamped));
-}
-
 QByteArray modelBytes(const QString& model)
 {
     QStringEncoder encoder("windows-1251");
@@ -57,6 +51,9 @@ InstrumentModel::InstrumentModel(InstrumentConfig config)
 {
     for (int channel = 0; channel < channelCount(); ++channel)
         m_setpointRaw.push_back(encodeValue(channel, m_config.channels[channel].setpoint));
+    if (m_config.archive)
+        addRegion(std::make_unique<ArchiveMemory>(ArchiveImage(*m_config.archive, m_config),
+                                                  m_config.archive->faults));
 }
 
 std::optional<QString> InstrumentModel::check(const InstrumentConfig& config)
@@ -101,6 +98,9 @@ QByteArray InstrumentModel::handlePdu(QByteArrayView request, double seconds)
 {
     if (request.isEmpty())
         return exceptionPdu(0, kIllegalFunction);
+    if (std::any_of(m_regions.begin(), m_regions.end(),
+                    [](const auto& region) { return region->silent(); }))
+        return {};
     const auto function = static_cast<quint8>(request[0]);
     const QByteArrayView data = request.sliced(1);
     switch (function) {
@@ -134,6 +134,8 @@ QByteArray InstrumentModel::readRegisters(quint8 function, QByteArrayView data, 
             return exceptionPdu(function, kIllegalAddress);
         appendWord(reply, *value);
     }
+    if (RegisterRegion* region = regionFor(start))
+        region->readDone(start, count);
     return reply;
 }
 
@@ -314,10 +316,21 @@ quint16 InstrumentModel::descriptorRegister(int channel, int index) const
 
 quint16 InstrumentModel::encodeValue(int channel, double value) const
 {
-    const ChannelConfig& config = m_config.channels[channel];
-    if (config.dataType == kFloat16Type)
+    return encodeChannelValue(m_config.channels[channel], value);
+}
+
+quint16 InstrumentModel::encodeChannelValue(const ChannelConfig& channel, double value)
+{
+    if (channel.dataType == kFloat16Type)
         return Float16::encode(value);
-    return scaledInteger(value, config.decimals);
+    return scaledInteger(value, channel.decimals);
+}
+
+quint16 InstrumentModel::scaledInteger(double value, int decimals)
+{
+    const double raw = std::round(value * std::pow(10.0, decimals));
+    const double clamped = std::clamp(raw, -32768.0, 32767.0);
+    return static_cast<quint16>(static_cast<qint16>(clamped));
 }
 
 double InstrumentModel::decodeValue(int channel, quint16 raw) const

@@ -61,6 +61,11 @@ public:
 
     void addRegion(std::unique_ptr<RegisterRegion> region);
 
+    // A channel value as its registers carry it: 16-bit float or a scaled integer.
+    static quint16 encodeChannelValue(const ChannelConfig& channel, double value);
+    // round(value × 10^decimals) as a signed 16-bit word, clamped.
+    static quint16 scaledInteger(double value, int decimals);
+
 private:
     QByteArray readRegisters(quint8 function, QByteArrayView data, double seconds);
     QByteArray writeSingle(QByteArrayView data, double seconds);

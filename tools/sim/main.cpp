@@ -1,4 +1,5 @@
 // vostrand-sim: simulated instruments on TCP and pseudo-terminals, for tests and demos.
+#include "archive_copy_writer.h"
 #include "sim_command_line.h"
 #include "simulator.h"
 #include "simulator_host.h"
@@ -44,6 +45,25 @@ void configure(Simulator& simulator, const SimSetup& setup)
     simulator.setFaultSeed(setup.faultSeed);
 }
 
+int writeArchiveCopies(const SimSetup& setup)
+{
+    int written = 0;
+    for (const InstrumentConfig& instrument : setup.instruments) {
+        if (!instrument.archive)
+            continue;
+        if (const auto error = ArchiveCopyWriter::write(instrument, setup.archiveCopies)) {
+            print(stderr, QStringLiteral("vostrand-sim: %1\n").arg(*error));
+            return 1;
+        }
+        print(stdout, ArchiveCopyWriter::folderFor(setup.archiveCopies, instrument.address) +
+                          QLatin1Char('\n'));
+        ++written;
+    }
+    if (written == 0)
+        print(stderr, QStringLiteral("vostrand-sim: no --device has an archive\n"));
+    return written == 0 ? 1 : 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -60,6 +80,8 @@ int main(int argc, char* argv[])
         print(stdout, SimCommandLine::usage());
         return 0;
     }
+    if (!parsed.setup->archiveCopies.isEmpty())
+        return writeArchiveCopies(*parsed.setup);
     if (signalDescriptor < 0) {
         print(stderr, QStringLiteral("vostrand-sim: cannot watch the stop signals\n"));
         return 1;

@@ -106,11 +106,71 @@ int lumirexKindOfModel(const QString& model)
     return model.contains(QStringLiteral("ВТ")) ? 1 : 0;
 }
 
+// "FILES/RECORDS/STEPMS[/VALUES[/RECORDSIZE]]".
+bool applyArchive(const QString& value, ArchiveConfig& archive)
+{
+    const QStringList items = value.split(QLatin1Char('/'));
+    std::vector<qint64> numbers;
+    for (const QString& item : items) {
+        const std::optional<qint64> number = toInteger(item.trimmed());
+        if (!number || *number < 1)
+            return false;
+        numbers.push_back(*number);
+    }
+    if (numbers.size() < 3 || numbers.size() > 5 || numbers[0] > 1000 || numbers[1] > 1000000)
+        return false;
+    archive.files = static_cast<int>(numbers[0]);
+    archive.recordsPerFile = static_cast<int>(numbers[1]);
+    archive.stepMs = numbers[2];
+    if (numbers.size() >= 4 && numbers[3] > 3)
+        return false;
+    if (numbers.size() >= 4)
+        archive.valuesPerChannel = static_cast<int>(numbers[3]);
+    if (numbers.size() == 5 && numbers[4] > 255)
+        return false;
+    if (numbers.size() == 5)
+        archive.recordSize = static_cast<int>(numbers[4]);
+    return true;
+}
+
+// "silent@N", "badtag@F", "length@F", several joined by '/'.
+bool applyArchiveFaults(const QString& value, ArchiveFaults& faults)
+{
+    for (const QString& item : value.split(QLatin1Char('/'))) {
+        const std::optional<qint64> number = toInteger(item.section(QLatin1Char('@'), 1));
+        if (!number || *number < 0 || *number > 1000000)
+            return false;
+        const QString kind = item.section(QLatin1Char('@'), 0, 0);
+        if (kind == QLatin1String("silent"))
+            faults.silentAfterReads = static_cast<int>(*number);
+        else if (kind == QLatin1String("badtag"))
+            faults.badTagFile = static_cast<int>(*number);
+        else if (kind == QLatin1String("length"))
+            faults.wrongLengthFile = static_cast<int>(*number);
+        else
+            return false;
+    }
+    return true;
+}
+
+bool applyArchiveKey(const QString& key, const QString& value, InstrumentConfig& config)
+{
+    ArchiveConfig& archive = config.archive ? *config.archive : config.archive.emplace();
+    if (key == QLatin1String("archive"))
+        return applyArchive(value, archive);
+    if (key == QLatin1String("archive-fault"))
+        return applyArchiveFaults(value, archive.faults);
+    archive.start = QDateTime::fromString(value, Qt::ISODate);
+    return archive.start.isValid();
+}
+
 bool applyDeviceKey(const QString& key, const QString& value, InstrumentConfig& config,
                     QMap<QString, QString>& seen)
 {
     seen.insert(key, value);
     auto& channels = config.channels;
+    if (key.startsWith(QLatin1String("archive")))
+        return applyArchiveKey(key, value, config);
     if (key == QLatin1String("model")) {
         config.model = value;
         return true;
@@ -192,6 +252,23 @@ std::optional<InstrumentConfig> SimCommandLine::parseDevice(const QString& text,
     if (!seen.contains(QStringLiteral("sp"))) {
         for (ChannelConfig& channel : config.channels)
             channel.setpoint = channel.shape.base();
+    }
+    if (config.archive) {
+        if (!seen.contains(QStringLiteral("archive")))
+            config.archive.reset(); // faults or a start alone make no archive
+    }
+    if (config.archive) {
+        if (!seen.contains(QStringLiteral("descr")))
+            config.descriptorSupport = 0xF001;
+        if (!config.archive->start.isValid()) {
+            // Without a start the archive ends about now.
+            const qint64 spanMs = (config.archive->recordsPerFile * config.archive->stepMs / 1000 +
+                                   config.archive->gapSeconds) *
+                                  1000 * config.archive->files;
+            QDateTime now = QDateTime::currentDateTime();
+            now.setTime(QTime(now.time().hour(), now.time().minute()));
+            config.archive->start = now.addMSecs(-spanMs);
+        }
     }
     if (std::optional<QString> problem = InstrumentModel::check(config)) {
         error = QStringLiteral("--device %1: %2").arg(text, *problem);
@@ -286,6 +363,10 @@ SimCommandLineResult SimCommandLine::parse(const QStringList& arguments)
         } else if (option == QLatin1String("--fault")) {
             if (const auto fault = parseFault(value, error))
                 setup.faults.push_back(*fault);
+        } else if (option == QLatin1String("--write-archive")) {
+            if (value.isEmpty())
+                error = QStringLiteral("--write-archive: expected a folder");
+            setup.archiveCopies = value;
         } else if (option == QLatin1String("--request-log")) {
             if (value.isEmpty())
                 error = QStringLiteral("--request-log: expected a file name");
@@ -328,10 +409,16 @@ QString SimCommandLine::usage()
         "      reported=N (0x0130 reports N channels instead of CHANNELS)\n"
         "      shape=constant|ramp|sine base= amplitude= period= noise= sp= pw= seed=\n"
         "      (per-channel lists: the last value stands for the channels after it)\n"
+        "      archive=FILES/RECORDS/STEPMS[/VALUES[/RECORDSIZE]] a file archive in memory\n"
+        "      archive-start=YYYY-MM-DDTHH:MM:SS (default: the archive ends now)\n"
+        "      archive-fault=silent@READS|badtag@FILE|length@FILE (joined by /)\n"
         "  --fault ADDR:KIND[:PROBABILITY]    KIND no-reply|late-reply|bad-checksum|\n"
         "                                     exception[=CODE]|garbage|partial|disconnect\n"
         "  --late-ms N                        delay of late replies (default 2000)\n"
         "  --seed N                           seed of the fault draws (default 1)\n"
+        "  --write-archive DIR                write each archive as a USB reader's copy,\n"
+        "                                     DIR/DI_ADDR/0001.vsb ... and dev_info.vsi, then "
+        "exit\n"
         "  --request-log FILE                 append every request received to FILE, one\n"
         "                                     line each: framing, then the frame\n"
         "Without --device: instruments 1 (8 channels), 2 (program regulator, 2 channels),\n"

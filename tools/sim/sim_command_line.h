@@ -21,7 +21,8 @@ struct SimSetup
     std::vector<std::pair<int, Fault>> faults;
     int lateReplyMs = 2000;
     quint64 faultSeed = 1;
-    QString requestLog; // empty: none
+    QString requestLog;    // empty: none
+    QString archiveCopies; // empty: listen; else write the archives' binary copies here
     bool help = false;
 };
 

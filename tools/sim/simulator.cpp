@@ -203,6 +203,8 @@ SimResponse Simulator::respondModbus(Framing framing, QByteArrayView request, do
         reply.pdu = exceptionPdu(parsed->pdu, fault->exceptionCode);
     else if (!fault || (fault->kind != FaultKind::NoReply && fault->kind != FaultKind::Disconnect))
         reply.pdu = instrument->second.handlePdu(parsed->pdu, seconds);
+    if (reply.pdu.isEmpty())
+        return {}; // the instrument itself stays silent
     const QByteArray frame = buildModbus(framing, reply);
     if (!fault)
         return {frame};

@@ -88,6 +88,16 @@ void UsbCopyCommand::openPreset(const QString& path)
         open(path, *filter);
 }
 
+void UsbCopyCommand::openDownloaded(const QString& path, const RecordInterval& interval)
+{
+    LoadedArchive loaded = UsbCopy::loadTextArchive(path);
+    if (!loaded.archive) {
+        inform(loaded.error);
+        return;
+    }
+    read(std::move(*loaded.archive), QString(), path, interval);
+}
+
 void UsbCopyCommand::open(const QString& path, CopyFilter filter)
 {
     const ArchiveReaderTexts texts = ArchiveReaderTexts::fromLang(*m_context.lang);
@@ -172,7 +182,7 @@ void UsbCopyCommand::openContainerFolder()
 }
 
 void UsbCopyCommand::read(TextArchive archive, const QString& archiveName,
-                          const QString& openedFile)
+                          const QString& openedFile, const std::optional<RecordInterval>& interval)
 {
     const core::Settings settings = m_context.settings();
     auto reader =
@@ -191,7 +201,7 @@ void UsbCopyCommand::read(TextArchive archive, const QString& archiveName,
     if (choice->separate)
         showViews(*reader, *choice);
     if (choice->merge)
-        startMerge(reader, *choice);
+        startMerge(reader, *choice, interval);
 }
 
 void UsbCopyCommand::showViews(const ArchiveReader& reader, const ReaderChoice& choice)
@@ -218,7 +228,8 @@ void UsbCopyCommand::showViews(const ArchiveReader& reader, const ReaderChoice& 
         inform(skipped.join(QStringLiteral("\r\n")));
 }
 
-void UsbCopyCommand::startMerge(std::shared_ptr<const ArchiveReader> reader, ReaderChoice choice)
+void UsbCopyCommand::startMerge(std::shared_ptr<const ArchiveReader> reader, ReaderChoice choice,
+                                std::optional<RecordInterval> interval)
 {
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
@@ -249,9 +260,9 @@ void UsbCopyCommand::startMerge(std::shared_ptr<const ArchiveReader> reader, Rea
                                        recorders::ui::DataFileOpener::Mode::Dialog);
             emit merged(*outcome);
         });
-    core::startInBackground([reader, choice, progress, done] {
+    core::startInBackground([reader, choice, interval, progress, done] {
         auto outcome = std::make_shared<ArchiveMerge::Outcome>(
-            reader->merge(choice, std::nullopt, [&progress](int percent) { progress(percent); }));
+            reader->merge(choice, interval, [&progress](int percent) { progress(percent); }));
         done(std::move(outcome));
     });
 }

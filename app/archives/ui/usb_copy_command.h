@@ -63,6 +63,9 @@ public:
     void openPreset(const QString& path);
     // The folder browser, the collection into All_DI, the conversion and the reader.
     void openContainerFolder();
+    // A text archive just downloaded from a device: the reader merges only the records of the
+    // interval asked for.
+    void openDownloaded(const QString& path, const RecordInterval& interval);
 
     // The filters of the open dialog, in their order.
     QStringList filters() const;
@@ -73,10 +76,12 @@ signals:
 
 private:
     void open(const QString& path, CopyFilter filter);
-    void read(TextArchive archive, const QString& archiveName, const QString& openedFile);
+    void read(TextArchive archive, const QString& archiveName, const QString& openedFile,
+              const std::optional<RecordInterval>& interval = std::nullopt);
     void openReaderCsv(const QString& path);
     void showViews(const ArchiveReader& reader, const ReaderChoice& choice);
-    void startMerge(std::shared_ptr<const ArchiveReader> reader, ReaderChoice choice);
+    void startMerge(std::shared_ptr<const ArchiveReader> reader, ReaderChoice choice,
+                    std::optional<RecordInterval> interval);
     void inform(const QString& text) const;
     MergeSettings mergeSettings(const core::Settings& settings) const;
 

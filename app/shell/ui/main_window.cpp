@@ -177,6 +177,7 @@ void MainWindow::connectCommands()
     c.onTriggered(Command::Lock, [this] { toggleLock(); });
     c.onTriggered(Command::AddDevice, [this] { addDevice(); });
     c.onTriggered(Command::SearchDevices, [this] { searchDevices(); });
+    c.onTriggered(Command::ArchiveDownload, [this] { downloadArchive(); });
     c.onTriggered(Command::CommandLine, [this] { openCommandLine(); });
     c.onTriggered(Command::DeleteDevices, [this] { deleteDevices(); });
     c.onTriggered(Command::ServerDeviceList, [this] { serverDeviceList(); });

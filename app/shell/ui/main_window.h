@@ -178,6 +178,7 @@ private:
     void toggleLock();
     void addDevice();
     void searchDevices();
+    void downloadArchive();
     void openCommandLine();
     void deleteDevices();
     void serverDeviceList();

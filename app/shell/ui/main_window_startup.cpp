@@ -4,6 +4,7 @@
 #include "acquisition/acquisition_thread.h"
 #include "acquisition/ui/dialog_context.h"
 #include "acquisition/ui/sensor_panel.h"
+#include "archives/ui/archive_download_dialog.h"
 #include "core/command_queue.h"
 #include "core/config_store.h"
 #include "core/lang.h"
@@ -236,6 +237,20 @@ void MainWindow::searchDevices()
                                                               dialogContext(m_setup));
     if (changed && !m_panelShown)
         setSensorPanelShown(true);
+}
+
+void MainWindow::downloadArchive()
+{
+    archives::ui::ArchiveDownloadDialog::run(
+        this, m_acquisition, m_lang, dialogContext(m_setup),
+        [this](const archives::ArchiveDownloadResult& result, int /*deviceIndex*/) {
+            showStatus(comm::StatusPanel::Messages, QDir::toNativeSeparators(result.archivePath));
+            // The reader keeps the device's clock readings as they are, in UTC.
+            const auto asRead = [](const QDateTime& time) {
+                return QDateTime(time.date(), time.time(), Qt::UTC);
+            };
+            m_usbCopy->openDownloaded(result.archivePath, {asRead(result.from), asRead(result.to)});
+        });
 }
 
 void MainWindow::openCommandLine()

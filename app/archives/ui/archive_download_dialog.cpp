@@ -1,0 +1,337 @@
+#include "archives/ui/archive_download_dialog.h"
+
+#include "comm/bus.h"
+#include "comm/modbus_exchanges.h"
+#include "core/date_time.h"
+#include "core/lang.h"
+#include "core/station.h"
+#include "core/ui/message_asker.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDateTimeEdit>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace vostrand::archives::ui {
+
+namespace {
+
+constexpr int kArchiveType = 0x013F;
+constexpr quint16 kFileArchive = 0xF001;
+constexpr int kProgressMs = 200;
+
+QString protocolText(const core::DeviceRecord& device)
+{
+    switch (device.Modbus) {
+    case 0:
+        return QStringLiteral("Modbus-ASCII");
+    case 1:
+        return QStringLiteral("Modbus-RTU");
+    case 2:
+        return QStringLiteral("Modbus-TCP/IP");
+    default:
+        return QStringLiteral("    ?    ");
+    }
+}
+
+QDateTime wholeMinutes(double days)
+{
+    QDateTime time = days > 0 ? core::DateTime::toDateTime(days) : QDateTime::currentDateTime();
+    time.setTime(QTime(time.time().hour(), time.time().minute()));
+    return time;
+}
+
+} // namespace
+
+ArchiveDownloadDialog::ArchiveDownloadDialog(acquisition::AcquisitionThread& acquisition,
+                                             const core::Lang& lang,
+                                             acquisition::ui::DialogContext context,
+                                             ReaderHandOver handOver, QWidget* parent)
+    : QDialog(parent)
+    , m_acquisition(acquisition)
+    , m_lang(lang)
+    , m_context(std::move(context))
+    , m_handOver(std::move(handOver))
+    , m_texts(ArchiveDownloadTexts::from(lang))
+{
+    setObjectName(QStringLiteral("TOKRightDlg1"));
+    setWindowTitle(QStringLiteral("Архивы из внутренней памяти приборов"));
+    if (const acquisition::SnapshotPtr snapshot = m_acquisition.lastSnapshot()) {
+        m_devices = snapshot->devices;
+        m_dataFolder = snapshot->settings.dataFolder();
+    }
+    buildControls();
+    fillDevices();
+}
+
+ArchiveDownloadDialog::~ArchiveDownloadDialog()
+{
+    // The job keeps the download alive; it only needs to stop talking to the device.
+    if (m_download)
+        m_download->abort();
+}
+
+void ArchiveDownloadDialog::run(QWidget* parent, acquisition::AcquisitionThread& acquisition,
+                                const core::Lang& lang,
+                                const acquisition::ui::DialogContext& context,
+                                ReaderHandOver handOver)
+{
+    const acquisition::SnapshotPtr snapshot = acquisition.lastSnapshot();
+    if (!snapshot || snapshot->devices.Devcount() == 0) {
+        context.asker->inform(parent, QString(), QStringLiteral("Нет приборов"));
+        return;
+    }
+    auto* dialog =
+        new ArchiveDownloadDialog(acquisition, lang, context, std::move(handOver), parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+void ArchiveDownloadDialog::buildControls()
+{
+    auto* layout = new QVBoxLayout(this);
+    m_list = new QTreeWidget(this);
+    m_list->setObjectName(QStringLiteral("TntListView1"));
+    m_list->setHeaderLabels(
+        {QStringLiteral("Прибор"), QStringLiteral("адрес"), QStringLiteral("протокол")});
+    m_list->setRootIsDecorated(false);
+    layout->addWidget(m_list);
+
+    auto* modes = new QGroupBox(QStringLiteral(" Открыть или подкачать  "), this);
+    modes->setObjectName(QStringLiteral("TntRadioGroup1"));
+    modes->setToolTip(QStringLiteral("создавать файлы или пополнять новым базу данных"));
+    auto* modesLayout = new QHBoxLayout(modes);
+    m_archiveMode = new QRadioButton(QStringLiteral("открыть архив"), modes);
+    m_databaseMode = new QRadioButton(QStringLiteral("подкачать в базу"), modes);
+    m_archiveMode->setChecked(true);
+    // Loading into the database needs the archive reader's decoding; not in this version.
+    m_databaseMode->setEnabled(false);
+    modesLayout->addWidget(m_archiveMode);
+    modesLayout->addWidget(m_databaseMode);
+    layout->addWidget(modes);
+
+    m_label = new QLabel(this);
+    m_memo = new QLabel(this);
+    layout->addWidget(m_label);
+    layout->addWidget(m_memo);
+
+    auto* interval = new QFormLayout;
+    m_from = new QDateTimeEdit(this);
+    m_from->setObjectName(QStringLiteral("DateTimePicker4"));
+    m_to = new QDateTimeEdit(this);
+    m_to->setObjectName(QStringLiteral("DateTimePicker3"));
+    for (QDateTimeEdit* picker : {m_from, m_to}) {
+        picker->setDisplayFormat(QStringLiteral("dd.MM.yyyy HH:mm"));
+        picker->setCalendarPopup(true);
+        picker->setEnabled(false);
+    }
+    interval->addRow(QStringLiteral("от"), m_from);
+    interval->addRow(QStringLiteral("до"), m_to);
+    layout->addLayout(interval);
+
+    auto* options = new QHBoxLayout;
+    m_listing = new QCheckBox(QStringLiteral("листинг"), this);
+    m_listing->setObjectName(QStringLiteral("CheckBoxView"));
+    m_listing->setToolTip(QStringLiteral("показать здесь и писать в log файл"));
+    m_listFiles = new QCheckBox(QStringLiteral("список файлов"), this);
+    m_listFiles->setObjectName(QStringLiteral("TntCheckBox1"));
+    m_abort = new QPushButton(QStringLiteral("Прервать"), this);
+    m_abort->setObjectName(QStringLiteral("SpeedButton27G"));
+    m_abort->setVisible(false);
+    options->addWidget(m_listing);
+    options->addWidget(m_listFiles);
+    options->addStretch();
+    options->addWidget(m_abort);
+    layout->addLayout(options);
+
+    m_gauge = new QProgressBar(this);
+    m_gauge->setValue(0);
+    layout->addWidget(m_gauge);
+    m_status = new QLabel(this);
+    layout->addWidget(m_status);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    m_ok = buttons->button(QDialogButtonBox::Ok);
+    m_cancel = buttons->button(QDialogButtonBox::Cancel);
+    m_ok->setEnabled(false);
+    layout->addWidget(buttons);
+
+    m_progressTimer = new QTimer(this);
+    m_progressTimer->setInterval(kProgressMs);
+    connect(m_progressTimer, &QTimer::timeout, this, &ArchiveDownloadDialog::showProgress);
+    connect(buttons, &QDialogButtonBox::accepted, this, &ArchiveDownloadDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &ArchiveDownloadDialog::reject);
+    connect(m_abort, &QPushButton::clicked, this, [this] {
+        if (m_download)
+            m_download->abort();
+    });
+    connect(m_list, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+        if (item)
+            selectDevice(m_list->indexOfTopLevelItem(item));
+    });
+}
+
+void ArchiveDownloadDialog::fillDevices()
+{
+    for (const core::DeviceRecord& device : m_devices.records()) {
+        auto* item = new QTreeWidgetItem(
+            m_list, {device.Name, QString::number(device.NetAdress.toInt(nullptr, 16)),
+                     protocolText(device)});
+        Q_UNUSED(item);
+    }
+    if (m_devices.Devcount() == 0)
+        setWindowTitle(m_lang.text(u"NoTerm1"));
+    if (m_dataFolder.isEmpty()) {
+        m_status->setText(
+            QStringLiteral("Не выбрана папка для файлов данных\r\rВыберите или создайте папку"));
+        return;
+    }
+    m_status->setText(QStringLiteral(" Папка ") +
+                      QDir::toNativeSeparators(QDir(m_dataFolder).filePath("Archives")));
+}
+
+void ArchiveDownloadDialog::selectDevice(int index)
+{
+    if (!m_devices.isValidIndex(index) || downloading())
+        return;
+    m_selected = index;
+    m_ok->setEnabled(false);
+    const core::DeviceRecord& device = m_devices.at(index);
+    m_memo->clear();
+    if (device.isMathDevice()) {
+        m_label->setText(QStringLiteral("В виртуальном приборе нет архивов"));
+        return;
+    }
+    if (!device.isModbus()) {
+        m_label->setText(QStringLiteral("В протоколе Vostrand архивы недоступны"));
+        return;
+    }
+    m_label->setText(QStringLiteral("Из ") + device.Name + QStringLiteral(" через") +
+                     (device.YesRJ45 ? QStringLiteral(" IP-") : QStringLiteral(" COM-")) +
+                     QStringLiteral("порт"));
+    m_memo->setText(QStringLiteral("Файловый архив"));
+    m_from->setDateTime(wholeMinutes(device.lti));
+    m_to->setDateTime(wholeMinutes(device.rti));
+    acquisition::ui::queryStation<std::optional<quint16>>(
+        m_acquisition, this,
+        [device](core::Station&, comm::Bus& bus) -> std::optional<quint16> {
+            if (!device.YesRJ45 && !(bus.serialEndpoint() ==
+                                     comm::SerialEndpoint{device.Port, device.BaudRate.toInt()}))
+                bus.selectPort({device.Port, device.BaudRate.toInt()});
+            core::DeviceTable one;
+            one.append(device);
+            comm::ModbusExchanges exchanges(bus, one);
+            return exchanges.ReadRegister(device.NetAdress, 0, kArchiveType).value;
+        },
+        [this, index](std::optional<quint16> type) { archiveTypeRead(index, type); });
+}
+
+void ArchiveDownloadDialog::archiveTypeRead(int deviceIndex, std::optional<quint16> type)
+{
+    if (deviceIndex != m_selected || downloading())
+        return;
+    const bool present = type == kFileArchive;
+    if (!present)
+        m_memo->setText(m_devices.at(deviceIndex).Name +
+                        QStringLiteral(" возможно выключен или не тот архив"));
+    m_from->setEnabled(present);
+    m_to->setEnabled(present);
+    m_ok->setEnabled(present && !m_dataFolder.isEmpty());
+    emit archiveChecked(present);
+}
+
+void ArchiveDownloadDialog::accept()
+{
+    if (downloading() || !m_devices.isValidIndex(m_selected))
+        return;
+    ArchiveRequest request;
+    request.device = m_devices.at(m_selected);
+    request.deviceIndex = m_selected;
+    request.from = m_from->dateTime();
+    request.to = m_to->dateTime();
+    request.listing = m_listing->isChecked();
+    request.listFiles = m_listFiles->isChecked();
+    request.archivesFolder = QDir(m_dataFolder).filePath(QStringLiteral("Archives"));
+    request.format = m_context.regional;
+    request.programTitle = QCoreApplication::applicationName() + QLatin1Char(' ') +
+                           QCoreApplication::applicationVersion();
+    m_download = std::make_shared<ArchiveDownload>(request, m_texts);
+    m_job = ArchiveDownload::makeJob(m_download);
+    connect(m_job.get(), &comm::BusJob::finished, this, &ArchiveDownloadDialog::finished);
+    setLocked(true);
+    m_gauge->setValue(0);
+    m_progressTimer->start();
+    m_acquisition.submit(m_job);
+}
+
+void ArchiveDownloadDialog::reject()
+{
+    if (downloading()) {
+        m_download->abort(); // the dialog closes when the job has ended
+        return;
+    }
+    QDialog::reject();
+}
+
+void ArchiveDownloadDialog::setLocked(bool locked)
+{
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{m_ok, m_cancel, m_list, m_from, m_to, m_archiveMode})
+        control->setEnabled(!locked);
+    m_abort->setVisible(locked);
+}
+
+void ArchiveDownloadDialog::showProgress()
+{
+    if (!m_download)
+        return;
+    const ArchiveDownloadProgress progress = m_download->progress();
+    m_gauge->setMaximum(static_cast<int>(std::max<qint64>(1, progress.maximum)));
+    m_gauge->setValue(static_cast<int>(std::min(progress.value, progress.maximum)));
+    if (!progress.label.isEmpty())
+        m_label->setText(progress.label);
+}
+
+void ArchiveDownloadDialog::finished()
+{
+    m_progressTimer->stop();
+    showProgress();
+    const std::shared_ptr<ArchiveDownload> download = std::move(m_download);
+    m_job.reset();
+    setLocked(false);
+    const ArchiveDownloadResult& result = download->result();
+    for (const QString& message : result.messages)
+        m_context.asker->inform(this, QString(), message);
+    const int index = download->request().deviceIndex;
+    // The device keeps the interval for the next download.
+    const double from = core::DateTime::toDays(result.from);
+    const double to = core::DateTime::toDays(result.to);
+    const QString netAdress = download->request().device.NetAdress;
+    m_acquisition.post([netAdress, from, to](core::Station& station, comm::Bus&) {
+        if (const auto found = station.devices().FindDeviceByAddress(netAdress))
+            station.devices().edit(*found, [from, to](core::DeviceRecord& record) {
+                record.lti = from;
+                record.rti = to;
+            });
+    });
+    emit downloadFinished();
+    if (!result.saved())
+        return;
+    QDialog::accept();
+    if (m_handOver)
+        m_handOver(result, index);
+}
+
+} // namespace vostrand::archives::ui

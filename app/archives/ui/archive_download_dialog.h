@@ -1,0 +1,98 @@
+#pragma once
+
+#include "acquisition/ui/dialog_context.h"
+#include "archives/archive_download.h"
+#include "archives/archive_download_texts.h"
+#include "comm/bus_job.h"
+#include "core/device_table.h"
+
+#include <functional>
+#include <memory>
+
+#include <QDialog>
+
+class QCheckBox;
+class QDateTimeEdit;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QTimer;
+class QTreeWidget;
+
+namespace vostrand::core {
+class Lang;
+}
+
+namespace vostrand::archives::ui {
+
+// "Архивы из внутренней памяти приборов" (`TOKRightDlg1`): pick a device and an interval,
+// OK reads that part of its archive into a text archive in the data folder's "Archives".
+// The reading is a Bus job: the window stays live, the gauge moves, "Прервать" stops it after
+// the exchange in flight, and polling passes run in between.
+class ArchiveDownloadDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // What happens to a saved text archive: the archive reader takes it with the device's
+    // index and interval (records outside it are not merged).
+    using ReaderHandOver =
+        std::function<void(const ArchiveDownloadResult& result, int deviceIndex)>;
+
+    ArchiveDownloadDialog(acquisition::AcquisitionThread& acquisition, const core::Lang& lang,
+                          acquisition::ui::DialogContext context, ReaderHandOver handOver,
+                          QWidget* parent = nullptr);
+    ~ArchiveDownloadDialog() override;
+
+    // `N23Click`: "Нет приборов" for an empty device list, else the dialog.
+    static void run(QWidget* parent, acquisition::AcquisitionThread& acquisition,
+                    const core::Lang& lang, const acquisition::ui::DialogContext& context,
+                    ReaderHandOver handOver);
+
+    bool downloading() const { return m_download != nullptr; }
+    void selectDevice(int index);
+    void accept() override; // OK: the download, then the hand-over
+    void reject() override;
+
+signals:
+    void archiveChecked(bool present);
+    void downloadFinished();
+
+private:
+    void buildControls();
+    void fillDevices();
+    void archiveTypeRead(int deviceIndex, std::optional<quint16> type);
+    void setLocked(bool locked);
+    void showProgress();
+    void finished();
+
+    acquisition::AcquisitionThread& m_acquisition;
+    const core::Lang& m_lang;
+    acquisition::ui::DialogContext m_context;
+    ReaderHandOver m_handOver;
+    const ArchiveDownloadTexts m_texts;
+    core::DeviceTable m_devices;
+    QString m_dataFolder;
+    int m_selected = -1;
+    std::shared_ptr<ArchiveDownload> m_download;
+    std::shared_ptr<comm::BusJob> m_job;
+
+    QTreeWidget* m_list = nullptr;
+    QRadioButton* m_archiveMode = nullptr;
+    QRadioButton* m_databaseMode = nullptr;
+    QLabel* m_label = nullptr;
+    QLabel* m_memo = nullptr;
+    QDateTimeEdit* m_from = nullptr;
+    QDateTimeEdit* m_to = nullptr;
+    QCheckBox* m_listing = nullptr;
+    QCheckBox* m_listFiles = nullptr;
+    QPushButton* m_abort = nullptr;
+    QProgressBar* m_gauge = nullptr;
+    QLabel* m_status = nullptr;
+    QPushButton* m_ok = nullptr;
+    QPushButton* m_cancel = nullptr;
+    QTimer* m_progressTimer = nullptr;
+};
+
+} // namespace vostrand::archives::ui

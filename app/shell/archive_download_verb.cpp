@@ -1,0 +1,166 @@
+#include "shell/archive_download_verb.h"
+
+#include "archives/archive_download.h"
+#include "comm/bus.h"
+#include "comm/exchange_timing.h"
+#include "comm/modbus_exchanges.h"
+#include "comm/serial_transport.h"
+#include "comm/tcp_transport.h"
+#include "core/helper_library.h"
+#include "core/lang.h"
+#include "core/station.h"
+#include "devices/device_table_edits.h"
+#include "devices/device_uri.h"
+#include "shell/exit_status.h"
+#include "shell/program_setup.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+namespace vostrand::shell {
+
+namespace {
+
+constexpr int kArchiveType = 0x013F;
+constexpr quint16 kFileArchive = 0xF001;
+
+QString console(QString text)
+{
+    return text.replace(QLatin1Char('\r'), QLatin1Char(' ')).simplified();
+}
+
+// Why the device has no archive to read, or nothing when it may have one.
+std::optional<QString> refusal(const core::DeviceRecord& device)
+{
+    if (device.isMathDevice())
+        return QStringLiteral("В виртуальном приборе нет архивов");
+    if (!device.isModbus())
+        return QStringLiteral("В протоколе Vostrand архивы недоступны");
+    return std::nullopt;
+}
+
+} // namespace
+
+ArchiveDownloadVerb::ArchiveDownloadVerb()
+    : m_download(QStringLiteral("download-archive"),
+                 QStringLiteral("Read the archive of the device at ADDRESS for the interval "
+                                "--from .. --to into a text archive in the data folder's "
+                                "Archives."),
+                 QStringLiteral("ADDRESS"))
+    , m_from(QStringLiteral("from"),
+             QStringLiteral("With --download-archive: the interval start, YYYY-MM-DDTHH:MM."),
+             QStringLiteral("TIME"))
+    , m_to(QStringLiteral("to"),
+           QStringLiteral("With --download-archive: the interval end (default: now)."),
+           QStringLiteral("TIME"))
+    , m_listing(QStringLiteral("listing"),
+                QStringLiteral("With --download-archive: write the listing as its log file."))
+    , m_intoDatabase(QStringLiteral("into-database"),
+                     QStringLiteral("With --download-archive: add the records newer than the "
+                                    "database holds to the database."))
+{}
+
+void ArchiveDownloadVerb::addOptions(QCommandLineParser& parser) const
+{
+    parser.addOptions({m_download, m_from, m_to, m_listing, m_intoDatabase});
+}
+
+bool ArchiveDownloadVerb::isRequested(const QCommandLineParser& parser) const
+{
+    return parser.isSet(m_download);
+}
+
+std::optional<QDateTime> ArchiveDownloadVerb::parseTime(const QString& text)
+{
+    QString normal = text.trimmed();
+    normal.replace(QLatin1Char(' '), QLatin1Char('T'));
+    QDateTime time = QDateTime::fromString(normal, Qt::ISODate);
+    if (!time.isValid())
+        return std::nullopt;
+    time.setTimeSpec(Qt::LocalTime);
+    return time;
+}
+
+int ArchiveDownloadVerb::run(const QCommandLineParser& parser, const core::ConfigLocation& location,
+                             QTextStream& out, QTextStream& err) const
+{
+    QString error;
+    const auto address = devices::DeviceUri::parseAddress(parser.value(m_download), &error);
+    const auto from = parseTime(parser.value(m_from));
+    const auto to = parser.isSet(m_to) ? parseTime(parser.value(m_to))
+                                       : std::optional(QDateTime::currentDateTime());
+    if (!address || !from || !to) {
+        err << "vostrandnet: --download-archive ADDRESS --from YYYY-MM-DDTHH:MM "
+               "[--to YYYY-MM-DDTHH:MM]"
+            << (error.isEmpty() ? QString() : QStringLiteral(": ") + error) << Qt::endl;
+        return ExitStatus::kUsage;
+    }
+    if (parser.isSet(m_intoDatabase)) {
+        err << "vostrandnet: --into-database: loading archives into the database is not in this "
+               "version; the archive is read into a text archive only without it"
+            << Qt::endl;
+        return ExitStatus::kUsage;
+    }
+    auto station = ProgramSetup::loadStation(location.iniFilePath(), err);
+    const auto index = devices::DeviceTableEdits::findByAddress(station->devices(), *address);
+    if (!index) {
+        err << "vostrandnet: no device at address " << *address << Qt::endl;
+        return ExitStatus::kFailed;
+    }
+    const core::DeviceRecord& device = station->devices().at(*index);
+    if (const auto refused = refusal(device)) {
+        err << device.Name << ": " << *refused << Qt::endl;
+        return ExitStatus::kFailed;
+    }
+    if (station->settings().dataFolder().isEmpty()) {
+        err << "vostrandnet: "
+            << console(QStringLiteral("Не выбрана папка для файлов данных\r\rВыберите или "
+                                      "создайте папку"))
+            << Qt::endl;
+        return ExitStatus::kFailed;
+    }
+
+    comm::Bus bus(std::make_unique<comm::SerialTransport>(),
+                  std::make_unique<comm::TcpTransport>());
+    bus.setTiming(comm::ExchangeTiming::fromSettings(station->settings()));
+    const auto library = ProgramSetup::bindHelperLibrary(location.iniFilePath());
+    bus.setAsciiToTcp(ProgramSetup::asciiToTcp(*library));
+    if (!device.YesRJ45)
+        bus.selectPort({device.Port, device.BaudRate.toInt()});
+    core::DeviceTable one;
+    one.append(device);
+    comm::ModbusExchanges exchanges(bus, one);
+    const quint16 type = exchanges.ReadRegister(device.NetAdress, 0, kArchiveType).valueOrNoValue();
+    if (type != kFileArchive) {
+        err << device.Name << " возможно выключен или не тот архив" << Qt::endl;
+        return ExitStatus::kFailed;
+    }
+
+    archives::ArchiveRequest request;
+    request.device = device;
+    request.deviceIndex = *index;
+    request.from = *from;
+    request.to = *to;
+    request.listing = parser.isSet(m_listing);
+    request.listFiles = request.listing;
+    request.archivesFolder =
+        QDir(station->settings().dataFolder()).filePath(QStringLiteral("Archives"));
+    request.programTitle = QCoreApplication::applicationName() + QLatin1Char(' ') +
+                           QCoreApplication::applicationVersion();
+    const core::Lang lang;
+    archives::ArchiveDownload download(request, archives::ArchiveDownloadTexts::from(lang));
+    const archives::ArchiveDownloadResult& result = download.run(bus);
+    for (const QString& message : result.messages)
+        err << console(message) << Qt::endl;
+    if (!result.saved()) {
+        err << "vostrandnet: nothing saved from " << device.Name << Qt::endl;
+        return ExitStatus::kFailed;
+    }
+    out << "downloaded " << result.records() << " records in " << result.files.size()
+        << " files from " << device.Name << " (" << *address << "), "
+        << result.from.toString(Qt::ISODate) << " .. " << result.to.toString(Qt::ISODate)
+        << ", into " << QDir::toNativeSeparators(result.archivePath) << Qt::endl;
+    return ExitStatus::kOk;
+}
+
+} // namespace vostrand::shell
