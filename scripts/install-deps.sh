@@ -13,7 +13,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 xxd xvfb xauth redis-server
   qt6-svg-dev libqt6svg6
-  python3-pandas
+  python3-pandas python3-numpy python3-openpyxl
   libsqlite3-dev sqlite3 postgresql
 )
 
