@@ -47,27 +47,37 @@ bool Fft::transform(std::vector<double>& re, std::vector<double>& im, int sign)
     if (im.size() != n || !isPowerOfTwo(n))
         return false;
     const double direction = sign < 0 ? -1.0 : 1.0;
+    std::vector<double> twiddleRe(n / 2);
+    std::vector<double> twiddleIm(n / 2);
     for (std::size_t block = n; block >= 2; block /= 2) {
         const std::size_t half = block / 2;
+        // The twiddles of the stage by the same running product as always, made once, so that
+        // the butterflies can sweep the arrays block by block.
         const double theta = kPi / static_cast<double>(half);
         const double stepRe = std::cos(theta);
         const double stepIm = direction * std::sin(theta);
         double wRe = 1.0;
         double wIm = 0.0;
         for (std::size_t j = 0; j < half; ++j) {
-            for (std::size_t start = 0; start < n; start += block) {
-                const std::size_t a = start + j;
-                const std::size_t b = a + half;
-                const double dRe = re[a] - re[b];
-                const double dIm = im[a] - im[b];
-                re[a] += re[b];
-                im[a] += im[b];
-                re[b] = dRe * wRe - dIm * wIm;
-                im[b] = dRe * wIm + dIm * wRe;
-            }
+            twiddleRe[j] = wRe;
+            twiddleIm[j] = wIm;
             const double nextRe = wRe * stepRe - wIm * stepIm;
             wIm = wRe * stepIm + wIm * stepRe;
             wRe = nextRe;
+        }
+        for (std::size_t start = 0; start < n; start += block) {
+            double* aRe = re.data() + start;
+            double* aIm = im.data() + start;
+            double* bRe = aRe + half;
+            double* bIm = aIm + half;
+            for (std::size_t j = 0; j < half; ++j) {
+                const double dRe = aRe[j] - bRe[j];
+                const double dIm = aIm[j] - bIm[j];
+                aRe[j] += bRe[j];
+                aIm[j] += bIm[j];
+                bRe[j] = dRe * twiddleRe[j] - dIm * twiddleIm[j];
+                bIm[j] = dRe * twiddleIm[j] + dIm * twiddleRe[j];
+            }
         }
     }
     bitReverse(re, im);
