@@ -14,7 +14,7 @@ packages=(
   python3 xxd xvfb xauth redis-server
   qt6-svg-dev libqt6svg6
   qt6-translations-l10n
-  python3-pandas
+  python3-pandas python3-numpy python3-openpyxl
   libsqlite3-dev sqlite3 postgresql
   dpkg-dev file
 )

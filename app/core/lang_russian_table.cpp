@@ -455,6 +455,33 @@ const std::vector<LangConstant>& Lang::russianTable()
         {u"TOKRightDlg13.Files", u"Файлов - "},
         {u"TOKRightDlg13.Lines", u"; Строк - "},
         {u"TOKRightDlg13.Saved", u"Все сохранено в "},
+        {u"TChildForm.StatHelp",
+         u"Статистика и Фурье-анализ\r\rДля обработки данных файла [имя].vst выделите интервал:\r "
+         u"- при нажатой CTRL подведите курсор к началу графика (будет вид-рука), щелкните,\r   "
+         u"появится большой \"+\";\r - при нажатой CTRL (вид-рука), щелкните конец интервала "
+         u"графика,\r\r   будет выполнена статистическая обработка и Фурье-анализ сигнала.\rВ "
+         u"папке [USER]\\Документы\\VostrandNet появится файл БПФ_[имя].vst со спектром сигнала.\r "
+         u"  Спектр можно открыть в этой программе."},
+        {u"TChildForm.StatOnePoint",
+         u"Обе метки стоят на одной точке.\r\nОтметьте начало и конец интервала на разных точках."},
+        {u"TChildForm.StatNoStep",
+         u"Точки интервала стоят чаще, чем раз в секунду (шаг по t = 0 c): спектр не построен."},
+        {u"TChildForm.StatFewPoints", u"От первой метки меньше двух точек: спектр не построен."},
+        {u"TChildForm.StatCircular",
+         u"Статистика и БПФ строятся по графику от времени.\r\nВыключите круговой вид окна."},
+        {u"TChildForm.StatNoSpectrum", u"Файл спектра не записан: "},
+        {u"TChildForm.StatNoCompanion", u"Нет файла вида спектра: "},
+        {u"TChildForm.XlsTemplate",
+         u"Шаблон Excel (*.xlt) не применяется: таблица выводится в новую книгу *.xlsx."},
+        {u"TChildForm.XlsFailed", u"Книга Excel не записана: "},
+        {u"TChildForm.XlsNoFolder", u"нет папки "},
+        {u"TChildForm.XlsReadOnly", u"папка закрыта для записи "},
+        {u"TChildForm.XlsDiskFull", u"диск заполнен"},
+        {u"TChildForm.XlsTooLarge", u"таблица больше листа Excel (1048576 строк, 16384 столбцов)"},
+        {u"TChildForm.XlsBusy", u"файл открыт другой программой"},
+        {u"TChildForm.XlsNoViewer", u"Книга записана; нет программы, чтобы открыть ее:\r\n"},
+        {u"TChildForm.SaveFailed", u"Файл не записан: "},
+        {u"TChildForm.Saving", u"Запись "},
     };
     return kTable;
 }

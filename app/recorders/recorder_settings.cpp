@@ -36,6 +36,9 @@ RecorderSettings RecorderSettings::from(const core::Settings& settings)
     made.loadPreviousLines = settings.value(core::SettingKey::AddPreviousFilesAtStart).toBool();
     made.textLabels = settings.value(core::SettingKey::LabelsAndEvents).toBool();
     made.settingsLocked = settings.settingsLocked();
+    made.exportHeaders = settings.value(core::SettingKey::ExportHeaders).toBool();
+    made.exportStartRow = settings.value(core::SettingKey::ExportStartRow).toInt();
+    made.exportTemplate = settings.value(core::SettingKey::ExportTemplate).toString();
     made.dataFolder = settings.dataFolder();
     made.dataFileFolder = settings.value(core::SettingKey::DataFileFolder).toString();
     return made;

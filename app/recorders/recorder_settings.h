@@ -32,6 +32,11 @@ struct RecorderSettings
     bool textLabels = true; // "текстовые метки на графиках из *.vst и события из архивов"
     // "Закрепить настройки" of the main window: no window settings, no moving of lists.
     bool settingsLocked = false;
+    // Export to a workbook: "выводить заголовоки таблиц ", "Начинать со строки" and the
+    // template path, which a written workbook cannot take.
+    bool exportHeaders = true;
+    int exportStartRow = 1;
+    QString exportTemplate = QStringLiteral("TrShablon.xlt");
     QString dataFolder;     // where the picture and file dialogs start
     QString dataFileFolder; // `Vst_reader`: the folder of the last opened data file
 

@@ -1,11 +1,16 @@
 #include "recorders/ui/line_dialog.h"
 
+#include "comm/value_text.h"
+#include "recorders/interval_statistics.h"
 #include "recorders/series_palette.h"
 #include "recorders/ui/point_table_model.h"
 #include "recorders/ui/recorder_environment.h"
 #include "recorders/window_settings_rules.h"
 
 #include <algorithm>
+#include <cmath>
+#include <set>
+#include <vector>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -97,7 +102,8 @@ LineDialog::LineDialog(const RecorderModel& model, int series, qint64 clickedRow
     connect(copy, &QAction::triggered, this,
             [this] { QApplication::clipboard()->setText(selectedText()); });
     QAction* statistics = m_menu->addAction(text("TOKBottomDlg2.N2", "Статистика выделенного"));
-    statistics->setEnabled(false); // the statistics come with the export tools
+    statistics->setObjectName(QStringLiteral("N2"));
+    connect(statistics, &QAction::triggered, this, &LineDialog::showSelectionStatistics);
     connect(m_table, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { m_menu->popup(m_table->viewport()->mapToGlobal(at)); });
 
@@ -197,6 +203,32 @@ void LineDialog::moveToLabel(bool forward)
         return;
     m_table->setCurrentIndex(m_points->index(found, PointTableModel::LabelColumn));
     m_table->scrollTo(m_points->index(found, 0), QAbstractItemView::PositionAtTop);
+}
+
+void LineDialog::showSelectionStatistics()
+{
+    std::set<int> rows;
+    for (const QModelIndex& index : m_table->selectionModel()->selectedIndexes())
+        rows.insert(index.row());
+    std::vector<double> values;
+    const SeriesColumn& column = m_model.store().column(m_series);
+    for (const int row : rows) {
+        const qint64 storeRow = m_points->storeRow(row);
+        if (storeRow < 0)
+            continue;
+        const float value = column.value(storeRow);
+        if (std::isfinite(value))
+            values.push_back(value);
+    }
+    setWindowTitle(QStringLiteral("cou ") + QString::number(values.size()));
+    const auto summary = IntervalStatistics::summary(values);
+    if (!summary)
+        return;
+    const auto exponent = [this](double value) {
+        return comm::ValueText::scientific(value, 4, m_separator, 2);
+    };
+    setWindowTitle(QStringLiteral("Среднее ") + exponent(summary->mean) +
+                   QStringLiteral(" Ср.кв.откл. ") + exponent(summary->deviation));
 }
 
 QString LineDialog::selectedText() const

@@ -46,6 +46,9 @@ public:
 
     // "Копировать выделенное в буфер обмена": the selected cells, tab-separated.
     QString selectedText() const;
+    // "Статистика выделенного": the count, then the mean and the deviation of the selected
+    // points' values in the caption.
+    void showSelectionStatistics();
 
     QTableView* table() const { return m_table; }
     PointTableModel* points() const { return m_points; }

@@ -178,6 +178,49 @@ std::pair<int, qint64> RecorderChart::curveAt(const QPoint& at) const
     return {-1, -1};
 }
 
+QPointF RecorderChart::pixelOf(int series, qint64 row) const
+{
+    const RecorderCurve* found = curve(series);
+    if (!found || row < 0 || row >= m_model.store().rows())
+        return {};
+    const double value = m_model.store().column(series).value(row);
+    return {found->keyAxis()->coordToPixel(m_model.store().time(row)),
+            found->valueAxis()->coordToPixel(value)};
+}
+
+void RecorderChart::addMarkLine(const QPointF& from, const QPointF& to)
+{
+    auto* line = new QCPItemLine(this);
+    line->setPen(QPen(Qt::blue, 1, Qt::SolidLine));
+    line->start->setType(QCPItemPosition::ptAbsolute);
+    line->end->setType(QCPItemPosition::ptAbsolute);
+    line->start->setCoords(from);
+    line->end->setCoords(to);
+    m_markItems.push_back(line);
+}
+
+void RecorderChart::drawMark(int series, qint64 row)
+{
+    const QPointF at = pixelOf(series, row);
+    addMarkLine(at - QPointF(0, kMarkArm), at + QPointF(0, kMarkArm));
+    addMarkLine(at - QPointF(kMarkArm, 0), at + QPointF(kMarkArm, 0));
+    replot(QCustomPlot::rpQueuedReplot);
+}
+
+void RecorderChart::drawInterval(int series, qint64 fromRow, qint64 toRow)
+{
+    addMarkLine(pixelOf(series, fromRow), pixelOf(series, toRow));
+    replot(QCustomPlot::rpQueuedReplot);
+}
+
+void RecorderChart::clearMarks()
+{
+    for (QCPItemLine* item : m_markItems)
+        removeItem(item);
+    m_markItems.clear();
+    requestReplot();
+}
+
 void RecorderChart::applyFonts(const std::optional<FontLook>& title,
                                const std::optional<FontLook>& axes)
 {
@@ -476,11 +519,13 @@ void RecorderChart::mouseReleaseEvent(QMouseEvent* event)
         if ((at - m_pressAt).manhattanLength() >= kMinimumDrag) {
             storeView();
             emit viewChangedByUser();
-        } else if (event->button() == Qt::LeftButton &&
-                   !(event->modifiers() & Qt::ControlModifier)) {
-            // A plain click, not a drag: on a curve it opens the curve's dialog.
+        } else if (event->button() == Qt::LeftButton) {
+            // A click, not a drag: on a curve it opens the curve's dialog, with Ctrl it marks
+            // an end of an interval.
             const auto [series, row] = curveAt(at);
-            if (series >= 0)
+            if (series >= 0 && (event->modifiers() & Qt::ControlModifier))
+                emit curveMarked(series, row);
+            else if (series >= 0)
                 emit curveClicked(series, row);
         }
         return;

@@ -56,6 +56,11 @@ public:
     RecorderCurve* curve(int series) const;
     // The series whose curve passes within a few pixels of `at`, and the row there; -1.
     std::pair<int, qint64> curveAt(const QPoint& at) const;
+    // The interval marks: a blue cross through a point, the line between the interval's ends;
+    // they stay until the chart is refreshed by clearMarks().
+    void drawMark(int series, qint64 row);
+    void drawInterval(int series, qint64 fromRow, qint64 toRow);
+    void clearMarks();
     // The fonts of the title and of the axes (their labels and titles, and the legend).
     void applyFonts(const std::optional<FontLook>& title, const std::optional<FontLook>& axes);
     FontLook titleFont() const;
@@ -70,6 +75,8 @@ signals:
     // A click on an axis (0 time, 1 left, 2 right), a plain left click on a curve.
     void axisClicked(int axis);
     void curveClicked(int series, qint64 row);
+    // A left click on a curve with Ctrl held.
+    void curveMarked(int series, qint64 row);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -107,6 +114,10 @@ private:
     void finishZoom(const QPoint& to);
     void showReadout(const QPoint& at);
     bool inHandBand(const QPoint& at) const;
+    QPointF pixelOf(int series, qint64 row) const;
+    void addMarkLine(const QPointF& from, const QPointF& to);
+
+    static constexpr double kMarkArm = 50.0; // pixels of the cross either side of the point
 
     RecorderModel& m_model;
     QCPLayoutGrid* m_top = nullptr; // the title and the legend above the curves
@@ -115,6 +126,7 @@ private:
     QSharedPointer<ValueTicker> m_valueTicker;
     QSharedPointer<LogValueTicker> m_logTicker;
     std::vector<RecorderCurve*> m_curves;
+    std::vector<QCPItemLine*> m_markItems;
     ReadoutText::Format m_readout;
 
     Drag m_drag = Drag::None;

@@ -5,7 +5,9 @@
 #include "recorders/recorder_settings.h"
 
 #include <functional>
+#include <memory>
 
+#include <QMarginsF>
 #include <QString>
 
 namespace vostrand::core {
@@ -15,6 +17,8 @@ class Lang;
 namespace vostrand::core::ui {
 class MessageAsker;
 }
+
+class QWidget;
 
 namespace vostrand::recorders::ui {
 
@@ -28,6 +32,22 @@ struct RecorderEnvironment
     RecorderSettings settings;
     // The main window's status panels; may be empty.
     std::function<void(comm::StatusPanel panel, const QString& text)> showStatus;
+    // Opens a data table file in a new file view, fitted (the spectrum); may be empty.
+    std::function<void(const QString& path)> openDataFile;
+    // Hands a written file to the desktop's default application; false when none took it.
+    // Empty: QDesktopServices.
+    std::function<bool(const QString& path)> openDocument;
+    // The file name to save to, or empty when cancelled. Empty: the save dialog.
+    std::function<QString(QWidget* parent, const QString& caption, const QString& start,
+                          const QString& filter)>
+        chooseSaveFile;
+    // What the windows keep together for the run.
+    struct RunState
+    {
+        QMarginsF printMargins; // the chart's, millimetres, from one preview to the next
+        bool templateNoticeGiven = false;
+    };
+    std::shared_ptr<RunState> run = std::make_shared<RunState>();
 
     // A window text or translatable constant in the current language.
     QString text(QStringView key) const;

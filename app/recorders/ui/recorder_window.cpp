@@ -44,16 +44,15 @@ QColor colourOf(quint32 value)
                   SeriesPalette::blue(value));
 }
 
-struct PlannedButton
+struct ToolButtonLook
 {
     const char* name;
     const char* hint;
     const char* icon;
 };
 
-// The window's tools, in the tool bar's order. The export tools come with later work: shown,
-// not usable yet.
-constexpr PlannedButton kTools[] = {
+// The window's tools, in the tool bar's order.
+constexpr ToolButtonLook kTools[] = {
     {"TntToolButton7", "таблица видимых точек", "table"},
     {"TntToolButton8", "вся таблица", "table"},
     {"TntToolButton1", "копировать для Excel, Блокнот и др.", "merge"},
@@ -65,16 +64,6 @@ constexpr PlannedButton kTools[] = {
     {"TntToolButton13", "вписать схему установки", "fit-all"},
     {"TntToolButton14", "таблицу двигать", "sidebar"},
 };
-
-bool isPlanned(const char* name)
-{
-    for (const char* planned :
-         {"TntToolButton2", "TntToolButton3", "TntToolButton5", "TntToolButton6"}) {
-        if (qstrcmp(name, planned) == 0)
-            return true;
-    }
-    return false;
-}
 
 } // namespace
 
@@ -155,12 +144,10 @@ void RecorderWindow::buildToolBar()
         m_model->view().circular ? core::ui::Icons::Chart : core::ui::Icons::Table;
     m_chartAction = m_toolBar->addAction(core::ui::Icons::icon(chartIcon), QString());
     m_chartAction->setObjectName(QStringLiteral("TntToolButton9"));
-    for (const PlannedButton& tool : kTools) {
+    for (const ToolButtonLook& tool : kTools) {
         QAction* action =
             m_toolBar->addAction(core::ui::Icons::named(QLatin1String(tool.icon)), QString());
         action->setObjectName(QLatin1String(tool.name));
-        if (isPlanned(tool.name))
-            action->setEnabled(false);
     }
     m_toolBar->addSeparator();
     m_fitAction =
@@ -470,16 +457,12 @@ void RecorderWindow::retranslate()
             button->setToolTip(
                 env.text(prefix + button->objectName() + QStringLiteral(".Hint"), hint));
     }
-    const QString planned = env.text(u"TForm1.Planned.Hint");
-    for (const PlannedButton& button : kTools) {
+    for (const ToolButtonLook& button : kTools) {
         QAction* action = toolAction(QLatin1String(button.name));
         if (!action)
             continue;
-        QString hint = env.text(prefix + QLatin1String(button.name) + QStringLiteral(".Hint"),
-                                QString::fromUtf8(button.hint));
-        if (isPlanned(button.name))
-            hint += QStringLiteral(" (") + planned + QLatin1Char(')');
-        action->setToolTip(hint);
+        action->setToolTip(env.text(prefix + QLatin1String(button.name) + QStringLiteral(".Hint"),
+                                    QString::fromUtf8(button.hint)));
     }
     m_fitAction->setToolTip(env.text(u"TChildForm.TntToolButton11.Hint"));
     m_chartAction->setToolTip(env.text(u"TChildForm.TntToolButton9.Hint"));

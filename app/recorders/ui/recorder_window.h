@@ -23,10 +23,12 @@ class QToolButton;
 
 namespace vostrand::recorders::ui {
 
+class IntervalAnalysis;
 class RecorderChart;
 class RecorderListView;
 class RecorderRowModel;
 class SchematicView;
+class TableOutput;
 class VisiblePointsText;
 class WholeTableView;
 struct RecorderEnvironment;
@@ -65,6 +67,8 @@ public:
     WholeTableView* wholeTable() const { return m_grid; }
     View shownView() const { return m_shown; }
     QAction* toolAction(const QString& objectName) const;
+    IntervalAnalysis* intervals() const { return m_intervals; }
+    TableOutput* tableOutput() const { return m_output; }
 
     // After the model's rows and series were made anew (and their points with them).
     void rowsRebuilt();
@@ -108,6 +112,11 @@ public:
     void showView(View view);
     // "копировать для Excel, Блокнот и др.": the chart's picture, or the text table.
     void copyForOtherPrograms();
+    // "экспорт в Excel", "сохранить *.txt или *.xls": the text table when it shows, else all
+    // series. "печатать ": the text table, or the chart through the preview.
+    void exportToWorkbook();
+    void saveAsText();
+    void print();
     // The dialogs, for the clicks and buttons that open them.
     void openAxisDialog(int axis); // 0 time, 1 left, 2 right
     void openLineDialog(int series, qint64 row);
@@ -202,6 +211,8 @@ private:
     SchematicView* m_schematic = nullptr;
     RecorderRowModel* m_rows = nullptr;
     QMenu* m_listMenu = nullptr;
+    IntervalAnalysis* m_intervals = nullptr;
+    TableOutput* m_output = nullptr;
     int m_tabWidth = 50;
 };
 

@@ -4,13 +4,16 @@
 #include "recorders/series_palette.h"
 #include "recorders/ui/axis_dialog.h"
 #include "recorders/ui/font_looks.h"
+#include "recorders/ui/interval_analysis.h"
 #include "recorders/ui/line_dialog.h"
 #include "recorders/ui/recorder_chart.h"
 #include "recorders/ui/recorder_environment.h"
 #include "recorders/ui/recorder_list_view.h"
+#include "recorders/ui/recorder_printer.h"
 #include "recorders/ui/recorder_row_model.h"
 #include "recorders/ui/recorder_window.h"
 #include "recorders/ui/schematic_view.h"
+#include "recorders/ui/table_output.h"
 #include "recorders/ui/visible_points_text.h"
 #include "recorders/ui/whole_table_model.h"
 #include "recorders/ui/whole_table_view.h"
@@ -25,6 +28,7 @@
 #include <QHeaderView>
 #include <QMdiArea>
 #include <QMoveEvent>
+#include <QProgressBar>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QToolBar>
@@ -49,11 +53,30 @@ void RecorderWindow::connectTools()
     onTool("TntToolButton7", [this] { showView(View::VisiblePoints); });
     onTool("TntToolButton8", [this] { showView(View::WholeTable); });
     onTool("TntToolButton1", [this] { copyForOtherPrograms(); });
+    onTool("TntToolButton2", [this] { exportToWorkbook(); });
+    onTool("TntToolButton3", [this] { print(); });
+    onTool("TntToolButton5", [this] { saveAsText(); });
     onTool("TntToolButton4", [this] { openWindowSettings(); });
     onTool("TntToolButton13", [this] { fitSchematic(); });
     onTool("TntToolButton14", [this] { moveList(); });
     connect(m_chart, &RecorderChart::axisClicked, this, &RecorderWindow::openAxisDialog);
     connect(m_chart, &RecorderChart::curveClicked, this, &RecorderWindow::openLineDialog);
+    m_intervals = new IntervalAnalysis(*m_model, *m_chart, m_environment, this);
+    onTool("TntToolButton6", [this] { m_intervals->showHelp(); });
+    connect(m_chart, &RecorderChart::curveMarked, m_intervals, &IntervalAnalysis::mark);
+    m_output = new TableOutput(*m_model, m_environment, this);
+    connect(m_output, &TableOutput::progress, this, [this](qint64 done, qint64 total) {
+        if (total <= 0) {
+            m_progressRow->hide();
+            m_environment.status(comm::StatusPanel::Activity, QString());
+            return;
+        }
+        m_progress->setRange(0, 1000);
+        m_progress->setValue(static_cast<int>(1000 * done / total));
+        m_progressRow->show();
+        m_environment.status(comm::StatusPanel::Activity,
+                             m_environment.text(u"TChildForm.Saving") + QString::number(done));
+    });
     connect(m_text, &VisiblePointsText::hovered, this, [this] {
         const int lines = m_text->document()->blockCount();
         m_environment.status(comm::StatusPanel::Messages,
@@ -117,6 +140,9 @@ void RecorderWindow::applyButtonStates()
     enable("TntToolButton7", !text);
     enable("TntToolButton8", !grid);
     enable("TntToolButton1", !grid);
+    enable("TntToolButton2", !chart);
+    enable("TntToolButton3", !grid);
+    enable("TntToolButton5", !chart);
     enable("TntToolButton4", chart && !m_environment.settings.settingsLocked);
     enable("TntToolButton11", chart);
     enable("TntToolButton13", m_model->view().options.test(WindowOption::Schematic) &&
@@ -139,6 +165,27 @@ void RecorderWindow::copyForOtherPrograms()
         QApplication::clipboard()->setPixmap(m_chart->toPixmap());
     else if (m_shown == View::VisiblePoints)
         QApplication::clipboard()->setText(m_text->toPlainText());
+}
+
+void RecorderWindow::exportToWorkbook()
+{
+    m_output->exportWorkbook(m_shown == View::VisiblePoints
+                                 ? m_text->toPlainText().split(QLatin1Char('\n'))
+                                 : QStringList());
+}
+
+void RecorderWindow::saveAsText()
+{
+    m_output->save(m_shown == View::VisiblePoints ? m_text->toPlainText().split(QLatin1Char('\n'))
+                                                  : QStringList());
+}
+
+void RecorderWindow::print()
+{
+    if (m_shown == View::VisiblePoints)
+        RecorderPrinter::printText(*m_text, this);
+    else if (m_shown == View::Chart)
+        RecorderPrinter::previewChart(*m_chart, m_environment.run->printMargins, this);
 }
 
 void RecorderWindow::rightAxisMaybeFitted(bool rightBefore)

@@ -95,6 +95,8 @@ public:
     // the right, the time axis of a new window.
     std::unique_ptr<RecorderModel> fileViewModel(const QString& caption) const;
     const RecorderEnvironment& environment() const { return m_environment; }
+    // For the program to set its hooks (opening files, the default application).
+    RecorderEnvironment& environment() { return m_environment; }
     RecorderStation& station() const { return m_station; }
     QMdiArea& area() const { return m_area; }
     // The last snapshot fed; null before the first.

@@ -21,6 +21,8 @@
 #include "shell/ui/settings_window.h"
 #include "storage/ui/database_prompts.h"
 
+#include <memory>
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -30,6 +32,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTableView>
@@ -128,6 +131,22 @@ void MainWindow::buildFrame()
         [this](comm::StatusPanel panel, const QString& text) { showStatus(panel, text); });
     m_opener = new recorders::ui::DataFileOpener(*m_recorders, this);
     m_usbCopy = new archives::ui::UsbCopyCommand(usbCopyContext(), this);
+    // A spectrum written by a window opens as a file view, fitted once its points are in.
+    m_recorders->environment().openDataFile = [this](const QString& path) {
+        using recorders::ui::RecorderWindow;
+        const QPointer<RecorderWindow> window =
+            m_opener->open(path, recorders::ui::DataFileOpener::Mode::Dialog);
+        if (!window)
+            return;
+        auto once = std::make_shared<QMetaObject::Connection>();
+        *once = connect(m_opener, &recorders::ui::DataFileOpener::opened, this,
+                        [window, once](RecorderWindow* opened) {
+                            if (opened != window)
+                                return;
+                            QObject::disconnect(*once);
+                            opened->fitAll();
+                        });
+    };
     m_persistence = new recorders::ui::RecorderPersistence(*m_recorders, m_setup.configFile, this);
     connect(m_recorders, &recorders::ui::RecorderWindows::windowCountChanged, this,
             [this](int count) {
