@@ -154,10 +154,15 @@ void AcquisitionThread::startPolling(std::optional<ChosenDataFile> chosen,
         });
 }
 
-void AcquisitionThread::writeAgain(std::optional<QString> folder)
+void AcquisitionThread::writeAgain(std::optional<QString> folder,
+                                   std::function<void(int remaining, const QString& error)> done)
 {
     m_worker->commands->post(
-        [cycle = m_worker->cycle.get(), folder = std::move(folder)] { cycle->writeAgain(folder); });
+        [cycle = m_worker->cycle.get(), folder = std::move(folder), done = std::move(done)] {
+            cycle->writeAgain(folder);
+            if (done)
+                done(cycle->recorder().unwrittenLineCount(), cycle->recorder().lastWriteError());
+        });
 }
 
 void AcquisitionThread::stopPolling()
