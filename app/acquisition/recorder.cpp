@@ -83,7 +83,8 @@ void Recorder::prepareFile(const std::optional<ChosenDataFile>& chosen, bool unw
         m_baseName = DataFileNaming::baseName(filePeriod(), now(), newFileStartTime(), m_regional);
     }
     updateCaption();
-    m_paths = pathsFor(m_baseName);
+    // The file the user picked is the file written, without a month folder of its own.
+    m_paths = chosen ? DataFilePaths{chosen->dataFolder, m_baseName} : pathsFor(m_baseName);
     const DataFilePaths& paths = m_paths;
     if (unwrittenLines && sameFile(previous.dataFile(), paths.dataFile()))
         return; // the list still is that file, with lines the disk has not had yet

@@ -208,6 +208,8 @@ TEST(MainWindowPolling, perStartFileQuestionPicksTheFileAndCancelStartsNothing)
                           const QString&) -> std::optional<QString> {
         titles << title;
         EXPECT_TRUE(QFileInfo(preset).fileName().startsWith(QStringLiteral("Termogr ")));
+        if (answers.empty())
+            return std::nullopt;
         const std::optional<QString> answer = answers.front();
         answers.erase(answers.begin());
         return answer;
@@ -221,7 +223,8 @@ TEST(MainWindowPolling, perStartFileQuestionPicksTheFileAndCancelStartsNothing)
     rig.window->togglePolling();
     EXPECT_FALSE(waitUntil([&] { return rig.state() != PollingState::Stopped; }, 300));
     rig.window->togglePolling();
-    ASSERT_TRUE(waitUntil([&] { return rig.state() == PollingState::Polling; }));
+    // As the window sees it, so that the next command stops.
+    ASSERT_TRUE(waitUntil([&] { return rig.window->snapshot()->state == PollingState::Polling; }));
     EXPECT_EQ(titles, QStringList(2, rig.lang.text(u"Fil_termo")));
     EXPECT_EQ(rig.acquisition->lastSnapshot()->dataFile, chosen);
     rig.window->togglePolling();
@@ -254,8 +257,9 @@ TEST(MainWindowClose, unwrittenLinesAreWrittenElsewhereBeforeTheWindowGoes)
     asker.answer(QMessageBox::Save);  // another folder
     rig.window->close();
     ASSERT_TRUE(waitUntil([&] { return !rig.window->isVisible(); }));
-    ASSERT_EQ(asker.asked.size(), 3u);
-    for (const std::size_t i : {1u, 2u}) {
+    // The folder's failure at start, the close question, then the lines question twice.
+    ASSERT_EQ(asker.asked.size(), 4u);
+    for (const std::size_t i : {2u, 3u}) {
         EXPECT_TRUE(asker.asked[i].text.contains(rig.lang.text(u"Unwr_lines")));
         EXPECT_TRUE(asker.asked[i].text.contains(QDir::toNativeSeparators(plain.fileName())))
             << asker.asked[i].text.toStdString();
