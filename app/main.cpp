@@ -74,6 +74,11 @@ int main(int argc, char* argv[])
                                     QStringLiteral("N"));
     const QCommandLineOption quiet(QStringLiteral("quiet"),
                                    QStringLiteral("Print no table per pass."));
+    const QCommandLineOption dataFile(
+        QStringLiteral("data-file"),
+        QStringLiteral("With --headless: record into FILE (.vst); its folder becomes the data "
+                       "folder, as the file question of a per-start file period does."),
+        QStringLiteral("FILE"));
     const QCommandLineOption demo(
         QStringLiteral("demo"),
         QStringLiteral("Poll simulated instruments with a fresh temporary configuration."));
@@ -95,8 +100,8 @@ int main(int argc, char* argv[])
         QStringLiteral("locale"),
         QStringLiteral("Write numbers and dates as the locale NAME does (ru_RU, en_US, ...)."),
         QStringLiteral("NAME"));
-    parser.addOptions({configDir, checkLibrary, headless, passes, quiet, demo, addDeviceOption,
-                       deleteDeviceOption, fetchServerListOption, locale});
+    parser.addOptions({configDir, checkLibrary, headless, passes, quiet, dataFile, demo,
+                       addDeviceOption, deleteDeviceOption, fetchServerListOption, locale});
     const ConfigCommandLine configCommands;
     configCommands.addOptions(parser);
     const vostrand::shell::SearchDevicesVerb searchDevices;

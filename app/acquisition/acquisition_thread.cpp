@@ -140,11 +140,29 @@ void AcquisitionThread::connectWorker()
 
 void AcquisitionThread::startPolling(std::function<void(std::optional<StartRefusal>)> done)
 {
-    m_worker->commands->post([cycle = m_worker->cycle.get(), done = std::move(done)] {
-        const std::optional<StartRefusal> refusal = cycle->start();
-        if (done)
-            done(refusal);
-    });
+    startPolling(std::nullopt, std::move(done));
+}
+
+void AcquisitionThread::startPolling(std::optional<ChosenDataFile> chosen,
+                                     std::function<void(std::optional<StartRefusal>)> done)
+{
+    m_worker->commands->post(
+        [cycle = m_worker->cycle.get(), chosen = std::move(chosen), done = std::move(done)] {
+            const std::optional<StartRefusal> refusal = cycle->start(chosen);
+            if (done)
+                done(refusal);
+        });
+}
+
+void AcquisitionThread::writeAgain(std::optional<QString> folder,
+                                   std::function<void(int remaining, const QString& error)> done)
+{
+    m_worker->commands->post(
+        [cycle = m_worker->cycle.get(), folder = std::move(folder), done = std::move(done)] {
+            cycle->writeAgain(folder);
+            if (done)
+                done(cycle->recorder().unwrittenLineCount(), cycle->recorder().lastWriteError());
+        });
 }
 
 void AcquisitionThread::stopPolling()

@@ -57,7 +57,15 @@ public:
 
     // Any thread. `done` runs on the acquisition thread with the outcome.
     void startPolling(std::function<void(std::optional<StartRefusal>)> done = {});
+    // The same with the file the user picked for a per-start file period.
+    void startPolling(std::optional<ChosenDataFile> chosen,
+                      std::function<void(std::optional<StartRefusal>)> done);
     void stopPolling();
+    // Any thread, while stopped: writes the lines a failed last write left, into `folder`
+    // when given; a snapshot with what is still unwritten follows. `done` runs on the
+    // acquisition thread with the lines still unwritten and the last write error.
+    void writeAgain(std::optional<QString> folder,
+                    std::function<void(int remaining, const QString& error)> done = {});
 
     // Any thread. Runs `edit` on the acquisition thread between two passes, then publishes a
     // snapshot so that every reader sees the change. Table edits from windows come this way.

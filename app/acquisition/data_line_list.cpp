@@ -67,6 +67,15 @@ bool writeLines(QIODevice& device, const std::vector<QByteArray>& lines, std::si
     return true;
 }
 
+// `line` with its record number (the text before the first blank) replaced by `number`.
+QByteArray renumbered(const QByteArray& line, std::size_t number)
+{
+    const qsizetype blank = line.indexOf(' ');
+    if (blank <= 0)
+        return line;
+    return QByteArray::number(static_cast<qulonglong>(number)) + line.sliced(blank);
+}
+
 QString sameFileKey(const QString& fileName)
 {
     return QDir::cleanPath(QFileInfo(fileName).absoluteFilePath());
@@ -151,11 +160,18 @@ std::optional<QDateTime> DataLineList::lastLineTime(const core::RegionalFormat& 
     return DataLineReader(regional).dateTime(*last);
 }
 
-bool DataLineList::hasUnwrittenLines() const
+int DataLineList::unwrittenLineCount() const
 {
-    if (m_unread)
-        return m_unread->appendedLines < m_lines.size();
-    return !m_disk || m_disk->lineCount < m_lines.size();
+    const std::size_t written = m_unread ? m_unread->appendedLines
+                                : m_disk ? std::min(m_disk->lineCount, m_lines.size())
+                                         : 0;
+    return static_cast<int>(m_lines.size() - written);
+}
+
+void DataLineList::redirectTo(const QString& dataFile)
+{
+    m_disk.reset();
+    m_unread = UnreadFile{sameFileKey(dataFile), 0};
 }
 
 DataLineWrite DataLineList::write(const DataFilePaths& paths, const QStringList& namesLines)
@@ -169,6 +185,8 @@ DataLineWrite DataLineList::write(const DataFilePaths& paths, const QStringList&
         return outcome;
     }
 
+    if (m_unread && m_unread->fileName == sameFileKey(dataFile))
+        takeReadableUnreadFile();
     if (m_unread && m_unread->fileName == sameFileKey(dataFile)) {
         outcome.data = appendToUnread();
         outcome.appended = outcome.data.ok;
@@ -181,6 +199,32 @@ DataLineWrite DataLineList::write(const DataFilePaths& paths, const QStringList&
     if (outcome.data.ok && !namesLines.isEmpty())
         outcome.names = writeNamesFile(paths.namesFile(), namesLines);
     return outcome;
+}
+
+void DataLineList::takeReadableUnreadFile()
+{
+    QFile file(m_unread->fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return;
+    file.close();
+
+    // The file holds what it held before plus the lines appended to it blindly since.
+    SplitLines split = splitLines(bytes);
+    const std::size_t onDisk = split.lines.size();
+    std::vector<QByteArray> lines = std::move(split.lines);
+    lines.reserve(onDisk + m_lines.size() - m_unread->appendedLines);
+    for (std::size_t i = m_unread->appendedLines; i < m_lines.size(); ++i)
+        lines.push_back(renumbered(m_lines[i], lines.size() + 1));
+    const QString fileName = m_unread->fileName;
+    m_unread.reset();
+    m_lines = std::move(lines);
+    if (split.exact) {
+        const QFileInfo info(fileName);
+        m_disk = DiskState{fileName, info.size(), info.lastModified(), onDisk};
+    }
 }
 
 core::FileResult DataLineList::rewrite(const QString& fileName)

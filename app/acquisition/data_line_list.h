@@ -20,7 +20,8 @@ namespace vostrand::acquisition {
 
 // The outcome of loading a data table file for continuation. A missing file is no error
 // (`notFound`); one that cannot be read leaves the list empty with `result` saying why, and
-// is then never replaced: later writes to it only append, so what it held is kept.
+// is then never replaced: later writes to it only append, so what it held is kept; as soon as
+// it reads again its lines are taken in and the numbering goes on after them.
 struct DataLineLoad
 {
     core::FileResult result;
@@ -72,7 +73,12 @@ public:
     std::optional<QDateTime> lastLineTime(const core::RegionalFormat& regional) const;
 
     // Lines added since the last successful write (all of them after a failed one).
-    bool hasUnwrittenLines() const;
+    bool hasUnwrittenLines() const { return unwrittenLineCount() > 0; }
+    int unwrittenLineCount() const;
+
+    // The next write goes to `dataFile` instead, after whatever that file already holds:
+    // every line of the list, numbered on from the lines found there.
+    void redirectTo(const QString& dataFile);
 
     // Creates the folder when missing, writes the data file, then the names file when
     // `namesLines` has rows.
@@ -103,6 +109,9 @@ private:
         std::size_t appendedLines = 0;
     };
 
+    // Once a file that could not be read reads again, the list takes its lines first and the
+    // lines recorded meanwhile are numbered on after them.
+    void takeReadableUnreadFile();
     core::FileResult rewrite(const QString& fileName);
     std::optional<core::FileResult> tryAppend(const QString& fileName);
     core::FileResult appendToUnread();

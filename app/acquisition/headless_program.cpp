@@ -152,9 +152,15 @@ int HeadlessProgram::run()
                          m_err << "vostrandnet: cannot write " << message << Qt::endl;
                      });
     QObject::connect(&acquisition, &AcquisitionThread::pollingStopped, &loop, [&] {
-        if (writesFiles && last && !last->dataFile.isEmpty())
+        if (last && last->unwrittenLines > 0) {
+            // Nothing may pass for written: say what is lost and fail the run.
+            m_err << "vostrandnet: " << last->unwrittenLines
+                  << " recorded lines could not be written: " << last->lastWriteError << Qt::endl;
+            exitStatus = kExitDataLost;
+        } else if (writesFiles && last && !last->dataFile.isEmpty()) {
             m_out << "data file: " << last->dataFile << Qt::endl
                   << "names file: " << last->namesFile << Qt::endl;
+        }
         loop.quit();
     });
     QObject::connect(&stopSignals, &StopSignals::stopRequested, &loop, [&](int) {
@@ -167,7 +173,7 @@ int HeadlessProgram::run()
         exitStatus = kExitFailed;
         loop.quit();
     });
-    acquisition.startPolling([refused](std::optional<StartRefusal> refusal) {
+    acquisition.startPolling(m_options.dataFile, [refused](std::optional<StartRefusal> refusal) {
         if (refusal)
             refused();
     });

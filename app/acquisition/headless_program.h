@@ -21,6 +21,9 @@ struct HeadlessOptions
 {
     std::optional<int> passes; // stop after this many passes; null: until a stop signal
     bool quiet = false;        // no table per pass
+    // The data file of this run, as the file question of a per-start file period picks it;
+    // null: the name the file period makes.
+    std::optional<ChosenDataFile> dataFile;
     // Runs once the acquisition thread is up, before polling starts (the data server hooks
     // in here; acquisition does not depend on it).
     std::function<void(AcquisitionThread&)> onStarted;
@@ -39,6 +42,7 @@ public:
     static constexpr int kExitOk = 0;
     static constexpr int kExitFailed = 1;
     static constexpr int kExitNothingConfigured = 2;
+    static constexpr int kExitDataLost = 3; // the last write failed: recorded lines are lost
 
     HeadlessProgram(std::unique_ptr<core::Station> station, HeadlessOptions options,
                     core::RegionalFormat regional, QTextStream& out, QTextStream& err);

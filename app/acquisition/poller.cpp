@@ -23,11 +23,13 @@ namespace {
 constexpr int kStatusBlockSize = 7;
 constexpr int kMillisecondsPerSecond = 1000;
 
-int blockCount(const DeviceRecord& device)
+// A vacuum gauge keeps each channel's signal in a register pair (mantissa and exponent, or a
+// float); its setpoints and powers, like every other device's, take one register a channel.
+int signalBlockCount(const DeviceRecord& device)
 {
-    const bool extraRegister = device.Lumirex == comm::ChannelValue::kMantissaExponent ||
-                               device.Lumirex == comm::ChannelValue::kFloat32;
-    return device.Canals + (extraRegister ? 1 : 0);
+    const bool pairs = device.Lumirex == comm::ChannelValue::kMantissaExponent ||
+                       device.Lumirex == comm::ChannelValue::kFloat32;
+    return pairs ? 2 * device.Canals : device.Canals;
 }
 
 // After these a device is not asked anything else in the pass.
@@ -233,11 +235,11 @@ void Poller::pollModbus(int index)
 {
     core::DeviceTable& devices = m_station.devices();
     const core::Settings& settings = m_station.settings();
-    const int count = blockCount(devices.at(index));
+    const int count = devices.at(index).Canals;
     const auto& registers = devices.at(index).registers;
 
-    const comm::BlockReply signal =
-        m_exchanges.readBlock(index, count, registers.at(RegisterMap::MT0000));
+    const comm::BlockReply signal = m_exchanges.readBlock(
+        index, signalBlockCount(devices.at(index)), registers.at(RegisterMap::MT0000));
     devices.edit(index, [&signal](DeviceRecord& d) { d.TReply = signal.reply; });
     m_exchanges.pauseAfterReply();
     countFailure(index, signal.status);

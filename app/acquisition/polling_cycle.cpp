@@ -63,6 +63,14 @@ void PollingCycle::stop()
         finishStop();
 }
 
+void PollingCycle::writeAgain(const std::optional<QString>& folder)
+{
+    if (m_state != PollingState::Stopped)
+        return;
+    m_recorder.writeAgain(folder);
+    publish();
+}
+
 void PollingCycle::passEnded(const PassOutcome& outcome)
 {
     if (outcome.ran)
@@ -121,6 +129,7 @@ void PollingCycle::publish()
         snapshot->namesFile = m_recorder.currentPaths().namesFile();
     }
     snapshot->lastWriteError = m_recorder.lastWriteError();
+    snapshot->unwrittenLines = m_recorder.unwrittenLineCount();
     snapshot->state = m_state;
     snapshot->timerIntervalMs = m_poller.armedPeriodMs().value_or(
         m_station.settings().pollingPeriodS() * kMillisecondsPerSecond);

@@ -67,6 +67,9 @@ public:
     // Ends polling: the pass in flight finishes, then the file is written a last time and
     // stopped() follows (at once when no pass is in flight).
     void stop();
+    // While stopped: writes the lines a failed last write left, into `folder` when given;
+    // publishes the outcome.
+    void writeAgain(const std::optional<QString>& folder);
     // One timer tick; the timer calls it while polling, tests call it directly.
     void tick() { m_poller.tick(); }
     // Publishes a snapshot of the tables as they are now (after an edit between passes).

@@ -23,6 +23,12 @@ namespace {
 
 constexpr int kMillisecondsPerSecond = 1000;
 
+bool sameFile(const QString& one, const QString& other)
+{
+    return QDir::cleanPath(QFileInfo(one).absoluteFilePath()) ==
+           QDir::cleanPath(QFileInfo(other).absoluteFilePath());
+}
+
 comm::ChannelParameters channelOf(const SensorRecord& sensor, const DeviceRecord& device)
 {
     return {sensor.CanType, static_cast<double>(sensor.Mas), sensor.Sluj, device.Lumirex};
@@ -44,14 +50,19 @@ Recorder::~Recorder() = default;
 
 void Recorder::begin(const std::optional<ChosenDataFile>& chosen)
 {
-    prepareFile(chosen);
+    // Lines an earlier run could not write are kept, whatever happens to this run.
+    const bool unwrittenLines = holdsLinesToWrite();
+    m_runPeriod.reset();
+    m_runStartTime.reset();
+    m_runPeriod = filePeriod();
+    m_runStartTime = newFileStartTime();
+    prepareFile(chosen, unwrittenLines);
     showStatus(StatusPanel::Activity, QLatin1Char(' ') + m_texts.loDat + QStringLiteral(".."));
     showStatus(StatusPanel::Records, QLatin1Char(' ') + m_texts.loadCou + QLatin1Char(' ') +
                                          QString::number(m_lines.count()) + QLatin1Char(' ') +
                                          m_texts.cou);
     m_lastLineTime = m_lines.lastLineTime(m_regional).value_or(now());
-    m_boundary =
-        DataFileNaming::periodBegin(filePeriod(), now(), m_station.settings().newFileStartTime());
+    m_boundary = DataFileNaming::periodBegin(filePeriod(), now(), newFileStartTime());
     m_passCounter = 0;
     m_passesThisRun = 0;
     m_noValueCounter = 0;
@@ -61,20 +72,26 @@ void Recorder::begin(const std::optional<ChosenDataFile>& chosen)
         consumer->pollingStarted(m_station);
 }
 
-void Recorder::prepareFile(const std::optional<ChosenDataFile>& chosen)
+void Recorder::prepareFile(const std::optional<ChosenDataFile>& chosen, bool unwrittenLines)
 {
     core::Settings& settings = m_station.settings();
-    m_lines.clear();
+    const DataFilePaths previous = m_paths;
     if (chosen) {
         settings.set(core::SettingKey::DataFolder, chosen->dataFolder);
         m_baseName = chosen->baseName;
     } else {
-        m_baseName =
-            DataFileNaming::baseName(filePeriod(), now(), settings.newFileStartTime(), m_regional);
+        m_baseName = DataFileNaming::baseName(filePeriod(), now(), newFileStartTime(), m_regional);
     }
     updateCaption();
-    m_paths = pathsFor(m_baseName);
+    // The file the user picked is the file written, without a month folder of its own.
+    m_paths = chosen ? DataFilePaths{chosen->dataFolder, m_baseName} : pathsFor(m_baseName);
     const DataFilePaths& paths = m_paths;
+    if (unwrittenLines && sameFile(previous.dataFile(), paths.dataFile()))
+        return; // the list still is that file, with lines the disk has not had yet
+    if (unwrittenLines)
+        m_unwritten.push_back({std::move(m_lines), previous});
+    m_lines = DataLineList();
+    m_linesRecorded = false;
     QDir().mkpath(paths.folder);
     if (QFileInfo::exists(paths.dataFile())) {
         const DataLineLoad load = m_lines.load(paths.dataFile());
@@ -85,11 +102,36 @@ void Recorder::prepareFile(const std::optional<ChosenDataFile>& chosen)
 
 void Recorder::finish()
 {
-    if (m_station.settings().writeDataFiles())
-        writeCurrentFile();
+    writeFiles();
     m_rows.clear();
+    m_runPeriod.reset();
+    m_runStartTime.reset();
     for (PassConsumer* consumer : std::vector<PassConsumer*>(m_consumers))
         consumer->pollingStopped(m_station);
+}
+
+int Recorder::writeAgain(const std::optional<QString>& folder)
+{
+    if (folder) {
+        // Into the other folder, after anything a file of the same name holds there.
+        m_paths.folder = *folder;
+        if (m_lines.hasUnwrittenLines())
+            m_lines.redirectTo(m_paths.dataFile());
+        for (UnwrittenFile& file : m_unwritten) {
+            file.paths.folder = *folder;
+            file.lines.redirectTo(file.paths.dataFile());
+        }
+    }
+    writeFiles();
+    return unwrittenLineCount();
+}
+
+int Recorder::unwrittenLineCount() const
+{
+    int count = holdsLinesToWrite() ? m_lines.unwrittenLineCount() : 0;
+    for (const UnwrittenFile& file : m_unwritten)
+        count += file.lines.unwrittenLineCount();
+    return count;
 }
 
 void Recorder::addConsumer(PassConsumer& consumer)
@@ -125,8 +167,10 @@ void Recorder::record(const PassOutcome& pass)
     if (passHasValue) {
         m_lastRecordLine = line.text();
         m_lastLineTime = m_recordTime;
-        if (m_station.settings().writeDataFiles())
+        if (m_station.settings().writeDataFiles()) {
             m_lines.append(line.text());
+            m_linesRecorded = true;
+        }
     }
     noteValue(passHasValue, pass.durationMs);
     if (passHasValue)
@@ -260,8 +304,7 @@ void Recorder::writeWhenDue()
     const int writeEvery = settings.diskWritePeriodS() / std::max(settings.pollingPeriodS(), 1);
     if (m_writeCounter <= writeEvery && !newFile)
         return;
-    if (settings.writeDataFiles())
-        writeCurrentFile();
+    writeFiles();
     // The period moves on with or without writing, or every pass would start a new file.
     if (newFile)
         beginNewFile();
@@ -272,22 +315,36 @@ void Recorder::writeWhenDue()
 
 void Recorder::beginNewFile()
 {
-    const core::Settings& settings = m_station.settings();
     const QDateTime moment = now();
-    m_baseName =
-        DataFileNaming::baseName(filePeriod(), moment, settings.newFileStartTime(), m_regional);
-    m_boundary = DataFileNaming::periodBegin(filePeriod(), moment, settings.newFileStartTime());
+    m_baseName = DataFileNaming::baseName(filePeriod(), moment, newFileStartTime(), m_regional);
+    m_boundary = DataFileNaming::periodBegin(filePeriod(), moment, newFileStartTime());
     updateCaption();
     // The old file's lines are kept until they are on disk: a file change loses nothing.
-    if (m_lines.hasUnwrittenLines())
+    if (holdsLinesToWrite())
         m_unwritten.push_back({std::move(m_lines), m_paths});
     m_lines = DataLineList();
+    m_linesRecorded = false;
     m_paths = pathsFor(m_baseName);
+}
+
+void Recorder::writeFiles()
+{
+    retryUnwrittenFiles();
+    if (m_station.settings().writeDataFiles() || holdsLinesToWrite())
+        writeCurrentFile();
+    else if (m_unwritten.empty())
+        m_lastWriteError.clear();
+}
+
+bool Recorder::holdsLinesToWrite() const
+{
+    if (!m_lines.hasUnwrittenLines())
+        return false;
+    return m_linesRecorded || m_station.settings().writeDataFiles();
 }
 
 bool Recorder::writeCurrentFile()
 {
-    retryUnwrittenFiles();
     const DataLineWrite written =
         m_lines.write(m_paths, DataLineList::namesLines(m_station.sensors()));
     if (!written.ok()) {
@@ -360,8 +417,15 @@ RecordLineFormat Recorder::lineFormat() const
 
 FilePeriod Recorder::filePeriod() const
 {
+    if (m_runPeriod)
+        return *m_runPeriod;
     return DataFileNaming::filePeriod(m_station.settings().filePeriodIndex())
         .value_or(FilePeriod::Daily);
+}
+
+QTime Recorder::newFileStartTime() const
+{
+    return m_runStartTime.value_or(m_station.settings().newFileStartTime());
 }
 
 void Recorder::tellConsumers()

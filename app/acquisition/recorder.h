@@ -18,6 +18,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <QTime>
 
 namespace vostrand::acquisition {
 
@@ -55,8 +56,12 @@ public:
     void begin(const std::optional<ChosenDataFile>& chosen);
     // The recording step of one pass.
     void record(const PassOutcome& pass);
-    // Polling ended: the file is written a last time and the rows are cleared.
+    // Polling ended: the file is written a last time and the rows are cleared. Lines that
+    // stay unwritten are kept for writeAgain().
     void finish();
+    // After a stop whose last write failed: writes what is still unwritten again, into
+    // `folder` instead of each file's own folder when given. The lines still unwritten after.
+    int writeAgain(const std::optional<QString>& folder);
 
     // Told of every recorded pass until removed; not owned.
     void addConsumer(PassConsumer& consumer);
@@ -78,6 +83,8 @@ public:
     const QString& lastRecordLine() const { return m_lastRecordLine; }
     bool passHadValue() const { return m_passHadValue; }
     const QString& lastWriteError() const { return m_lastWriteError; }
+    // Recorded lines not on disk yet, in the current file and in earlier ones.
+    int unwrittenLineCount() const;
 
 signals:
     void statusChanged(vostrand::comm::StatusPanel panel, const QString& text);
@@ -86,7 +93,7 @@ signals:
     void writeFailed(const QString& message);
 
 private:
-    void prepareFile(const std::optional<ChosenDataFile>& chosen);
+    void prepareFile(const std::optional<ChosenDataFile>& chosen, bool unwrittenLines);
     void recordSensor(int sensorIndex, RecordLine& line, bool& passHasValue);
     void decodeSensor(core::SensorRecord& sensor, const core::DeviceRecord* device) const;
     float evaluateFormula(int sensorIndex);
@@ -94,6 +101,10 @@ private:
     void noteValue(bool passHasValue, qint64 passDurationMs);
     void writeWhenDue();
     void beginNewFile();
+    // Writes the files that hold lines to keep: earlier failed ones, and the current one while
+    // files are written or once it holds lines recorded while they were.
+    void writeFiles();
+    bool holdsLinesToWrite() const;
     bool writeCurrentFile();
     void retryUnwrittenFiles();
     void reportWriteFailure(const DataLineWrite& written);
@@ -106,6 +117,7 @@ private:
     RecordLineFormat lineFormat() const;
     FilePeriod filePeriod() const;
     QDateTime now() const { return m_clock(); }
+    QTime newFileStartTime() const;
 
     core::Station& m_station;
     const core::RegionalFormat m_regional;
@@ -118,6 +130,12 @@ private:
     int m_noValueCounter = 0;
     int m_writeCounter = 0;
     QDateTime m_boundary;
+    // The rollover rule is that of the start: a change while polling waits for the next one.
+    std::optional<FilePeriod> m_runPeriod;
+    std::optional<QTime> m_runStartTime;
+    // A line went into the current list in this run, so the list must reach the disk even
+    // when writing is switched off meanwhile.
+    bool m_linesRecorded = false;
     QString m_baseName;
     QString m_caption;
     // Fixed when the file begins, so a file stays in one month folder to its last write.

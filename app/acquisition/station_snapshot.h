@@ -52,6 +52,7 @@ struct StationSnapshot
     QString dataFile;  // the current ".vst", absolute
     QString namesFile; // its ".nm"
     QString lastWriteError;
+    int unwrittenLines = 0; // recorded lines not on disk yet
     PollingState state = PollingState::Stopped;
     int timerIntervalMs = 0; // of the polling timer; the period setting until it is armed
     StatusTexts status;

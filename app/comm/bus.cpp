@@ -87,12 +87,19 @@ bool Bus::selectPort(const SerialEndpoint& endpoint)
 {
     m_serial->close();
     m_serialEndpoint = endpoint;
-    return m_serial->open(m_serialEndpoint, m_timing.replyTimeout);
+    return openSerial();
 }
 
 bool Bus::openSerialIfClosed()
 {
-    return m_serial->isOpen() || m_serial->open(m_serialEndpoint, m_timing.replyTimeout);
+    return m_serial->isOpen() || openSerial();
+}
+
+bool Bus::openSerial()
+{
+    const bool opened = m_serial->open(m_serialEndpoint, m_timing.replyTimeout);
+    m_linkError = opened ? QString() : m_serial->errorText();
+    return opened;
 }
 
 LinkReply Bus::serialExchange(const QByteArray& request, const ReplyComplete& isComplete,
@@ -120,8 +127,11 @@ LinkReply Bus::tcpExchange(const TcpEndpoint& endpoint, const QByteArray& reques
 {
     LinkReply reply;
     const ConnectionGuard guard(*m_tcp);
-    if (!m_tcp->open(endpoint, m_timing.replyTimeout))
+    if (!m_tcp->open(endpoint, m_timing.replyTimeout)) {
+        m_linkError = m_tcp->errorText();
         return reply;
+    }
+    m_linkError.clear();
     if (!m_tcp->send(request, m_timing.replyTimeout))
         return reply;
     reply.sent = true;

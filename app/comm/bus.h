@@ -88,6 +88,9 @@ public:
     // Bus thread. Opens the selected port when it is closed.
     bool openSerialIfClosed();
     bool serialOpen() const { return m_serial->isOpen(); }
+    // Bus thread. The system's reason why the last port or connection would not open; empty
+    // once one opened.
+    const QString& linkError() const { return m_linkError; }
     const SerialEndpoint& serialEndpoint() const { return m_serialEndpoint; }
 
     // Bus thread. Identification mode: while set, serial requests take this protocol code
@@ -129,6 +132,7 @@ signals:
     void message(const QString& text);
 
 private:
+    bool openSerial();
     void reopenUnavailablePort();
     void setPortAvailable(const QString& portName, bool available);
     void enqueue(std::shared_ptr<BusJob> job);
@@ -141,6 +145,7 @@ private:
     std::unique_ptr<Transport> m_serial;
     std::unique_ptr<Transport> m_tcp;
     SerialEndpoint m_serialEndpoint;
+    QString m_linkError;
     std::set<QString> m_unavailablePorts;
     std::set<QString> m_shownMessages;
     std::optional<qint16> m_identification;

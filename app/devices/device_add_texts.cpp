@@ -49,14 +49,24 @@ DeviceMessage DeviceAddTexts::duplicateAddress(int address) const
     return {text(u"Warning"), QString::number(address) + QStringLiteral("  ") + text(u"AdrAle_Ex")};
 }
 
-DeviceMessage DeviceAddTexts::portUnavailable() const
+namespace {
+
+QString withReason(const QString& message, const QString& reason)
 {
-    return {text(u"TCP_Caption"), text(u"CPort_Mess")};
+    return reason.isEmpty() ? message : message + QStringLiteral("\r\n\r\n") + reason;
 }
 
-DeviceMessage DeviceAddTexts::noReply(int address) const
+} // namespace
+
+DeviceMessage DeviceAddTexts::portUnavailable(const QString& reason) const
 {
-    return {text(u"Warning"), QString::number(address) + QLatin1Char(' ') + text(u"No_repd")};
+    return {text(u"TCP_Caption"), withReason(text(u"CPort_Mess"), reason)};
+}
+
+DeviceMessage DeviceAddTexts::noReply(int address, const QString& linkError) const
+{
+    return {text(u"Warning"),
+            withReason(QString::number(address) + QLatin1Char(' ') + text(u"No_repd"), linkError)};
 }
 
 DeviceMessage DeviceAddTexts::tooManyChannels(int channelCount) const
@@ -111,8 +121,8 @@ std::vector<DeviceMessage> DeviceAddTexts::messagesFor(const DeviceRequest& requ
         return {tooManyChannels(result.identification.channelCount)};
     case AddRefusal::NotIdentified:
         if (result.identification.outcome == IdentificationOutcome::PortUnavailable)
-            return {portUnavailable(), noReply(request.address)};
-        return {noReply(request.address)};
+            return {portUnavailable(result.identification.linkError), noReply(request.address)};
+        return {noReply(request.address, result.identification.linkError)};
     }
     std::vector<DeviceMessage> messages;
     if (added.parameterFile)

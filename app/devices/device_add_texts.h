@@ -34,9 +34,11 @@ public:
     // The address is listed already (warning box, stop icon).
     DeviceMessage duplicateAddress(int address) const;
     // The serial port would not open (information box).
-    DeviceMessage portUnavailable() const;
+    // The port message, with the system's reason below it when there is one.
+    DeviceMessage portUnavailable(const QString& reason = {}) const;
     // The device answered in no protocol (warning box, stop icon).
-    DeviceMessage noReply(int address) const;
+    // `linkError`: why the connection would not open, shown below when there is one.
+    DeviceMessage noReply(int address, const QString& linkError = {}) const;
     // A device reporting more channels than a device can have.
     DeviceMessage tooManyChannels(int channelCount) const;
     // The question before a device is added (Yes / No, caption "VostrandNet").

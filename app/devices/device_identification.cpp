@@ -94,6 +94,7 @@ bool DeviceIdentification::openLink(comm::Bus& bus)
         return true; // each request connects on its own
     if (!bus.selectPort(m_request.serial)) {
         m_result.outcome = IdentificationOutcome::PortUnavailable;
+        m_result.linkError = bus.linkError();
         return false;
     }
     return true;
@@ -108,6 +109,7 @@ bool DeviceIdentification::serialPortReady(comm::Bus& bus)
         return true;
     m_result = IdentificationResult{};
     m_result.outcome = IdentificationOutcome::PortUnavailable;
+    m_result.linkError = bus.linkError();
     return false;
 }
 
@@ -116,8 +118,10 @@ bool DeviceIdentification::readChannelCount(comm::Bus& bus)
     if (!usesModbus())
         return true;
     const quint16 count = readOne(bus, kChannelCountRegister).value_or(kNoAnswer);
-    if (count == kNoAnswer)
+    if (count == kNoAnswer) {
+        m_result.linkError = bus.linkError();
         return false; // no Modbus answer: the device does not answer at all
+    }
     m_result.outcome = IdentificationOutcome::Identified;
     m_result.channelCount = count;
     return true;

@@ -1,13 +1,32 @@
 #include "devices/device_uri.h"
 
+#include "acquisition/formula_syntax.h"
 #include "core/device_record.h"
 #include "core/sensor_record.h"
+
+#include <algorithm>
 
 #include <QStringList>
 
 namespace vostrand::devices {
 
 namespace {
+
+// A host of digits and dots is meant as an IPv4 address and must be one; a name is left to
+// the resolver.
+bool validHost(QStringView host)
+{
+    const bool numeric = std::all_of(host.begin(), host.end(),
+                                     [](QChar c) { return c.isDigit() || c == QLatin1Char('.'); });
+    if (!numeric)
+        return true;
+    const auto parts = host.split(u'.');
+    return parts.size() == 4 && std::all_of(parts.begin(), parts.end(), [](QStringView part) {
+               bool ok = false;
+               const int value = part.toInt(&ok);
+               return ok && part.size() <= 3 && value >= 0 && value <= 255;
+           });
+}
 
 constexpr int kMaxFormulas = static_cast<int>(core::DeviceRecord::kMaxChannels);
 
@@ -164,6 +183,8 @@ DeviceUriResult DeviceUri::parseTcp(QStringView rest)
         return failure(QStringLiteral("host \"%1\" is longer than %2 characters")
                            .arg(port->first)
                            .arg(core::DeviceRecord::kIpLength));
+    if (!validHost(port->first))
+        return failure(QStringLiteral("\"%1\" is not a valid IP address").arg(port->first));
     const auto number = decimal(port->second);
     if (!number || *number < 1 || *number > 65535)
         return failure(
@@ -189,7 +210,12 @@ DeviceUriResult DeviceUri::parseMath(QStringView rest)
                                           "characters")
                                .arg(formula)
                                .arg(core::SensorRecord::kNameLength));
-        formulas << formula.toString();
+        const QString text = formula.toString();
+        if (const auto error =
+                acquisition::FormulaSyntax::errorWithAnySeparator(text, QLatin1Char('.')))
+            return failure(
+                QStringLiteral("math device: formula \"%1\" does not parse: %2").arg(text, *error));
+        formulas << text;
     }
     if (formulas.size() > kMaxFormulas)
         return failure(QStringLiteral("math device: %1 formulas, at most %2")

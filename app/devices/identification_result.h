@@ -50,6 +50,9 @@ struct IdentificationResult
     int channelCount = 0;
     // The model text; null when the device gave none (the maker's protocol, no Modbus answer).
     std::optional<QString> model;
+    // The system's reason when the port or the connection would not open; empty when the
+    // link was there and the device kept silent.
+    QString linkError;
     bool descriptorSupport = false;
     std::optional<quint16> configurationWord;
     RegulatorLayout layout;

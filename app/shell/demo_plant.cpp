@@ -10,6 +10,8 @@
 #include <array>
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 namespace vostrand::shell {
 
@@ -62,10 +64,12 @@ core::SensorRecord sensorOf(const QString& name, int address, int channel, int d
 
 } // namespace
 
-DemoPlant::DemoPlant()
-    : m_simulator(std::make_unique<sim::Simulator>())
+DemoPlant::DemoPlant(Folders folders)
+    : m_folders(std::move(folders))
+    , m_simulator(std::make_unique<sim::Simulator>())
 {
-    m_root.setAutoRemove(false);
+    // Kept when the demo's files live there; otherwise it only holds the terminal's link.
+    m_root.setAutoRemove(m_folders.data && m_folders.config);
 }
 
 DemoPlant::~DemoPlant()
@@ -76,18 +80,34 @@ DemoPlant::~DemoPlant()
 
 QString DemoPlant::dataFolder() const
 {
-    return m_root.filePath(QStringLiteral("data"));
+    return m_folders.data ? QDir(*m_folders.data).absolutePath()
+                          : m_root.filePath(QStringLiteral("data"));
 }
 
 QString DemoPlant::configFolder() const
 {
-    return m_root.filePath(QStringLiteral("config"));
+    return m_folders.config ? QDir(*m_folders.config).absolutePath()
+                            : m_root.filePath(QStringLiteral("config"));
+}
+
+// A configuration folder of the user's own is never overwritten by the demo's.
+std::optional<QString> DemoPlant::configurationRefusal() const
+{
+    const QDir folder(configFolder());
+    const QString iniFile = core::ConfigLocation(folder.path()).iniFilePath();
+    if (!QFileInfo::exists(iniFile) || folder.exists(QLatin1String(kMarkerFile)))
+        return std::nullopt;
+    return QDir::toNativeSeparators(iniFile) +
+           QStringLiteral(" holds a configuration that is not the demo's; give the demo an "
+                          "empty folder");
 }
 
 std::optional<QString> DemoPlant::start()
 {
     if (!m_root.isValid())
         return QStringLiteral("cannot create a temporary folder: ") + m_root.errorString();
+    if (const auto refusal = configurationRefusal())
+        return refusal;
     for (const DemoDevice& device : kDevices) {
         QString error;
         const auto config =
@@ -117,8 +137,13 @@ std::optional<QString> DemoPlant::start()
     m_asciiPort = open.at(2).port;
     m_ptyDevice = open.at(3).devicePath.isEmpty() ? link : open.at(3).devicePath;
 
-    QDir().mkpath(dataFolder());
-    QDir().mkpath(configFolder());
+    for (const QString& folder : {dataFolder(), configFolder()}) {
+        if (!QDir().mkpath(folder))
+            return QStringLiteral("cannot create the folder ") + QDir::toNativeSeparators(folder);
+    }
+    if (QFile marker(QDir(configFolder()).filePath(QLatin1String(kMarkerFile)));
+        !marker.open(QIODevice::WriteOnly))
+        return marker.fileName() + QStringLiteral(": ") + marker.errorString();
     const auto configured = makeStation();
     const core::ConfigStore store(core::ConfigLocation(configFolder()).iniFilePath());
     const core::FileResult devices = store.saveDevicesAndSensors(*configured);

@@ -45,6 +45,24 @@ QString refusalText(AddRefusal refusal, const devices::DeviceRequest& request)
     return QStringLiteral("refused");
 }
 
+// What kept the device from being identified: the port or the connection with the system's
+// reason, or the device's silence.
+QString notIdentifiedText(const devices::DeviceRequest& request,
+                          const devices::IdentificationResult& identification)
+{
+    const QString reason = identification.linkError.isEmpty()
+                               ? QString()
+                               : QStringLiteral(": ") + identification.linkError;
+    if (identification.outcome == devices::IdentificationOutcome::PortUnavailable)
+        return QStringLiteral("the port %1 will not open%2").arg(request.serial.portName, reason);
+    if (!identification.linkError.isEmpty())
+        return QStringLiteral("cannot connect to %1:%2%3")
+            .arg(request.tcp.host)
+            .arg(request.tcp.port)
+            .arg(reason);
+    return QStringLiteral("the device does not answer");
+}
+
 } // namespace
 
 int DeviceVerbs::add(const QString& uri, const core::ConfigLocation& location, QTextStream& out,
@@ -66,7 +84,8 @@ int DeviceVerbs::add(const QString& uri, const core::ConfigLocation& location, Q
     const devices::DeviceAdditionResult result =
         devices::DeviceAddition::run(*station, bus, *parsed.request, devices::NewDeviceTexts{});
     if (result.added.refusal == AddRefusal::NotIdentified) {
-        err << "vostrandnet: " << uri << ": the device does not answer" << Qt::endl;
+        err << "vostrandnet: " << uri << ": "
+            << notIdentifiedText(*parsed.request, result.identification) << Qt::endl;
         return ExitStatus::kFailed;
     }
     if (!result.ok()) {

@@ -77,6 +77,16 @@ int runServing(std::unique_ptr<core::Station> station, HeadlessOptions options,
 
 } // namespace
 
+DemoPlant::Folders HeadlessVerbs::demoFolders(const QCommandLineParser& parser)
+{
+    DemoPlant::Folders folders;
+    if (parser.isSet(QStringLiteral("data-dir")))
+        folders.data = parser.value(QStringLiteral("data-dir"));
+    if (parser.isSet(QStringLiteral("config-dir")))
+        folders.config = parser.value(QStringLiteral("config-dir"));
+    return folders;
+}
+
 std::optional<HeadlessOptions> HeadlessVerbs::options(const QCommandLineParser& parser,
                                                       QTextStream& err)
 {
@@ -84,6 +94,14 @@ std::optional<HeadlessOptions> HeadlessVerbs::options(const QCommandLineParser& 
     // Used while the data source is a data server.
     options.serverSource = network::ServerTick::pollingSource();
     options.quiet = parser.isSet(QStringLiteral("quiet"));
+    if (parser.isSet(QStringLiteral("data-file"))) {
+        const QString file = parser.value(QStringLiteral("data-file")).trimmed();
+        if (file.isEmpty()) {
+            err << "vostrandnet: --data-file takes a file name" << Qt::endl;
+            return std::nullopt;
+        }
+        options.dataFile = acquisition::DataFileNaming::fromChosenFile(file);
+    }
     if (parser.isSet(QStringLiteral("passes"))) {
         bool ok = false;
         const int passes = parser.value(QStringLiteral("passes")).toInt(&ok);
@@ -114,7 +132,7 @@ int HeadlessVerbs::runConfigured(const QCommandLineParser& parser, HeadlessOptio
 int HeadlessVerbs::runDemo(const QCommandLineParser& parser, HeadlessOptions options,
                            const core::RegionalFormat& regional, QTextStream& out, QTextStream& err)
 {
-    DemoPlant plant;
+    DemoPlant plant(demoFolders(parser));
     if (const auto error = plant.start()) {
         err << "vostrandnet: demo: " << *error << Qt::endl;
         return ExitStatus::kFailed;

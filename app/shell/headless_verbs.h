@@ -3,6 +3,7 @@
 #include "acquisition/headless_program.h"
 #include "core/config_location.h"
 #include "core/regional_format.h"
+#include "shell/demo_plant.h"
 
 #include <optional>
 
@@ -26,6 +27,8 @@ public:
                              const core::RegionalFormat& regional,
                              const core::ConfigLocation& location, QTextStream& out,
                              QTextStream& err);
+    // `--data-dir` and `--config-dir` beside `--demo`: the folders the demo keeps its files in.
+    static DemoPlant::Folders demoFolders(const QCommandLineParser& parser);
     // The simulated plant in this process, with a fresh configuration of its own.
     static int runDemo(const QCommandLineParser& parser, acquisition::HeadlessOptions options,
                        const core::RegionalFormat& regional, QTextStream& out, QTextStream& err);

@@ -94,7 +94,7 @@ TEST_F(DataLineListTest, anUnreadableFileLeavesTheListEmptyAndSaysWhich)
     EXPECT_TRUE(list.isEmpty());
 }
 
-TEST_F(DataLineListTest, aFileThatCouldNotBeReadIsNeverReplaced)
+TEST_F(DataLineListTest, aFileThatCouldNotBeReadIsNeverReplacedAndItsNumberingGoesOn)
 {
     const QString fileName = paths().dataFile();
     QDir().mkpath(fileName);
@@ -102,18 +102,24 @@ TEST_F(DataLineListTest, aFileThatCouldNotBeReadIsNeverReplaced)
     ASSERT_FALSE(list.load(fileName).result.ok);
     appendLines(list, 2);
     EXPECT_FALSE(list.write(paths(), {}).ok());
-    EXPECT_TRUE(list.hasUnwrittenLines());
+    EXPECT_EQ(list.unwrittenLineCount(), 2);
 
-    // Readable again later: the new lines go after what it held.
+    // Readable again later: the new lines go after what it held, numbered on from it.
     ASSERT_TRUE(QDir(fileName).removeRecursively());
-    writeFile(fileName, "1 09.12.2026 8:00:00 ^1.1 20,0 \r\n");
+    const QByteArray held =
+        "1 09.12.2026 8:00:00 ^1.1 20,0 \r\n2 09.12.2026 8:00:03 ^1.1 20,1 \r\n";
+    writeFile(fileName, held);
     const DataLineWrite write = list.write(paths(), {});
     ASSERT_TRUE(write.ok());
     EXPECT_TRUE(write.appended);
-    EXPECT_EQ(readFile(fileName), "1 09.12.2026 8:00:00 ^1.1 20,0 \r\n" + expectedBytes(list));
+    EXPECT_EQ(readFile(fileName),
+              held + recordLine(3, 0).toLatin1() + "\r\n" + recordLine(4, 1).toLatin1() + "\r\n");
+    EXPECT_EQ(list.count(), 4);
+    EXPECT_EQ(list.nextNumber(), 5);
     appendLines(list, 1);
     ASSERT_TRUE(list.write(paths(), {}).ok());
-    EXPECT_EQ(readFile(fileName), "1 09.12.2026 8:00:00 ^1.1 20,0 \r\n" + expectedBytes(list));
+    EXPECT_EQ(readFile(fileName), expectedBytes(list));
+    EXPECT_TRUE(list.line(4).startsWith(QStringLiteral("5 ")));
     EXPECT_FALSE(list.hasUnwrittenLines());
 }
 

@@ -239,14 +239,23 @@ TEST_F(PollerTest, blocksAreReadOnlyAfterGoodExchanges)
     }
 }
 
-TEST_F(PollerTest, lumirexBlocksReadOneMoreRegister)
+TEST_F(PollerTest, vacuumGaugeSignalBlocksReadARegisterPairPerChannel)
 {
-    addDevice(1, 2);
-    m_station.devices().edit(0, [](core::DeviceRecord& d) { d.Lumirex = 2; });
-    start();
-    pass();
-    ASSERT_FALSE(m_exchanges.calls.empty());
-    EXPECT_EQ(m_exchanges.calls.front().count, 3);
+    for (const qint16 kind : std::initializer_list<qint16>{0, 1, 2}) {
+        SCOPED_TRACE(kind);
+        m_cycle.reset();
+        m_station.devices().clear();
+        m_station.sensors().clear();
+        m_exchanges.calls.clear();
+        addDevice(1, 3);
+        m_station.devices().edit(0, [kind](core::DeviceRecord& d) { d.Lumirex = kind; });
+        start();
+        pass();
+        ASSERT_EQ(m_exchanges.calls.size(), 2u); // signals and setpoints
+        EXPECT_EQ(m_exchanges.calls[0].count, kind == 0 ? 3 : 6);
+        EXPECT_EQ(m_exchanges.calls[1].count, 3) << "one setpoint register a channel";
+        cycle().stop();
+    }
 }
 
 TEST_F(PollerTest, deviceWithAllSensorsInactiveIsNotAskedAndKeepsItsValues)

@@ -237,5 +237,108 @@ TEST_F(RecorderTest, filePeriodsRollOverAcrossMonthAndYearEnds)
     }
 }
 
+// Lines already recorded reach the file whatever the switch says afterwards: at the due write
+// and at stop.
+TEST_F(RecorderTest, linesRecordedBeforeWritingIsSwitchedOffStillReachTheFile)
+{
+    addDevice(1, 1);
+    start();
+    const QString file = cycle().currentPaths().dataFile();
+    for (int i = 0; i < 3; ++i)
+        pass();
+    settings().set(core::SettingKey::WriteDataFiles, false);
+    pass();
+    cycle().stop();
+    EXPECT_EQ(fileLines(file).size(), 3);
+    EXPECT_EQ(cycle().snapshot()->unwrittenLines, 0);
+
+    // Switched off mid-run, the due write still takes what came before.
+    QFile::remove(file);
+    settings().set(core::SettingKey::WriteDataFiles, true);
+    start();
+    pass();
+    pass();
+    settings().set(core::SettingKey::WriteDataFiles, false);
+    for (int i = 0; i < 19; ++i)
+        pass();
+    EXPECT_EQ(fileLines(file).size(), 2);
+
+    // A run that never writes leaves the file alone.
+    cycle().stop();
+    QFile::remove(file);
+    start();
+    pass();
+    cycle().stop();
+    EXPECT_FALSE(QFile::exists(file));
+}
+
+// The rollover rule and start time are those of the start: a change while polling runs waits
+// for the next start and never renames or splits the current file.
+TEST_F(RecorderTest, filePeriodChangedWhilePollingWaitsForTheNextStart)
+{
+    settings().set(core::SettingKey::FilePeriod, 0);
+    settings().set(core::SettingKey::NewFileStartTime, QVariant::fromValue(QTime(0, 0)));
+    addDevice(1, 1);
+    start();
+    pass();
+    settings().set(core::SettingKey::FilePeriod, 2);
+    settings().set(core::SettingKey::NewFileStartTime, QVariant::fromValue(QTime(12, 0)));
+    m_now = QDateTime(QDate(2026, 12, 10), QTime(23, 59, 50));
+    pass();
+    EXPECT_EQ(cycle().baseName(), QStringLiteral("10.12.2026 00_00"));
+    m_now = QDateTime(QDate(2026, 12, 11), QTime(0, 0, 5));
+    pass();
+    EXPECT_EQ(cycle().baseName(), QStringLiteral("11.12.2026 00_00"));
+    EXPECT_EQ(fileLines(m_folder.filePath(QStringLiteral("10.12.2026 00_00.vst"))).size(), 3);
+    cycle().stop();
+    start();
+    EXPECT_EQ(cycle().baseName(), QStringLiteral("Dec.2026"));
+    cycle().stop();
+}
+
+// A data folder nobody can write (a path under a plain file fails for every user): the stop
+// says how many lines are left and where, and they can be written again, elsewhere too.
+TEST_F(RecorderTest, failedLastWriteKeepsItsLinesForAnotherTry)
+{
+    QFile plain(m_folder.filePath(QStringLiteral("plain")));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    const QString blocked = m_folder.filePath(QStringLiteral("plain/data"));
+    settings().set(core::SettingKey::DataFolder, blocked);
+    addDevice(1, 1);
+    start();
+    for (int i = 0; i < 3; ++i)
+        pass();
+    cycle().stop();
+    const SnapshotPtr stopped = cycle().snapshot();
+    EXPECT_EQ(stopped->unwrittenLines, 3);
+    EXPECT_TRUE(stopped->lastWriteError.startsWith(blocked))
+        << stopped->lastWriteError.toStdString();
+
+    cycle().writeAgain(std::nullopt);
+    EXPECT_EQ(cycle().snapshot()->unwrittenLines, 3);
+
+    const QString other = m_folder.filePath(QStringLiteral("other"));
+    cycle().writeAgain(other);
+    EXPECT_EQ(cycle().snapshot()->unwrittenLines, 0);
+    EXPECT_TRUE(cycle().snapshot()->lastWriteError.isEmpty());
+    EXPECT_EQ(fileLines(other + QStringLiteral("/10.12.2026 00_00.vst")).size(), 3);
+
+    // Lines a stop could not write survive the next start too, and go after the lines
+    // already in the other folder's file, numbered on.
+    start();
+    pass();
+    cycle().stop();
+    EXPECT_EQ(cycle().snapshot()->unwrittenLines, 1);
+    start();
+    pass();
+    cycle().stop();
+    EXPECT_EQ(cycle().snapshot()->unwrittenLines, 2);
+    cycle().writeAgain(other);
+    const QStringList lines = fileLines(other + QStringLiteral("/10.12.2026 00_00.vst"));
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_TRUE(lines[4].startsWith(QStringLiteral("5 ")));
+}
+
 } // namespace
 } // namespace vostrand::acquisition

@@ -93,7 +93,13 @@ INSTANTIATE_TEST_SUITE_P(
                       BadUri{"tcp:192.168.1.4:70000/tcp/1", "TCP port \"70000\""},
                       BadUri{"tcp:192.168.1.4:502/vostrand/1", "protocol \"vostrand\""},
                       BadUri{"tcp:plant-gateway.example:502/tcp/1", "longer than 15"},
-                      BadUri{"math:", "empty formula"}, BadUri{"math:5.1;;5.2", "empty formula"}));
+                      BadUri{"tcp:999.1.1.1:502/tcp/1", "\"999.1.1.1\" is not a valid IP"},
+                      BadUri{"tcp:10.1.1:502/tcp/1", "not a valid IP address"},
+                      BadUri{"math:", "empty formula"}, BadUri{"math:5.1;;5.2", "empty formula"},
+                      // A formula that cannot parse says where.
+                      BadUri{"math:((t1.1", "\"((t1.1\" does not parse: Непарная скобка 1"},
+                      BadUri{"math:t1.1;t1.2)*2", "Непарная скобка 5"},
+                      BadUri{"math:t1.1 $ 2", "does not parse"}));
 
 TEST(DeviceUri, deleteAddressIsDecimalUpTo255)
 {

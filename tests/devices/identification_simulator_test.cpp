@@ -342,7 +342,11 @@ TEST_F(IdentificationOnSimulator, deviceUriIsAddedIdentifiedOrRefused)
         add(QStringLiteral("serial:/nonexistent/tty@9600/rtu/5"));
     EXPECT_EQ(unplugged.identification.outcome, IdentificationOutcome::PortUnavailable);
     ASSERT_EQ(unpluggedMessages.size(), 2u);
-    EXPECT_EQ(unpluggedMessages[0].text, lang.text(u"CPort_Mess"));
+    // The port message, then the system's own reason.
+    EXPECT_TRUE(unpluggedMessages[0].text.startsWith(lang.text(u"CPort_Mess") +
+                                                     QStringLiteral("\r\n\r\n")));
+    EXPECT_FALSE(unplugged.identification.linkError.isEmpty());
+    EXPECT_TRUE(unpluggedMessages[0].text.endsWith(unplugged.identification.linkError));
 
     const auto [formulas, formulaMessages] = add(QStringLiteral("math:7.1+7.2"));
     ASSERT_TRUE(formulas.ok());

@@ -227,4 +227,69 @@ TEST_F(HeadlessRun, withNothingConfiguredSaysSoAndExitsWithTwo)
     EXPECT_TRUE(m_errors.contains(QStringLiteral("nothing configured"))) << m_errors.toStdString();
 }
 
+// A data folder that cannot be had, for root too: a path under a plain file.
+TEST_F(HeadlessRun, aLastWriteThatFailsSaysWhatIsLostAndFailsTheRun)
+{
+    writeConfiguration();
+    QFile plain(m_root.filePath(QStringLiteral("plain")));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    const QString blocked = m_root.filePath(QStringLiteral("plain/data"));
+    startProgram(
+        {QStringLiteral("--passes"), QStringLiteral("3"), QStringLiteral("--data-dir"), blocked});
+    EXPECT_EQ(finish(), 3) << m_errors.toStdString();
+    EXPECT_TRUE(
+        m_errors.contains(QStringLiteral("3 recorded lines could not be written: ") + blocked))
+        << m_errors.toStdString();
+    EXPECT_FALSE(m_output.contains(QStringLiteral("data file:"))) << m_output.toStdString();
+}
+
+// The demo keeps its files in the folders given, and never takes over a configuration that is
+// not its own.
+TEST_F(HeadlessRun, demoKeepsItsFilesInTheFoldersGiven)
+{
+    const QString data = m_root.filePath(QStringLiteral("demo data"));
+    const QString config = m_root.filePath(QStringLiteral("demo config"));
+    const QStringList demo{QStringLiteral("--demo"),
+                           QStringLiteral("--headless"),
+                           QStringLiteral("--quiet"),
+                           QStringLiteral("--passes"),
+                           QStringLiteral("2"),
+                           QStringLiteral("--data-dir"),
+                           data,
+                           QStringLiteral("--config-dir"),
+                           config};
+    m_program.setProgram(program("vostrandnet"));
+    m_program.setArguments(demo);
+    m_program.start();
+    ASSERT_EQ(finish(), 0) << m_errors.toStdString();
+    EXPECT_FALSE(findFile(data, QStringLiteral(".vst")).isEmpty()) << m_output.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(ConfigLocation(config).iniFilePath()));
+
+    // Again into the same folders: the demo's own configuration is simply renewed.
+    m_program.start();
+    ASSERT_EQ(finish(), 0) << m_errors.toStdString();
+
+    writeConfiguration(); // a configuration of the user's own
+    m_program.setArguments(demo.mid(0, 7) +
+                           QStringList{QStringLiteral("--config-dir"), configFolder()});
+    m_program.start();
+    EXPECT_EQ(finish(), 1);
+    EXPECT_TRUE(m_errors.contains(QStringLiteral("not the demo's"))) << m_errors.toStdString();
+}
+
+// The file question of a per-start file period, answered on the command line.
+TEST_F(HeadlessRun, recordsIntoTheDataFileGiven)
+{
+    writeConfiguration();
+    const QString chosen = m_root.filePath(QStringLiteral("trials/Опыт 1.vst"));
+    startProgram({QStringLiteral("--passes"), QStringLiteral("2"), QStringLiteral("--quiet"),
+                  QStringLiteral("--set"), QStringLiteral("ComboBox4.ItemIndex=3"),
+                  QStringLiteral("--data-file"), chosen});
+    ASSERT_EQ(finish(), 0) << m_errors.toStdString();
+    EXPECT_TRUE(m_output.contains(QStringLiteral("data file: ") + chosen))
+        << m_output.toStdString();
+    EXPECT_EQ(readLines1251(chosen).size(), 2);
+}
+
 } // namespace

@@ -103,7 +103,11 @@ TEST_F(DeviceVerbsTest, addIdentifiesOverModbusTcpAndRefusesWhatTheListCannotTak
 {
     const QString device =
         QStringLiteral("tcp:127.0.0.1:%1/tcp/5").arg(m_host.endpoints().front().port);
-    const QString silent = QStringLiteral("tcp:127.0.0.1:%1/tcp/9").arg(closedPort());
+    const quint16 closed = closedPort();
+    const QString refused = QStringLiteral("tcp:127.0.0.1:%1/tcp/9").arg(closed);
+    const QString silent =
+        QStringLiteral("tcp:127.0.0.1:%1/tcp/9").arg(m_host.endpoints().front().port);
+    const QString noPort = QStringLiteral("serial:/dev/nonexistent@115200/rtu/1");
     struct Case
     {
         QString uri;
@@ -115,6 +119,14 @@ TEST_F(DeviceVerbsTest, addIdentifiesOverModbusTcpAndRefusesWhatTheListCannotTak
         {device, 0, true, QStringLiteral(" at 05 with 2 channels\n")},
         {device, 1, false, device + ": not added: a device with address 5 is already in the list"},
         {silent, 1, false, silent + ": the device does not answer"},
+        // What failed is said with the system's reason, and nothing is added.
+        {refused, 1, false,
+         refused + QStringLiteral(": cannot connect to 127.0.0.1:%1: ").arg(closed)},
+        {noPort, 1, false, noPort + ": the port /dev/nonexistent will not open: "},
+        {QStringLiteral("tcp:999.1.1.1:502/tcp/1"), 2, false,
+         QStringLiteral("\"999.1.1.1\" is not a valid IP address")},
+        {QStringLiteral("math:((t1.1"), 2, false,
+         QStringLiteral("does not parse: Непарная скобка 1")},
         {QStringLiteral("math:1+1"), 0, true, QStringLiteral(" at FF with 1 channels\n")},
         {QStringLiteral("tcp:nowhere"), 2, false, QStringLiteral("--add-device tcp:nowhere: ")},
     };

@@ -120,6 +120,8 @@ struct WindowRig
     storage::DatabaseStorage* database = nullptr;
     storage::ui::DatabasePrompts* databasePrompts = nullptr;
     core::LogFile* log = nullptr;
+    shell::ui::MainWindowSetup::PathQuestion askDataFile;
+    shell::ui::MainWindowSetup::PathQuestion askDataFolder;
 
     QString dataFolder() const { return QString::fromStdString((folder / "data").string()); }
 
@@ -138,6 +140,8 @@ struct WindowRig
         setup.database = database;
         setup.databasePrompts = databasePrompts;
         setup.log = log;
+        setup.askDataFile = askDataFile;
+        setup.askDataFolder = askDataFolder;
         acquisition::AcquisitionThread::Setup threadSetup;
         threadSetup.regional = setup.regional;
         threadSetup.station = std::move(station);

@@ -195,6 +195,82 @@ TEST(MainWindowClose, closeQuestionAnsweredYesStopsPollingThenSaves)
     EXPECT_TRUE(QFileInfo::exists(rig.acquisition->lastSnapshot()->dataFile));
 }
 
+// A per-start file period asks for the file at each start from the window: the file picked is
+// recorded into, and a cancelled question starts nothing.
+TEST(MainWindowPolling, perStartFileQuestionPicksTheFileAndCancelStartsNothing)
+{
+    SimulatedController controller;
+    WindowRig rig;
+    std::vector<std::optional<QString>> answers{std::nullopt};
+    const QString chosen = rig.dataFolder() + QStringLiteral("/опыты/Опыт 1.vst");
+    answers.push_back(chosen);
+    QStringList titles;
+    rig.askDataFile = [&](QWidget*, const QString& title, const QString& preset,
+                          const QString&) -> std::optional<QString> {
+        titles << title;
+        EXPECT_TRUE(QFileInfo(preset).fileName().startsWith(QStringLiteral("Termogr ")));
+        if (answers.empty())
+            return std::nullopt;
+        const std::optional<QString> answer = answers.front();
+        answers.erase(answers.begin());
+        return answer;
+    };
+    auto station = controller.station(rig.dataFolder());
+    station->settings().set(core::SettingKey::FilePeriod, 3);
+    station->settings().set(core::SettingKey::AskFileNameEachRun, true);
+    rig.open(std::move(station));
+    ASSERT_TRUE(rig.started());
+
+    rig.window->togglePolling();
+    EXPECT_FALSE(waitUntil([&] { return rig.state() != PollingState::Stopped; }, 300));
+    rig.window->togglePolling();
+    // As the window sees it, so that the next command stops.
+    ASSERT_TRUE(waitUntil([&] { return rig.window->snapshot()->state == PollingState::Polling; }));
+    EXPECT_EQ(titles, QStringList(2, rig.lang.text(u"Fil_termo")));
+    EXPECT_EQ(rig.acquisition->lastSnapshot()->dataFile, chosen);
+    rig.window->togglePolling();
+    ASSERT_TRUE(waitUntil([&] { return rig.state() == PollingState::Stopped; }));
+    EXPECT_TRUE(QFileInfo::exists(chosen));
+}
+
+// Lines the last write could not put down are not given up silently at close: trying again,
+// then another folder, takes them to disk before the window goes.
+TEST(MainWindowClose, unwrittenLinesAreWrittenElsewhereBeforeTheWindowGoes)
+{
+    ScriptedAsker asker;
+    SimulatedController controller;
+    WindowRig rig{asker};
+    QFile plain(rig.dataFolder() + QStringLiteral("-plain"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    const QString other = rig.dataFolder() + QStringLiteral("-other");
+    rig.askDataFolder = [&](QWidget*, const QString&, const QString&,
+                            const QString&) -> std::optional<QString> {
+        return other;
+    };
+    rig.open(controller.station(plain.fileName() + QStringLiteral("/data")));
+    ASSERT_TRUE(rig.started());
+    rig.window->togglePolling();
+    ASSERT_TRUE(waitUntil([&] { return rig.acquisition->lastSnapshot()->passCounter >= 2; }));
+
+    asker.answer(QMessageBox::Yes);   // close while polling
+    asker.answer(QMessageBox::Retry); // the folder still cannot be had
+    asker.answer(QMessageBox::Save);  // another folder
+    rig.window->close();
+    ASSERT_TRUE(waitUntil([&] { return !rig.window->isVisible(); }));
+    // The folder's failure at start, the close question, then the lines question twice.
+    ASSERT_EQ(asker.asked.size(), 4u);
+    for (const std::size_t i : {2u, 3u}) {
+        EXPECT_TRUE(asker.asked[i].text.contains(rig.lang.text(u"Unwr_lines")));
+        EXPECT_TRUE(asker.asked[i].text.contains(QDir::toNativeSeparators(plain.fileName())))
+            << asker.asked[i].text.toStdString();
+    }
+    const QString written = rig.acquisition->lastSnapshot()->dataFile;
+    EXPECT_TRUE(written.startsWith(other)) << written.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(written));
+    EXPECT_EQ(rig.acquisition->lastSnapshot()->unwrittenLines, 0);
+}
+
 TEST(MainWindowClose, idleCloseAsksOnlyWhenTheOptionSaysSo)
 {
     for (const bool ask : {false, true}) {

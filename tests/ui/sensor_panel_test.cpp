@@ -327,6 +327,25 @@ TEST_F(SensorPanelTest, renamingReplacesUnderscoresSavesAndIsRefusedWhilePolling
     EXPECT_FALSE(model().setData(model().index(1, 0), QStringLiteral("Другой"), Qt::EditRole));
 }
 
+// A formula channel's name is its formula: one that cannot parse is refused where it fails.
+TEST_F(SensorPanelTest, aFormulaThatDoesNotParseIsRefusedAsTyped)
+{
+    m_panel->showSnapshot(withValues([](StationSnapshot& s) {
+        s.sensors.edit(3, [](SensorRecord& r) { r.Adr = QStringLiteral("FF"); });
+    }));
+    const QString before = cell(3, SensorListModel::NameColumn);
+    model().setData(model().index(3, 0), QStringLiteral("((t1.1"), Qt::EditRole);
+    EXPECT_TRUE(m_asker.wasAsked(QStringLiteral("Непарная скобка 1")));
+    model().setData(model().index(3, 0), QStringLiteral("t1.1 $ 2"), Qt::EditRole);
+    EXPECT_TRUE(m_asker.wasAsked(QStringLiteral("t1.1 $ 2")));
+    EXPECT_EQ(cell(3, SensorListModel::NameColumn), before);
+
+    model().setData(model().index(3, 0), QStringLiteral("(t1.1+t1.2)/2"), Qt::EditRole);
+    EXPECT_TRUE(waitFor([this] {
+        return cell(3, SensorListModel::NameColumn) == QStringLiteral("(t1.1+t1.2)/2");
+    }));
+}
+
 TEST_F(SensorPanelTest, ctrlClickGivesTheRowsMarkToItsDeviceAndAltToEveryRow)
 {
     // Device 3: row 0 checked, row 1 unchecked; device 9: row 2 unchecked, row 3 checked.

@@ -467,5 +467,23 @@ TEST_F(SettingsWindowTest, storagePeriodDialogRoundsAndStores)
     EXPECT_FALSE(m_acquisition->lastSnapshot()->sensors.at(2).AktivBase);
 }
 
+// While polling runs the current file's folder, write period and rollover stay as they are.
+TEST_F(SettingsWindowTest, fileSettingsAreLockedWhilePollingRuns)
+{
+    const char* locked[] = {"DirEdit1", "SpinEdit5G", "ComboBox4", "DateTimePicker1"};
+    auto polling = std::make_shared<acquisition::StationSnapshot>(*m_acquisition->lastSnapshot());
+    polling->state = acquisition::PollingState::Polling;
+    m_window->showSnapshot(polling);
+    for (const char* name : locked)
+        EXPECT_FALSE(control<QWidget>(name)->isEnabled()) << name;
+    EXPECT_TRUE(control<QWidget>("CheckBox31")->isEnabled()) << "writing can still be switched";
+
+    auto stopped = std::make_shared<acquisition::StationSnapshot>(*polling);
+    stopped->state = acquisition::PollingState::Stopped;
+    m_window->showSnapshot(stopped);
+    for (const char* name : locked)
+        EXPECT_TRUE(control<QWidget>(name)->isEnabled()) << name;
+}
+
 } // namespace
 } // namespace vostrand::shell::ui

@@ -1,6 +1,7 @@
 #include "acquisition/ui/sensor_panel.h"
 
 #include "acquisition/acquisition_thread.h"
+#include "acquisition/formula_syntax.h"
 #include "acquisition/power_gauge.h"
 #include "acquisition/sensor_hint.h"
 #include "acquisition/sensor_list_rules.h"
@@ -501,6 +502,17 @@ void SensorPanel::rename(int row, const QString& typed)
     if (polling())
         return;
     const SensorListRules::CleanName clean = SensorListRules::cleanName(typed);
+    // A formula channel's name is its formula: one that cannot parse is refused as typed.
+    const bool formula = m_snapshot && m_snapshot->sensors.isValidIndex(row) &&
+                         m_snapshot->sensors.at(row).isFormula();
+    if (formula) {
+        if (const auto error =
+                FormulaSyntax::errorWithAnySeparator(clean.name, m_regional.decimalSeparator())) {
+            m_asker.inform(this, m_lang->text(u"Error"),
+                           clean.name + QStringLiteral("\r\n\r\n") + *error, QMessageBox::Warning);
+            return;
+        }
+    }
     if (clean.replaced)
         m_asker.inform(this, m_lang->text(u"Information"), m_lang->text(u"Ch_zapr"));
     postChange(

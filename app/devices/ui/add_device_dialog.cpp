@@ -400,11 +400,13 @@ void AddDeviceDialog::identificationFinished(comm::BusJob::Outcome outcome)
     const IdentificationResult& result = identification->result();
     const DeviceAddTexts texts(m_lang);
     if (!result.identified()) {
-        if (result.outcome == IdentificationOutcome::PortUnavailable) {
-            const DeviceMessage port = texts.portUnavailable();
+        const bool portFailed = result.outcome == IdentificationOutcome::PortUnavailable;
+        if (portFailed) {
+            const DeviceMessage port = texts.portUnavailable(result.linkError);
             m_context.asker->inform(this, port.caption, port.text);
         }
-        const DeviceMessage silent = texts.noReply(request.address);
+        const DeviceMessage silent =
+            texts.noReply(request.address, portFailed ? QString() : result.linkError);
         m_context.asker->inform(this, silent.caption, silent.text, QMessageBox::Critical);
         setState(State::Editing);
         return;

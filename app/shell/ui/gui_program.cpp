@@ -12,6 +12,7 @@
 #include "network/data_server.h"
 #include "network/server_tick.h"
 #include "shell/demo_plant.h"
+#include "shell/headless_verbs.h"
 #include "shell/main_window_rules.h"
 #include "shell/program_setup.h"
 #include "shell/qt_translations.h"
@@ -36,7 +37,8 @@ namespace {
 
 // Options that leave the choice of windows open; any other option is a console command.
 const QSet<QString> kWindowOptionsWithValue = {
-    QStringLiteral("config-dir"), QStringLiteral("locale"), QStringLiteral("screenshot"),
+    QStringLiteral("config-dir"),       QStringLiteral("data-dir"),
+    QStringLiteral("locale"),           QStringLiteral("screenshot"),
     QStringLiteral("screenshot-after"), QStringLiteral("screenshot-zoomed")};
 const QSet<QString> kWindowFlags = {QStringLiteral("demo")};
 
@@ -109,6 +111,8 @@ std::optional<GuiOptions> guiOptions(const QCommandLineParser& parser, bool demo
 {
     GuiOptions options;
     options.demo = demo;
+    if (demo)
+        options.demoFolders = HeadlessVerbs::demoFolders(parser);
     // Absolute at once: the window changes the current folder, and a running window that
     // takes the file over has a current folder of its own.
     const QString file = parser.positionalArguments().value(0);
@@ -155,7 +159,7 @@ int runGui(const GuiOptions& options, const core::ConfigLocation& location,
     QString configFile;
     bool firstStart = false;
     if (options.demo) {
-        plant = std::make_unique<shell::DemoPlant>();
+        plant = std::make_unique<shell::DemoPlant>(options.demoFolders);
         if (const auto error = plant->start()) {
             err << "vostrandnet: demo: " << *error << Qt::endl;
             return 1;

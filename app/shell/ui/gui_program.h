@@ -2,6 +2,7 @@
 
 #include "core/config_location.h"
 #include "core/regional_format.h"
+#include "shell/demo_plant.h"
 
 #include <memory>
 #include <optional>
@@ -17,6 +18,7 @@ namespace vostrand::shell::ui {
 struct GuiOptions
 {
     bool demo = false;                 // poll the simulated plant in the window
+    DemoPlant::Folders demoFolders;    // where the demo keeps its files
     QString fileArgument;              // a file to open, as a second start would hand it over
     std::optional<QString> screenshot; // grab the window to this PNG after some passes, then end
     int screenshotAfterPasses = 3;

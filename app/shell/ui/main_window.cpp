@@ -255,7 +255,9 @@ void MainWindow::connectAcquisition()
     connect(&m_acquisition, &AcquisitionThread::pollingStopped, this, [this] {
         if (m_stopBeforeClose) {
             m_stopBeforeClose = false;
-            saveAndClose();
+            // The snapshot of the stop came before this, with what the last write left.
+            closeAfterLastWrite(m_snapshot ? m_snapshot->unwrittenLines : 0,
+                                m_snapshot ? m_snapshot->lastWriteError : QString());
         }
     });
     if (const auto snapshot = m_acquisition.lastSnapshot())
@@ -476,13 +478,7 @@ void MainWindow::togglePolling()
         m_acquisition.stopPolling();
         return;
     }
-    auto noDevice = core::deliverTo(
-        this, [this] { showStatus(comm::StatusPanel::Messages, m_lang.text(u"TForm1.NoDevice")); });
-    m_acquisition.startPolling(
-        [noDevice = std::move(noDevice)](std::optional<acquisition::StartRefusal> refusal) {
-            if (refusal && *refusal == acquisition::StartRefusal::NoDevice)
-                noDevice();
-        });
+    startPolling(true);
 }
 
 void MainWindow::toggleSensorPanel()

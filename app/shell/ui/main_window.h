@@ -1,5 +1,6 @@
 #pragma once
 
+#include "acquisition/data_file_naming.h"
 #include "acquisition/station_snapshot.h"
 #include "archives/ui/usb_copy_command.h"
 #include "comm/bus.h"
@@ -9,6 +10,7 @@
 #include "core/text_codec.h"
 #include "core/window_layout.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -91,6 +93,13 @@ struct MainWindowSetup
     storage::DatabaseStorage* database = nullptr;
     // The database commands' folder, name and file questions; null: the platform's dialogs.
     storage::ui::DatabasePrompts* databasePrompts = nullptr;
+    // Asks for a file or folder (title, preset, filter); null when cancelled.
+    using PathQuestion = std::function<std::optional<QString>(
+        QWidget* parent, const QString& title, const QString& preset, const QString& filter)>;
+    // The data file of a per-start file period (`Fil_termo`); null: the platform's dialog.
+    PathQuestion askDataFile;
+    // Another folder for lines a last write could not put down; null: the platform's dialog.
+    PathQuestion askDataFolder;
 };
 
 // `TForm1`: the frame with the tool bar, the menus, the sensor panel on the left, the
@@ -200,6 +209,15 @@ private:
 
     // Shutdown.
     void saveAndClose();
+    // Starts polling; with `askForFile`, a per-start file period with `CheckBox36` asks for
+    // the file first and a cancelled question starts nothing.
+    void startPolling(bool askForFile);
+    // False when the user cancelled the file question.
+    bool choosePerStartFile(std::optional<acquisition::ChosenDataFile>& chosen);
+    // Closing after the last write: when lines could not be written, asks whether to try
+    // again, write them into another folder, or quit without them.
+    void closeAfterLastWrite(int unwrittenLines, const QString& error);
+    void writeAgainBeforeClose(std::optional<QString> folder);
     void closeAfterSave(const core::FileResult& saved);
     core::WindowLayout currentLayout() const;
 

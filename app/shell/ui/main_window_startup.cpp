@@ -180,8 +180,9 @@ void MainWindow::continueStartup()
         writeDatabaseNames();
 
     m_startupDone = true;
+    // The start of the program never asks for the file.
     if (sensors && (settings.autoRun() || m_setup.startPolling))
-        togglePolling();
+        startPolling(false);
     emit startupFinished();
 }
 
@@ -372,7 +373,8 @@ void MainWindow::closeEvent(QCloseEvent* event)
         m_acquisition.stopPolling();
         return;
     }
-    saveAndClose();
+    closeAfterLastWrite(m_snapshot ? m_snapshot->unwrittenLines : 0,
+                        m_snapshot ? m_snapshot->lastWriteError : QString());
 }
 
 void MainWindow::saveAndClose()

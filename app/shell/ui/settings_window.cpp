@@ -162,11 +162,14 @@ void SettingsWindow::showSnapshot(acquisition::SnapshotPtr snapshot)
 {
     if (!snapshot)
         return;
+    const bool stateChanged = !m_snapshot || m_snapshot->state != snapshot->state;
     m_snapshot = snapshot;
     if (!m_loaded) {
         loadFrom(*snapshot);
         return;
     }
+    if (stateChanged)
+        updateStorageStates();
     // The tables change with every pass; the controls keep what the user set.
     const bool mathDevice = snapshot->devices.FindDeviceByAddress(u"FF").has_value();
     m_constantsLabel->setVisible(mathDevice);
@@ -314,17 +317,21 @@ void SettingsWindow::onNastroikaClicked()
 
 void SettingsWindow::updateStorageStates()
 {
+    // The current file's folder, write period and rollover are fixed while polling runs.
+    const bool polling = m_snapshot && m_snapshot->state != acquisition::PollingState::Stopped;
     const bool daily = m_filePeriod->currentIndex() == 0;
     m_startTimeLabel->setVisible(daily);
     m_startTime->setVisible(daily);
-    m_startTimeLabel->setEnabled(daily);
-    m_startTime->setEnabled(daily);
+    m_startTimeLabel->setEnabled(daily && !polling);
+    m_startTime->setEnabled(daily && !polling);
+    m_filePeriod->setEnabled(!polling);
     m_askFileName->setVisible(m_filePeriod->currentIndex() == 3);
+    m_askFileName->setEnabled(!polling);
     const bool files = m_writeFiles->isChecked();
     for (QWidget* widget :
          {static_cast<QWidget*>(m_dataFolder), static_cast<QWidget*>(m_chooseFolder),
           static_cast<QWidget*>(m_writePeriodLabel), static_cast<QWidget*>(m_writePeriod)})
-        widget->setEnabled(files);
+        widget->setEnabled(files && !polling);
 }
 
 void SettingsWindow::updateDatabaseStates()
