@@ -98,7 +98,8 @@ void workbook(const std::filesystem::path& folder, const std::string& reference)
     }
     data.close();
     std::printf("workbook %d rows x %d series: ours %.3f s (%s, %.1f MB)\n", kRows, kSeries, ours,
-                ok ? "written" : "FAILED", std::filesystem::file_size(folder / "ours.xlsx") / 1e6);
+                ok ? "written" : "FAILED",
+                static_cast<double>(std::filesystem::file_size(folder / "ours.xlsx")) / 1e6);
     if (reference.empty()) {
         std::printf("  openpyxl: no python3 with openpyxl and numpy, no reference\n");
         return;
@@ -107,7 +108,8 @@ void workbook(const std::filesystem::path& folder, const std::string& reference)
                                    (folder / "theirs.xlsx").string() + "'");
     const double theirs = valueOf(output, "seconds");
     std::printf("  openpyxl write-only %.3f s (%.1f MB); ratio %.1fx (target >= 5)\n", theirs,
-                std::filesystem::file_size(folder / "theirs.xlsx") / 1e6, theirs / ours);
+                static_cast<double>(std::filesystem::file_size(folder / "theirs.xlsx")) / 1e6,
+                theirs / ours);
 }
 
 void spectrum(const std::filesystem::path& folder, const std::string& reference)

@@ -54,9 +54,12 @@ public:
                                        const QString& prompt) override
     {
         passwordsAsked.push_back(caption + QLatin1Char('|') + prompt);
-        if (passwords.empty())
+        if (passwords.empty() || !passwords.front()) {
+            if (!passwords.empty())
+                passwords.pop_front();
             return std::nullopt;
-        std::optional<QString> typed = passwords.front();
+        }
+        const QString typed = *passwords.front();
         passwords.pop_front();
         return typed;
     }
