@@ -23,11 +23,15 @@ struct LineScan
     int kind = 1;
 };
 
+constexpr int kHighestKind = 3;
+
 // The groups of one line and the highest value kind among them: a group is '^', the
-// address, and up to three values before the next '^' or the end of the line.
-LineScan scanLine(const char* data, qsizetype size)
+// address, and up to three values before the next '^' or the end of the line. Once the
+// highest kind is known, only the groups are counted.
+LineScan scanLine(const char* data, qsizetype size, int knownKind)
 {
     LineScan scan;
+    scan.kind = knownKind;
     const char* const end = data + size;
     const char* at =
         static_cast<const char*>(std::memchr(data, '^', static_cast<std::size_t>(size)));
@@ -35,6 +39,10 @@ LineScan scanLine(const char* data, qsizetype size)
         ++scan.groups;
         const char* next = static_cast<const char*>(
             std::memchr(at + 1, '^', static_cast<std::size_t>(end - at - 1)));
+        if (scan.kind == kHighestKind) {
+            at = next;
+            continue;
+        }
         const char* groupEnd = next ? next : end;
         // Tokens after '^': the address is the first.
         int tokens = 0;
@@ -46,7 +54,7 @@ LineScan scanLine(const char* data, qsizetype size)
             inToken = !blank;
         }
         if (tokens >= 4)
-            scan.kind = 3;
+            scan.kind = kHighestKind;
         else if (tokens == 3 && scan.kind < 2)
             scan.kind = 2;
         at = next;
@@ -67,7 +75,7 @@ void summariseRange(const DataLines& lines, qint64 first, qint64 last, const std
     qint64 bytes = 0;
     for (qint64 i = first; i < last; ++i) {
         const QByteArray& line = lines[static_cast<std::size_t>(i)];
-        const LineScan scan = scanLine(line.constData(), line.size());
+        const LineScan scan = scanLine(line.constData(), line.size(), out.kind);
         out.kind = std::max(out.kind, scan.kind);
         if (out.line < 0 || scan.groups > out.groups) {
             out.line = i;
