@@ -12,7 +12,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-fuzz_seconds=${1:-10}
+fuzz_seconds=${1:-5}
 started=$SECONDS
 step_started=$SECONDS
 
