@@ -90,15 +90,11 @@ void UsbCopyCommand::openPreset(const QString& path)
 
 void UsbCopyCommand::openDownloaded(const QString& path, const RecordInterval& interval)
 {
-    LoadedArchive loaded = UsbCopy::loadTextArchive(path);
-    if (!loaded.archive) {
-        inform(loaded.error);
-        return;
-    }
-    read(std::move(*loaded.archive), QString(), path, interval);
+    open(path, CopyFilter::TextArchive, interval);
 }
 
-void UsbCopyCommand::open(const QString& path, CopyFilter filter)
+void UsbCopyCommand::open(const QString& path, CopyFilter filter,
+                          const std::optional<RecordInterval>& interval)
 {
     const ArchiveReaderTexts texts = ArchiveReaderTexts::fromLang(*m_context.lang);
     LoadedArchive loaded;
@@ -123,7 +119,7 @@ void UsbCopyCommand::open(const QString& path, CopyFilter filter)
         inform(loaded.error);
         return;
     }
-    read(std::move(*loaded.archive), QString(), path);
+    read(std::move(*loaded.archive), QString(), path, interval);
 }
 
 void UsbCopyCommand::openReaderCsv(const QString& path)

@@ -75,7 +75,8 @@ signals:
     void merged(const vostrand::archives::ArchiveMerge::Outcome& outcome);
 
 private:
-    void open(const QString& path, CopyFilter filter);
+    void open(const QString& path, CopyFilter filter,
+              const std::optional<RecordInterval>& interval = std::nullopt);
     void read(TextArchive archive, const QString& archiveName, const QString& openedFile,
               const std::optional<RecordInterval>& interval = std::nullopt);
     void openReaderCsv(const QString& path);
