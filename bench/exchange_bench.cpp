@@ -31,7 +31,8 @@ using Clock = std::chrono::steady_clock;
 constexpr int kRegisters = 30;
 constexpr int kTcpRounds = 6;
 constexpr int kTcpPerRound = 500; // rounds alternate, so drift on a shared machine hits both
-constexpr int kPtyIterations = 1000;
+constexpr int kPtyRounds = 10;
+constexpr int kPtyPerRound = 200;
 constexpr int kWarmUp = 50;
 constexpr double kTcpTarget = 1.2;
 constexpr double kPtyTargetMs = 2.0;
@@ -249,9 +250,9 @@ private:
 
 bool benchPty()
 {
-    std::printf("Block read of 8 registers on a pseudo-terminal at 115200 baud, %d each "
-                "(no pause after the reply):\n",
-                kPtyIterations);
+    std::printf("Block read of 8 registers on a pseudo-terminal at 115200 baud, %d each in %d "
+                "alternating rounds (no pause after the reply):\n",
+                kPtyRounds * kPtyPerRound, kPtyRounds);
     bool met = true;
     for (const Link link : {Link::SerialAscii, Link::SerialRtu}) {
         SimulatorRig sim;
@@ -264,18 +265,10 @@ bool benchPty()
             std::printf("  cannot open %s\n", sim.linePath().toLocal8Bit().constData());
             return false;
         }
+        const comm::SerialEndpoint line{sim.linePath(), 115200};
         const auto read = [&rig] {
             return rig.exchanges().ReadRegisterBlock(0, SimulatorRig::kChannels, 0).good();
         };
-        for (int k = 0; k < kWarmUp; ++k)
-            read();
-        Samples samples;
-        for (int k = 0; k < kPtyIterations; ++k)
-            samples.time(read);
-        const Figures figures = samples.figures();
-        print(link == Link::SerialAscii ? "serial ASCII, ours" : "serial RTU, ours", figures,
-              kPtyIterations);
-        rig.bus().selectPort({}); // the line is the reference's now
         const QString request = comm::ModbusCodec::readRequest(1, 0x03, 0, SimulatorRig::kChannels);
         const auto rtu = comm::ModbusCodec::rtuRequest(request);
         const QByteArray frame =
@@ -284,12 +277,26 @@ bool benchPty()
         const qsizetype replyBytes = link == Link::SerialAscii
                                          ? 1 + 2 * (3 + 2 * SimulatorRig::kChannels + 1) + 2
                                          : rtu->expectedReplyLength;
-        PlainLineClient plain(sim.linePath());
+        for (int k = 0; k < kWarmUp; ++k)
+            read();
+        // Rounds alternate, so drift on a shared machine hits both clients alike; the line
+        // belongs to one of them at a time.
+        Samples samples;
         Samples reference;
-        for (int k = 0; k < kPtyIterations; ++k)
-            reference.time([&] { return plain.exchange(frame, replyBytes); });
+        for (int round = 0; round < kPtyRounds; ++round) {
+            rig.bus().selectPort(line);
+            for (int k = 0; k < kPtyPerRound; ++k)
+                samples.time(read);
+            rig.bus().selectPort({});
+            PlainLineClient plain(sim.linePath());
+            for (int k = 0; k < kPtyPerRound; ++k)
+                reference.time([&] { return plain.exchange(frame, replyBytes); });
+        }
+        const Figures figures = samples.figures();
         const Figures plainFigures = reference.figures();
-        print("  reference: plain POSIX client", plainFigures, kPtyIterations);
+        print(link == Link::SerialAscii ? "serial ASCII, ours" : "serial RTU, ours", figures,
+              kPtyRounds * kPtyPerRound);
+        print("  reference: plain POSIX client", plainFigures, kPtyRounds * kPtyPerRound);
         const double ratio = figures.meanUs / plainFigures.meanUs;
         const bool linkMet = figures.meanUs / 1000.0 < kPtyTargetMs &&
                              figures.p99Us / 1000.0 < kPtyTargetMs && figures.failures == 0 &&
@@ -309,11 +316,17 @@ bool benchPty()
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
-    const bool tcp = vostrand::interop::benchTcp();
-    vostrand::interop::benchTcpFramings();
-    const bool pty = vostrand::interop::benchPty();
-    // Figures are for reading; a missed target is said above, not turned into a failure.
-    static_cast<void>(tcp);
-    static_cast<void>(pty);
+    // A part may be named to run it alone (for a profile): tcp, framings or pty.
+    const QStringList arguments = application.arguments().mid(1);
+    const auto wanted = [&arguments](const QString& part) {
+        return arguments.isEmpty() || arguments.contains(part);
+    };
+    // Figures are for reading; a missed target is said in the output, not turned into a failure.
+    if (wanted(QStringLiteral("tcp")))
+        static_cast<void>(vostrand::interop::benchTcp());
+    if (wanted(QStringLiteral("framings")))
+        vostrand::interop::benchTcpFramings();
+    if (wanted(QStringLiteral("pty")))
+        static_cast<void>(vostrand::interop::benchPty());
     return EXIT_SUCCESS;
 }
