@@ -25,6 +25,29 @@ struct LineScan
 
 constexpr int kHighestKind = 3;
 
+// How many times `mark` occurs, eight bytes at a time: a line holds a group mark every few
+// dozen bytes, too often for a search per mark to pay.
+int countOf(const char* data, qsizetype size, char mark)
+{
+    constexpr quint64 kLow7 = 0x7F7F'7F7F'7F7F'7F7FULL;
+    constexpr quint64 kOnes = 0x0101'0101'0101'0101ULL;
+    const quint64 pattern = kOnes * static_cast<unsigned char>(mark);
+    int count = 0;
+    qsizetype at = 0;
+    for (; at + 8 <= size; at += 8) {
+        quint64 word = 0;
+        std::memcpy(&word, data + at, sizeof word);
+        const quint64 x = word ^ pattern;
+        // A 1 in each byte that is zero in x, and in no other; the product sums them into the
+        // top byte.
+        const quint64 zero = (~(((x & kLow7) + kLow7) | x | kLow7)) >> 7;
+        count += static_cast<int>((zero * kOnes) >> 56);
+    }
+    for (; at < size; ++at)
+        count += data[at] == mark ? 1 : 0;
+    return count;
+}
+
 // The groups of one line and the highest value kind among them: a group is '^', the
 // address, and up to three values before the next '^' or the end of the line. Once the
 // highest kind is known, only the groups are counted.
@@ -32,6 +55,10 @@ LineScan scanLine(const char* data, qsizetype size, int knownKind)
 {
     LineScan scan;
     scan.kind = knownKind;
+    if (knownKind == kHighestKind) {
+        scan.groups = countOf(data, size, '^');
+        return scan;
+    }
     const char* const end = data + size;
     const char* at =
         static_cast<const char*>(std::memchr(data, '^', static_cast<std::size_t>(size)));

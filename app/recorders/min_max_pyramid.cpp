@@ -69,8 +69,14 @@ void MinMaxPyramid::rebuild(const float* values, qint64 count)
         return;
     auto& leaves = m_levels.emplace_back();
     leaves.resize(at((count + kBlockRows - 1) / kBlockRows));
-    for (qint64 row = 0; row < count; ++row)
-        leaves[at(row / kBlockRows)].add(values[row]);
+    for (std::size_t block = 0; block < leaves.size(); ++block) {
+        const qint64 first = static_cast<qint64>(block) * kBlockRows;
+        const qint64 last = std::min(count, first + kBlockRows);
+        Range range;
+        for (qint64 row = first; row < last; ++row)
+            range.add(values[row]);
+        leaves[block] = range;
+    }
     while (m_levels.back().size() > 1) {
         const std::size_t below = m_levels.back().size();
         std::vector<Range> nodes((below + 1) / 2);

@@ -21,6 +21,17 @@ constexpr qsizetype kSpectrumXLength = 9;
 // Enough for a record number, a date and a time in any regional form.
 constexpr qsizetype kTimePrefix = 64;
 constexpr std::string_view kEventKey = "eventtext=";
+constexpr int kMostDigits = 15; // exact in a double, as is every power of ten to 1e15
+constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+std::optional<float> narrowed(double number)
+{
+    const auto value = static_cast<float>(number);
+    if (!std::isfinite(value) || !core::hasValue(value))
+        return std::nullopt;
+    return value;
+}
 
 int tokenOf(SignalKind kind)
 {
@@ -145,9 +156,6 @@ std::optional<double> RecordLineParser::spectrumX(QByteArrayView line) const
 
 std::optional<double> RecordLineParser::quickNumber(std::string_view token) const
 {
-    constexpr int kMostDigits = 15; // exact in a double, as is every power of ten to 1e15
-    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     std::size_t at = 0;
     const bool negative = !token.empty() && token[0] == '-';
     if (negative)
@@ -179,12 +187,8 @@ std::optional<float> RecordLineParser::value(std::string_view token) const
 {
     if (token.empty() || token.size() > kMaxToken || token == "X")
         return std::nullopt;
-    if (const auto quick = quickNumber(token)) {
-        const auto narrowed = static_cast<float>(*quick);
-        if (!std::isfinite(narrowed) || !core::hasValue(narrowed))
-            return std::nullopt;
-        return narrowed;
-    }
+    if (const auto quick = quickNumber(token))
+        return narrowed(*quick);
     if (token.front() == '+')
         token.remove_prefix(1);
     char buffer[kMaxToken + 1];
@@ -201,10 +205,42 @@ std::optional<float> RecordLineParser::value(std::string_view token) const
     const auto [stop, error] = std::from_chars(buffer, buffer + length, number);
     if (error != std::errc() || stop != buffer + length || !std::isfinite(number))
         return std::nullopt;
-    const auto narrowed = static_cast<float>(number);
-    if (!std::isfinite(narrowed) || !core::hasValue(narrowed))
-        return std::nullopt;
-    return narrowed;
+    return narrowed(number);
+}
+
+RecordLineParser::ScannedToken RecordLineParser::scanToken(const char* from, const char* end) const
+{
+    // The usual "-123,4" is read while its end is looked for; anything else is left to value().
+    ScannedToken token;
+    const char* at = from;
+    const bool negative = *at == '-';
+    if (negative)
+        ++at;
+    qint64 mantissa = 0;
+    int digits = 0;
+    int decimals = 0;
+    bool separator = false;
+    bool simple = true;
+    for (; at < end && *at != kBlank; ++at) {
+        const char c = *at;
+        if (c >= '0' && c <= '9') {
+            simple = simple && ++digits <= kMostDigits;
+            mantissa = simple ? mantissa * 10 + (c - '0') : 0;
+            decimals += separator ? 1 : 0;
+        } else if (c == m_decimalSeparator && !separator) {
+            separator = true;
+        } else {
+            simple = false;
+        }
+    }
+    token.text = std::string_view(from, static_cast<std::size_t>(at - from));
+    token.simple =
+        simple && digits > 0 && !(separator && decimals == 0) && token.text.size() <= kMaxToken;
+    if (token.simple) {
+        const double number = static_cast<double>(mantissa) / kPowers[decimals];
+        token.number = narrowed(negative ? -number : number);
+    }
+    return token;
 }
 
 void RecordLineParser::values(QByteArrayView bytes, std::span<float> out) const
@@ -256,7 +292,7 @@ void RecordLineParser::values(QByteArrayView bytes, std::span<float> out, Cursor
         if (index >= 0 && cursor.seen[static_cast<std::size_t>(index)] != cursor.stamp) {
             cursor.seen[static_cast<std::size_t>(index)] = cursor.stamp; // the first group counts
             // Up to three blank-separated tokens that start before the next group.
-            std::string_view tokens[3];
+            ScannedToken tokens[3];
             int count = 0;
             const char* groupEnd = next ? next : end;
             const char* p = addressEnd;
@@ -265,16 +301,15 @@ void RecordLineParser::values(QByteArrayView bytes, std::span<float> out, Cursor
                     ++p;
                 if (p >= end || p >= groupEnd)
                     break;
-                const char* tokenEnd = p;
-                while (tokenEnd < end && *tokenEnd != kBlank)
-                    ++tokenEnd;
-                tokens[count++] = std::string_view(p, static_cast<std::size_t>(tokenEnd - p));
-                p = tokenEnd;
+                tokens[count] = scanToken(p, end);
+                p += tokens[count].text.size();
+                ++count;
             }
             for (const Slot& slot : m_slots[static_cast<std::size_t>(index)]) {
                 const auto row = static_cast<std::size_t>(slot.row);
                 if (slot.token < count && row < out.size()) {
-                    if (const auto number = value(tokens[slot.token]))
+                    const ScannedToken& token = tokens[slot.token];
+                    if (const auto number = token.simple ? token.number : value(token.text))
                         out[row] = *number;
                 }
             }

@@ -71,7 +71,16 @@ private:
         int token; // 0 T, 1 SP, 2 Pw
     };
 
+    // A value token from its first character to the next blank or the end of the line.
+    struct ScannedToken
+    {
+        std::string_view text;
+        bool simple = false;         // of the usual form, read already
+        std::optional<float> number; // when simple
+    };
+
     std::optional<double> slowTime(QByteArrayView line) const;
+    ScannedToken scanToken(const char* from, const char* end) const;
     // The usual "d.m.yyyy h:mm:ss" without a look at the calendar; null when the line is not
     // of that simple form (the full reading decides then).
     std::optional<double> quickTime(QByteArrayView line, Cursor& cursor) const;

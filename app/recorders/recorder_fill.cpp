@@ -226,18 +226,22 @@ void RecorderFill::buildColumns(int first, int last, std::vector<std::vector<flo
     const std::size_t rows = m_request.rows.size();
     const auto count = static_cast<qint64>(m_order.size());
     for (int c = first; c < last; ++c)
-        columns[static_cast<std::size_t>(c)].reserve(at(count));
-    // Block by block, so that the lines of a block stay in the cache while their values are
-    // spread to the columns.
-    constexpr qint64 kBlock = 2048;
-    for (qint64 from = 0; from < count; from += kBlock) {
+        columns[static_cast<std::size_t>(c)].resize(at(count));
+    // Tile by tile: the lines of a tile stay in the cache while each column takes its run of
+    // them in one go. Column by column within a line would write to addresses a whole column
+    // apart, which share their cache sets.
+    constexpr qint64 kTile = 256;
+    std::vector<const float*> tile(at(kTile));
+    for (qint64 from = 0; from < count; from += kTile) {
         if (stop.stop_requested())
             return;
-        const qint64 to = std::min(count, from + kBlock);
-        for (qint64 position = from; position < to; ++position) {
-            const float* values = m_parsed.values.get() + at(m_order[at(position)]) * rows;
-            for (int c = first; c < last; ++c)
-                columns[static_cast<std::size_t>(c)].push_back(values[static_cast<std::size_t>(c)]);
+        const qint64 to = std::min(count, from + kTile);
+        for (qint64 position = from; position < to; ++position)
+            tile[at(position - from)] = m_parsed.values.get() + at(m_order[at(position)]) * rows;
+        for (int c = first; c < last; ++c) {
+            float* column = columns[static_cast<std::size_t>(c)].data() + from;
+            for (qint64 k = 0; k < to - from; ++k)
+                column[k] = tile[at(k)][c];
         }
     }
 }

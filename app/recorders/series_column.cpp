@@ -6,28 +6,6 @@
 
 namespace vostrand::recorders {
 
-namespace {
-
-// A quiet NaN with a payload of its own: copied, never computed with, so it keeps its bits.
-constexpr quint32 kNoPointBits = 0x7FC0'0A0Eu;
-
-} // namespace
-
-float SeriesColumn::noPoint()
-{
-    return std::bit_cast<float>(kNoPointBits);
-}
-
-bool SeriesColumn::isNoPoint(float value)
-{
-    return std::bit_cast<quint32>(value) == kNoPointBits;
-}
-
-bool SeriesColumn::isNullPoint(float value)
-{
-    return std::isnan(value) && !isNoPoint(value);
-}
-
 float SeriesColumn::sanitised(float value)
 {
     if (isNoPoint(value) || std::isfinite(value))
@@ -80,6 +58,10 @@ void SeriesColumn::assign(std::vector<float> values)
     m_values = std::move(values);
     for (std::size_t r = 0; r < m_values.size(); ++r) {
         float& kept = m_values[r];
+        if (std::isfinite(kept)) {
+            ++m_points; // most rows hold a number
+            continue;
+        }
         kept = sanitised(kept);
         if (isNoPoint(kept))
             continue;

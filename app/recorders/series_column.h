@@ -2,6 +2,8 @@
 
 #include "recorders/min_max_pyramid.h"
 
+#include <bit>
+#include <cmath>
 #include <cstddef>
 #include <limits>
 #include <map>
@@ -18,11 +20,14 @@ namespace vostrand::recorders {
 // NaNs of different payloads, so that neither ever takes part in a minimum or maximum.
 class SeriesColumn
 {
+    // A quiet NaN with a payload of its own: copied, never computed with, so it keeps its bits.
+    static constexpr quint32 kNoPointBits = 0x7FC0'0A0Eu;
+
 public:
     static float nullPoint() { return std::numeric_limits<float>::quiet_NaN(); }
-    static float noPoint();
-    static bool isNullPoint(float value);
-    static bool isNoPoint(float value);
+    static float noPoint() { return std::bit_cast<float>(kNoPointBits); }
+    static bool isNoPoint(float value) { return std::bit_cast<quint32>(value) == kNoPointBits; }
+    static bool isNullPoint(float value) { return std::isnan(value) && !isNoPoint(value); }
 
     qint64 rows() const { return static_cast<qint64>(m_values.size()); }
     // Rows that hold a point, a null point included.

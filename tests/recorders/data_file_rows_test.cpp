@@ -111,6 +111,8 @@ TEST(DataFileLoaderTest, theScanFindsTheKindAndTheFirstLineWithTheMostGroups)
         {{"1 d t ^1.1 5 20 ^1.2", "2 d t ^1.1 5 ^1.2 6 7 80"}, 3, 0},
         // A value cut short by the next group is absent.
         {{"1 d t ^1.1 ^1.2 ^1.3 4"}, 1, 0},
+        // Once the kind is known only the marks are counted, wherever they stand.
+        {{"1 d t ^1.1 5 6 7 ^1.2 8", "2 d t ^1.1 5^1.2^1.3 \xDE\xFE ^^"}, 3, 1},
         {{}, 1, -1},
     };
     for (const auto& c : cases) {
