@@ -1,6 +1,7 @@
 #include "recorders/recorder_fill.h"
 
 #include <algorithm>
+#include <barrier>
 #include <cmath>
 #include <limits>
 #include <numeric>
@@ -15,6 +16,10 @@ constexpr double kMinutesPerDay = 1440.0;
 constexpr qint64 kBatch = 1024;
 // Fewer lines than this are read on the calling thread alone.
 constexpr qint64 kLinesPerThread = 4096;
+// Lines read into a small line-by-line buffer before they go to the columns in runs, and
+// taken back from the columns the same way while they are placed: a column is some megabytes
+// from the next, so the rows of one line would share their cache sets.
+constexpr qint64 kTile = 256;
 
 // The first point of every series is a null point, so a data file asks at its first gap and
 // the database at its second.
@@ -89,8 +94,9 @@ void RecorderFill::answer(bool doubleTheGap)
 bool RecorderFill::parse(const std::stop_token& stop)
 {
     const qint64 total = totalLines();
+    const std::size_t rows = m_request.rows.size();
     m_parsed.x.assign(at(total), std::numeric_limits<double>::quiet_NaN());
-    m_parsed.values.reset(new float[at(total) * m_request.rows.size()]);
+    m_parsed.columns.assign(rows, {});
     if (m_request.fileView)
         m_parsed.events.assign(at(total), std::nullopt);
     m_result.spectrum =
@@ -99,14 +105,22 @@ bool RecorderFill::parse(const std::stop_token& stop)
     const qint64 threads = std::clamp<qint64>(total / kLinesPerThread, 1,
                                               std::max(1u, std::thread::hardware_concurrency()));
     const qint64 chunk = (total + threads - 1) / std::max<qint64>(threads, 1);
+    // Each thread sizes its share of the columns, so that their pages are taken in parallel;
+    // no line is read before every column has its size.
+    std::barrier sized(static_cast<std::ptrdiff_t>(threads));
+    const auto work = [this, threads, chunk, total, rows, &sized, &stop](qint64 t) {
+        for (auto row = static_cast<std::size_t>(t); row < rows;
+             row += static_cast<std::size_t>(threads))
+            m_parsed.columns[row].resize(at(total));
+        sized.arrive_and_wait();
+        const qint64 first = std::min(total, t * chunk);
+        parseRange(first, std::min(total, first + chunk), stop);
+    };
     {
         std::vector<std::jthread> helpers;
-        for (qint64 t = 1; t < threads; ++t) {
-            const qint64 first = t * chunk;
-            const qint64 last = std::min(total, first + chunk);
-            helpers.emplace_back([this, first, last, stop] { parseRange(first, last, stop); });
-        }
-        parseRange(0, std::min(total, chunk), stop);
+        for (qint64 t = 1; t < threads; ++t)
+            helpers.emplace_back(work, t);
+        work(0);
     } // the helpers join here
     return !stop.stop_requested();
 }
@@ -114,25 +128,31 @@ bool RecorderFill::parse(const std::stop_token& stop)
 void RecorderFill::parseRange(qint64 first, qint64 last, const std::stop_token& stop)
 {
     const std::size_t rows = m_request.rows.size();
+    std::vector<float> tile(at(kTile) * rows);
     RecordLineParser::Cursor cursor;
-    for (qint64 line = first; line < last; ++line) {
-        if ((line - first) % kBatch == kBatch - 1) {
-            m_done.fetch_add(kBatch, std::memory_order_relaxed);
-            if (stop.stop_requested())
-                return;
+    for (qint64 from = first; from < last; from += kTile) {
+        const qint64 to = std::min(last, from + kTile);
+        for (qint64 line = from; line < to; ++line) {
+            const QByteArray& bytes = (*m_lines)[at(line)];
+            const std::optional<double> x =
+                m_result.spectrum ? m_parser.spectrumX(bytes) : m_parser.time(bytes, cursor);
+            if (!x || !std::isfinite(*x))
+                continue; // a line whose time does not convert is skipped (its values unread)
+            m_parsed.x[at(line)] = *x;
+            m_parser.values(bytes, std::span<float>(tile.data() + at(line - from) * rows, rows),
+                            cursor);
+            if (m_request.fileView)
+                m_parsed.events[at(line)] = RecordLineParser::eventText(bytes);
         }
-        const QByteArray& bytes = (*m_lines)[at(line)];
-        const std::optional<double> x =
-            m_result.spectrum ? m_parser.spectrumX(bytes) : m_parser.time(bytes, cursor);
-        if (!x || !std::isfinite(*x))
-            continue; // a line whose time does not convert is skipped (its values unread)
-        m_parsed.x[at(line)] = *x;
-        m_parser.values(bytes, std::span<float>(m_parsed.values.get() + at(line) * rows, rows),
-                        cursor);
-        if (m_request.fileView)
-            m_parsed.events[at(line)] = RecordLineParser::eventText(bytes);
+        for (std::size_t row = 0; row < rows; ++row) {
+            float* column = m_parsed.columns[row].data() + from;
+            for (qint64 k = 0; k < to - from; ++k)
+                column[k] = tile[at(k) * rows + row];
+        }
+        m_done.fetch_add(to - from, std::memory_order_relaxed);
+        if (stop.stop_requested())
+            return;
     }
-    m_done.fetch_add((last - first) % kBatch, std::memory_order_relaxed);
 }
 
 void RecorderFill::order()
@@ -147,7 +167,8 @@ void RecorderFill::order()
     const auto earlier = [this](qint64 a, qint64 b) {
         return m_parsed.x[at(a)] < m_parsed.x[at(b)];
     };
-    if (!std::is_sorted(m_order.begin(), m_order.end(), earlier))
+    m_reordered = !std::is_sorted(m_order.begin(), m_order.end(), earlier);
+    if (m_reordered)
         std::stable_sort(m_order.begin(), m_order.end(), earlier);
     // The lines without a time count as placed at once.
     m_done.fetch_add(totalLines() - static_cast<qint64>(m_order.size()), std::memory_order_relaxed);
@@ -158,11 +179,13 @@ RecorderFill::Step RecorderFill::place(const std::stop_token& stop)
     const auto count = static_cast<qint64>(m_order.size());
     while (m_position < count) {
         const qint64 line = m_order[at(m_position)];
+        if (m_position < m_tileStart || m_position >= m_tileEnd)
+            loadTile(m_position);
         if (m_nextRow == 0 && m_request.fileView && m_parsed.events[at(line)])
             m_pendingLabel = m_parsed.events[at(line)];
         if (!decideValues(m_parsed.x[at(line)]))
             return Step::Question;
-        decideLabel(line);
+        decideLabel();
         ++m_position;
         m_nextRow = 0;
         if (m_position % kBatch == 0) {
@@ -171,22 +194,44 @@ RecorderFill::Step RecorderFill::place(const std::stop_token& stop)
                 return Step::Cancelled;
         }
     }
-    if (!build(stop))
+    m_tile = {};
+    if (!build(stop)) {
+        // Some columns may have gone to the store: a later run has nothing left to place.
+        m_parsed = {};
+        m_isParsed = false;
         return Step::Cancelled;
+    }
     m_done.store(workTotal(), std::memory_order_relaxed);
     m_result.lines = count;
     m_parsed = {};
     return Step::Finished;
 }
 
+void RecorderFill::loadTile(qint64 position)
+{
+    const std::size_t rows = m_request.rows.size();
+    m_tileStart = position;
+    m_tileEnd = std::min(static_cast<qint64>(m_order.size()), position + kTile);
+    m_tile.resize(at(kTile) * rows);
+    for (std::size_t row = 0; row < rows; ++row) {
+        const std::vector<float>& column = m_parsed.columns[row];
+        for (qint64 p = m_tileStart; p < m_tileEnd; ++p)
+            m_tile[at(p - m_tileStart) * rows + row] = column[at(m_order[at(p)])];
+    }
+}
+
+float RecorderFill::tileValue(std::size_t row) const
+{
+    return m_tile[at(m_position - m_tileStart) * m_request.rows.size() + row];
+}
+
 bool RecorderFill::decideValues(double x)
 {
     const qint64 line = m_order[at(m_position)];
     const std::size_t rows = m_request.rows.size();
-    float* values = m_parsed.values.get() + at(line) * rows;
     for (int row = m_nextRow; row < static_cast<int>(rows); ++row) {
         const auto r = static_cast<std::size_t>(row);
-        const float value = values[r];
+        const float value = tileValue(r);
         if (SeriesColumn::isNoPoint(value))
             continue;
         double& previous = m_result.previousTimes[r];
@@ -198,7 +243,7 @@ bool RecorderFill::decideValues(double x)
             m_nullRun[r] = 0;
             continue;
         }
-        values[r] = SeriesColumn::nullPoint();
+        m_parsed.columns[r][at(line)] = SeriesColumn::nullPoint();
         m_nulls.push_back({m_position, row, value});
         if (++m_nullRun[r] == questionAtNullRun(m_request.source) && m_request.fileView &&
             m_asking) {
@@ -210,60 +255,49 @@ bool RecorderFill::decideValues(double x)
     return true;
 }
 
-void RecorderFill::decideLabel(qint64 line)
+void RecorderFill::decideLabel()
 {
     // An event text labels the next point of the first series that draws.
-    const std::size_t rows = m_request.rows.size();
-    if (m_pendingLabel && rows > 0 && std::isfinite(m_parsed.values[at(line) * rows])) {
+    if (m_pendingLabel && !m_request.rows.empty() && std::isfinite(tileValue(0))) {
         m_labels.emplace_back(m_position, *m_pendingLabel);
         m_pendingLabel.reset();
     }
 }
 
-void RecorderFill::buildColumns(int first, int last, std::vector<std::vector<float>>& columns,
-                                const std::stop_token& stop) const
+std::vector<float> RecorderFill::placedColumn(std::vector<float> parsed) const
 {
-    const std::size_t rows = m_request.rows.size();
     const auto count = static_cast<qint64>(m_order.size());
-    for (int c = first; c < last; ++c)
-        columns[static_cast<std::size_t>(c)].resize(at(count));
-    // Tile by tile: the lines of a tile stay in the cache while each column takes its run of
-    // them in one go. Column by column within a line would write to addresses a whole column
-    // apart, which share their cache sets.
-    constexpr qint64 kTile = 256;
-    std::vector<const float*> tile(at(kTile));
-    for (qint64 from = 0; from < count; from += kTile) {
-        if (stop.stop_requested())
-            return;
-        const qint64 to = std::min(count, from + kTile);
-        for (qint64 position = from; position < to; ++position)
-            tile[at(position - from)] = m_parsed.values.get() + at(m_order[at(position)]) * rows;
-        for (int c = first; c < last; ++c) {
-            float* column = columns[static_cast<std::size_t>(c)].data() + from;
-            for (qint64 k = 0; k < to - from; ++k)
-                column[k] = tile[at(k)][c];
-        }
+    if (m_reordered) {
+        std::vector<float> placed(at(count));
+        for (qint64 position = 0; position < count; ++position)
+            placed[at(position)] = parsed[at(m_order[at(position)])];
+        return placed;
     }
+    // Lines in file order, maybe with some skipped: each moves down to its place, never up.
+    if (count < static_cast<qint64>(parsed.size())) {
+        for (qint64 position = 0; position < count; ++position)
+            parsed[at(position)] = parsed[at(m_order[at(position)])];
+        parsed.resize(at(count));
+    }
+    return parsed;
 }
 
 bool RecorderFill::build(const std::stop_token& stop)
 {
     const auto series = static_cast<int>(m_request.rows.size());
-    std::vector<std::vector<float>> columns(static_cast<std::size_t>(series));
     const int threads = std::clamp(
         series / 4, 1, static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
-    const int share = (series + threads - 1) / std::max(threads, 1);
-    const auto work = [this, &columns, &stop](int first, int last) {
-        buildColumns(first, last, columns, stop);
-        for (int c = first; c < last && !stop.stop_requested(); ++c)
-            m_result.store.column(c).assign(std::move(columns[static_cast<std::size_t>(c)]));
+    const auto work = [this, threads, series, &stop](int first) {
+        for (int c = first; c < series && !stop.stop_requested(); c += threads) {
+            auto& parsed = m_parsed.columns[static_cast<std::size_t>(c)];
+            m_result.store.column(c).assign(placedColumn(std::move(parsed)));
+        }
     };
     {
         std::vector<std::jthread> helpers;
         for (int t = 1; t < threads; ++t)
-            helpers.emplace_back(work, std::min(series, t * share),
-                                 std::min(series, (t + 1) * share));
-        work(0, std::min(series, share));
+            helpers.emplace_back(work, t);
+        work(0);
     }
     if (stop.stop_requested())
         return false;

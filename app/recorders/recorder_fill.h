@@ -95,9 +95,9 @@ private:
     struct Parsed
     {
         std::vector<double> x; // NaN: the line is skipped
-        // Line by line, one value per row; every line's values are written by its reading,
-        // so the memory is not cleared first.
-        std::unique_ptr<float[]> values;
+        // A column per row with a value per line, written by the line's reading. Placed in
+        // file order without a skipped line, they become the series' columns as they are.
+        std::vector<std::vector<float>> columns;
         std::vector<std::optional<QString>> events;
     };
 
@@ -105,14 +105,18 @@ private:
     void parseRange(qint64 first, qint64 last, const std::stop_token& stop);
     void order();
     Step place(const std::stop_token& stop);
+    // The values of the lines at m_order[position...] for a while, line by line: placing reads
+    // all rows of a line, and the columns are far apart.
+    void loadTile(qint64 position);
+    float tileValue(std::size_t row) const;
     // Decides the points of the current line from m_nextRow on (a number, a null point or no
-    // point, in place in the parsed values); false when a question stopped it.
+    // point, in place in the parsed columns); false when a question stopped it.
     bool decideValues(double x);
-    void decideLabel(qint64 line);
+    void decideLabel();
     // Builds the store from the decided values, the series' columns in parallel.
     bool build(const std::stop_token& stop);
-    void buildColumns(int first, int last, std::vector<std::vector<float>>& columns,
-                      const std::stop_token& stop) const;
+    // A parsed column with the placed lines only, in time order.
+    std::vector<float> placedColumn(std::vector<float> parsed) const;
 
     FillRequest m_request;
     // Let go once read: a file view's lines (and the file's bytes behind them) need not
@@ -125,8 +129,12 @@ private:
     Parsed m_parsed;
     bool m_isParsed = false;
     std::vector<qint64> m_order; // lines in time order
-    qint64 m_position = 0;       // into m_order
-    int m_nextRow = 0;           // within the current line
+    bool m_reordered = false;    // some line's time went backwards
+    std::vector<float> m_tile;   // line by line, from m_tileStart in m_order
+    qint64 m_tileStart = 0;
+    qint64 m_tileEnd = 0;
+    qint64 m_position = 0; // into m_order
+    int m_nextRow = 0;     // within the current line
     struct NullAt
     {
         qint64 row; // in the store
