@@ -133,6 +133,12 @@ DataLines DataFileLoader::splitLines(const QByteArray& bytes)
     DataLines lines;
     const char* const data = bytes.constData();
     const qsizetype size = bytes.size();
+    // Room for about as many lines as the start of the file promises, so that a big file's
+    // list is not copied over and over while it grows.
+    constexpr qsizetype kSample = 64 * 1024;
+    const qsizetype sample = std::min(size, kSample);
+    if (const int sampled = countOf(data, sample, '\n'); sampled > 0 && sample < size)
+        lines.reserve(static_cast<std::size_t>(size / sample * sampled * 11 / 10));
     qsizetype start = 0;
     qsizetype i = 0;
     while (i < size) {
