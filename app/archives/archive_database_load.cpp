@@ -76,10 +76,7 @@ ArchiveDatabaseLoad::rowsOf(const TextArchive& archive, const QString& netAdress
 QString ArchiveDatabaseLoad::label(const QString& filling,
                                    const ArchiveDatabaseLoadProgress& progress)
 {
-    return filling + QStringLiteral("%1 из %2 - Записей %3")
-                         .arg(progress.file)
-                         .arg(progress.files)
-                         .arg(progress.records);
+    return QString(filling).arg(progress.file).arg(progress.files).arg(progress.records);
 }
 
 ArchiveDatabaseLoadResult ArchiveDatabaseLoad::run(const ArchiveDownloadResult& download,

@@ -57,7 +57,7 @@ public:
                                                  const QString& netAdress,
                                                  std::optional<double> after, int serviceZone,
                                                  const Progress& progress = {});
-    // "Заливка в базу. Файл 1 из 3 - Записей 120".
+    // "Заливка в базу. Файл 1 из 3 - Записей 120" from `filling` ("... %1 из %2 ... %3").
     static QString label(const QString& filling, const ArchiveDatabaseLoadProgress& progress);
 
     ArchiveDatabaseLoadResult run(const ArchiveDownloadResult& download, const QString& netAdress,

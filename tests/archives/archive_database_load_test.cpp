@@ -103,7 +103,8 @@ TEST(ArchiveDatabaseLoad, fragmentsThatDoNotReadAreLeftOutAndProgressCountsEvery
     ASSERT_EQ(seen.size(), 1u); // the broken file is passed over without a record
     EXPECT_EQ(seen[0].file, 2);
     EXPECT_EQ(seen[0].files, 2);
-    EXPECT_EQ(ArchiveDatabaseLoad::label(QStringLiteral("Заливка в базу. Файл "), seen[0]),
+    EXPECT_EQ(ArchiveDatabaseLoad::label(
+                  QStringLiteral("Заливка в базу. Файл %1 из %2 - Записей %3"), seen[0]),
               QStringLiteral("Заливка в базу. Файл 2 из 2 - Записей 2"));
 }
 
