@@ -297,8 +297,8 @@ void ArchiveDownloadDialog::reject()
 
 void ArchiveDownloadDialog::setLocked(bool locked)
 {
-    for (QWidget* control :
-         std::initializer_list<QWidget*>{m_ok, m_cancel, m_list, m_from, m_to, m_archiveMode})
+    for (QWidget* control : std::initializer_list<QWidget*>{m_ok, m_cancel, m_list, m_from, m_to,
+                                                            m_archiveMode, m_databaseMode})
         control->setEnabled(!locked);
     m_abort->setVisible(locked);
 }

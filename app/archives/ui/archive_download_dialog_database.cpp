@@ -256,7 +256,6 @@ void ArchiveDownloadDialog::startDatabaseLoad()
     loop->to = QDateTime::currentDateTime().addSecs(kDatabaseToSeconds);
     m_loop = std::move(loop);
     setLocked(true);
-    m_databaseMode->setEnabled(false);
     m_progressTimer->start();
     loadNextDevice();
 }
@@ -354,7 +353,6 @@ void ArchiveDownloadDialog::finishDatabaseLoad()
     const qint64 rows = m_loop->rows;
     m_loop.reset();
     setLocked(false);
-    m_databaseMode->setEnabled(true);
     setToShown(!inDatabaseMode());
     updateDatabaseOk();
     const QString count = QString::number(rows) + m_lang.text(u"ArcDbRecords");
