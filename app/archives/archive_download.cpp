@@ -578,6 +578,12 @@ void ArchiveDownload::finish()
             QTime(0, 0).addMSecs(int(m_result.elapsedMs)).toString(QStringLiteral("HH:mm:ss")));
         log(QStringLiteral("%1 байт, %2 байт/c").arg(m_totalBytes).arg(m_totalBytes / seconds));
     }
+    // Loading into a database needs no file: without a data folder the archive stays in
+    // memory rather than landing in whatever folder is current.
+    if (m_request.archivesFolder.isEmpty()) {
+        m_finished.store(true);
+        return;
+    }
     QDir folder(m_request.archivesFolder);
     if (!folder.mkpath(QStringLiteral("."))) {
         return stop(ArchiveDownloadEnd::NoArchivesFolder,

@@ -20,7 +20,7 @@ struct ArchiveRequest
     QDateTime to;
     bool listing = false;   // "листинг": the listing is kept and saved as the log file
     bool listFiles = false; // "список файлов": the listing starts with every archive file
-    QString archivesFolder; // ⟨data folder⟩/Archives
+    QString archivesFolder; // ⟨data folder⟩/Archives; empty: nothing saved (database load)
     core::RegionalFormat format = core::RegionalFormat::russian();
     QString programTitle; // application name and version, for the listing's header
 };

@@ -1,11 +1,13 @@
 #include "shell/archive_download_verb.h"
 
+#include "archives/archive_database_load.h"
 #include "archives/archive_download.h"
 #include "comm/bus.h"
 #include "comm/exchange_timing.h"
 #include "comm/modbus_exchanges.h"
 #include "comm/serial_transport.h"
 #include "comm/tcp_transport.h"
+#include "core/date_time.h"
 #include "core/helper_library.h"
 #include "core/lang.h"
 #include "core/station.h"
@@ -13,6 +15,7 @@
 #include "devices/device_uri.h"
 #include "shell/exit_status.h"
 #include "shell/program_setup.h"
+#include "storage/archive_rows_store.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,6 +26,7 @@ namespace {
 
 constexpr int kArchiveType = 0x013F;
 constexpr quint16 kFileArchive = 0xF001;
+constexpr qint64 kDatabaseToSeconds = 3600;
 
 QString console(QString text)
 {
@@ -37,6 +41,24 @@ std::optional<QString> refusal(const core::DeviceRecord& device)
     if (!device.isModbus())
         return QStringLiteral("В протоколе Vostrand архивы недоступны");
     return std::nullopt;
+}
+
+bool hasFileArchive(comm::Bus& bus, const core::DeviceRecord& device)
+{
+    core::DeviceTable one;
+    one.append(device);
+    comm::ModbusExchanges exchanges(bus, one);
+    return exchanges.ReadRegister(device.NetAdress, 0, kArchiveType).valueOrNoValue() ==
+           kFileArchive;
+}
+
+// A download that ended where it should: everything up to "до" or the archive's end, or
+// nothing to read because the database already holds the interval.
+bool endsSoundly(archives::ArchiveDownloadEnd end)
+{
+    using End = archives::ArchiveDownloadEnd;
+    return end == End::Completed || end == End::IntervalEmpty || end == End::NoArchivesFolder ||
+           end == End::SaveFailed;
 }
 
 } // namespace
@@ -57,7 +79,9 @@ ArchiveDownloadVerb::ArchiveDownloadVerb()
                 QStringLiteral("With --download-archive: write the listing as its log file."))
     , m_intoDatabase(QStringLiteral("into-database"),
                      QStringLiteral("With --download-archive: add the records newer than the "
-                                    "database holds to the database."))
+                                    "database holds to the database, from the time it holds "
+                                    "(--from when it holds nothing) to --to (default: an hour "
+                                    "from now)."))
 {}
 
 void ArchiveDownloadVerb::addOptions(QCommandLineParser& parser) const
@@ -84,21 +108,18 @@ std::optional<QDateTime> ArchiveDownloadVerb::parseTime(const QString& text)
 int ArchiveDownloadVerb::run(const QCommandLineParser& parser, const core::ConfigLocation& location,
                              QTextStream& out, QTextStream& err) const
 {
+    const bool intoDatabase = parser.isSet(m_intoDatabase);
     QString error;
     const auto address = devices::DeviceUri::parseAddress(parser.value(m_download), &error);
-    const auto from = parseTime(parser.value(m_from));
-    const auto to = parser.isSet(m_to) ? parseTime(parser.value(m_to))
-                                       : std::optional(QDateTime::currentDateTime());
+    auto from = parseTime(parser.value(m_from));
+    // The database load reads everything up to an hour past now, as its dialog does.
+    const QDateTime defaultTo =
+        QDateTime::currentDateTime().addSecs(intoDatabase ? kDatabaseToSeconds : 0);
+    const auto to = parser.isSet(m_to) ? parseTime(parser.value(m_to)) : std::optional(defaultTo);
     if (!address || !from || !to) {
         err << "vostrandnet: --download-archive ADDRESS --from YYYY-MM-DDTHH:MM "
-               "[--to YYYY-MM-DDTHH:MM]"
+               "[--to YYYY-MM-DDTHH:MM] [--into-database]"
             << (error.isEmpty() ? QString() : QStringLiteral(": ") + error) << Qt::endl;
-        return ExitStatus::kUsage;
-    }
-    if (parser.isSet(m_intoDatabase)) {
-        err << "vostrandnet: --into-database: loading archives into the database is not in this "
-               "version; the archive is read into a text archive only without it"
-            << Qt::endl;
         return ExitStatus::kUsage;
     }
     auto station = ProgramSetup::loadStation(location.iniFilePath(), err);
@@ -112,7 +133,15 @@ int ArchiveDownloadVerb::run(const QCommandLineParser& parser, const core::Confi
         err << device.Name << ": " << *refused << Qt::endl;
         return ExitStatus::kFailed;
     }
-    if (station->settings().dataFolder().isEmpty()) {
+    const core::Lang lang;
+    std::optional<storage::DatabaseLocation> database;
+    if (intoDatabase) {
+        database = storage::DatabaseLocation::parse(station->settings().databaseFile());
+        if (!database) {
+            err << "vostrandnet: " << console(lang.text(u"ArcNoBase")) << Qt::endl;
+            return ExitStatus::kFailed;
+        }
+    } else if (station->settings().dataFolder().isEmpty()) {
         err << "vostrandnet: "
             << console(QStringLiteral("Не выбрана папка для файлов данных\r\rВыберите или "
                                       "создайте папку"))
@@ -127,13 +156,21 @@ int ArchiveDownloadVerb::run(const QCommandLineParser& parser, const core::Confi
     bus.setAsciiToTcp(ProgramSetup::asciiToTcp(*library));
     if (!device.YesRJ45)
         bus.selectPort({device.Port, device.BaudRate.toInt()});
-    core::DeviceTable one;
-    one.append(device);
-    comm::ModbusExchanges exchanges(bus, one);
-    const quint16 type = exchanges.ReadRegister(device.NetAdress, 0, kArchiveType).valueOrNoValue();
-    if (type != kFileArchive) {
+    if (!hasFileArchive(bus, device)) {
         err << device.Name << " возможно выключен или не тот архив" << Qt::endl;
         return ExitStatus::kFailed;
+    }
+    std::optional<double> held;
+    if (database) {
+        const auto loaded = storage::ArchiveRowsStore::loadedUpTo(*database, {*address});
+        if (!loaded.ok()) {
+            err << "vostrandnet: " << database->displayText() << ": " << loaded.error << Qt::endl;
+            return ExitStatus::kFailed;
+        }
+        if (const auto found = loaded.value->find(*address); found != loaded.value->end()) {
+            held = found->second;
+            from = core::DateTime::toDateTime(found->second);
+        }
     }
 
     archives::ArchiveRequest request;
@@ -143,15 +180,18 @@ int ArchiveDownloadVerb::run(const QCommandLineParser& parser, const core::Confi
     request.to = *to;
     request.listing = parser.isSet(m_listing);
     request.listFiles = request.listing;
-    request.archivesFolder =
-        QDir(station->settings().dataFolder()).filePath(QStringLiteral("Archives"));
+    if (!station->settings().dataFolder().isEmpty())
+        request.archivesFolder =
+            QDir(station->settings().dataFolder()).filePath(QStringLiteral("Archives"));
     request.programTitle = QCoreApplication::applicationName() + QLatin1Char(' ') +
                            QCoreApplication::applicationVersion();
-    const core::Lang lang;
     archives::ArchiveDownload download(request, archives::ArchiveDownloadTexts::from(lang));
     const archives::ArchiveDownloadResult& result = download.run(bus);
     for (const QString& message : result.messages)
         err << console(message) << Qt::endl;
+    if (database)
+        return loadIntoDatabase(*database, device, result, held, station->settings().serviceZone(),
+                                out, err);
     if (!result.saved()) {
         err << "vostrandnet: nothing saved from " << device.Name << Qt::endl;
         return ExitStatus::kFailed;
@@ -160,6 +200,39 @@ int ArchiveDownloadVerb::run(const QCommandLineParser& parser, const core::Confi
         << " files from " << device.Name << " (" << *address << "), "
         << result.from.toString(Qt::ISODate) << " .. " << result.to.toString(Qt::ISODate)
         << ", into " << QDir::toNativeSeparators(result.archivePath) << Qt::endl;
+    return ExitStatus::kOk;
+}
+
+int ArchiveDownloadVerb::loadIntoDatabase(const storage::DatabaseLocation& database,
+                                          const core::DeviceRecord& device,
+                                          const archives::ArchiveDownloadResult& result,
+                                          std::optional<double> held, int serviceZone,
+                                          QTextStream& out, QTextStream& err)
+{
+    const int address = device.NetAdress.toInt(nullptr, 16);
+    if (!result.answered) {
+        err << device.Name << " (" << address << "): не отвечает" << Qt::endl;
+        return ExitStatus::kFailed;
+    }
+    if (!endsSoundly(result.end)) {
+        err << "vostrandnet: the download from " << device.Name << " failed" << Qt::endl;
+        return ExitStatus::kFailed;
+    }
+    archives::ArchiveDatabaseLoad load(database, serviceZone);
+    const archives::ArchiveDatabaseLoadResult loaded = load.run(result, device.NetAdress, held);
+    if (!loaded.ok()) {
+        err << "vostrandnet: " << database.displayText() << ": " << loaded.error << Qt::endl;
+        return ExitStatus::kFailed;
+    }
+    const auto timeText = [](std::optional<double> days) {
+        return days ? core::DateTime::toDateTime(*days).toString(Qt::ISODate)
+                    : QStringLiteral("nothing");
+    };
+    out << "inserted " << loaded.rows << " rows (" << loaded.records << " records newer than "
+        << timeText(held) << ") from " << device.Name << " (" << address << ") into "
+        << database.displayText() << ", up to " << timeText(loaded.upTo ? loaded.upTo : held)
+        << "; downloaded " << result.records() << " records in " << result.files.size() << " files"
+        << Qt::endl;
     return ExitStatus::kOk;
 }
 

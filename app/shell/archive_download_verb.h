@@ -1,6 +1,8 @@
 #pragma once
 
+#include "archives/archive_request.h"
 #include "core/config_location.h"
+#include "storage/database_location.h"
 
 #include <optional>
 
@@ -13,7 +15,8 @@ namespace vostrand::shell {
 
 // `--download-archive ADDRESS --from T [--to T] [--listing] [--into-database]`: reads the
 // device's archive for the interval as the archive dialog does, saves the text archive in the
-// data folder's "Archives" and prints one line saying what came.
+// data folder's "Archives" and prints one line saying what came. With --into-database it
+// reads from the time the database holds of the device and adds what is newer to it.
 class ArchiveDownloadVerb
 {
 public:
@@ -28,6 +31,12 @@ public:
     static std::optional<QDateTime> parseTime(const QString& text);
 
 private:
+    static int loadIntoDatabase(const storage::DatabaseLocation& database,
+                                const core::DeviceRecord& device,
+                                const archives::ArchiveDownloadResult& result,
+                                std::optional<double> held, int serviceZone, QTextStream& out,
+                                QTextStream& err);
+
     QCommandLineOption m_download;
     QCommandLineOption m_from;
     QCommandLineOption m_to;

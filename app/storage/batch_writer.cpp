@@ -157,6 +157,16 @@ std::optional<QString> BatchWriter::writeValues(std::span<const ValueRow> rows)
     return inTransaction([&] { return insertValues(rows); });
 }
 
+std::optional<QString> BatchWriter::writeArchive(std::span<const ValueRow> rows, int adress,
+                                                 double upTo)
+{
+    return inTransaction([&]() -> std::optional<QString> {
+        if (const auto error = insertValues(rows))
+            return error;
+        return updateLoadedUpTo(adress, upTo);
+    });
+}
+
 std::optional<QString>
 BatchWriter::inTransaction(const std::function<std::optional<QString>()>& work)
 {
@@ -276,6 +286,18 @@ std::optional<QString> BatchWriter::updateName(const NameRow& row)
     update.bindValue(QStringLiteral(":Period"), row.period);
     update.bindValue(QStringLiteral(":Adress"), row.adress);
     update.bindValue(QStringLiteral(":Canal"), row.canal);
+    if (!update.exec())
+        return sqlError(update);
+    return std::nullopt;
+}
+
+std::optional<QString> BatchWriter::updateLoadedUpTo(int adress, double upTo)
+{
+    const bool sqlite = m_connection.location().isSqlite();
+    QSqlQuery update(m_connection.database());
+    update.prepare(QLatin1String(StorageStatements::kUpdateLoadedUpTo));
+    update.bindValue(0, sqlite ? QVariant(upTo) : QVariant(StoredValue::timestampOf(upTo)));
+    update.bindValue(1, adress);
     if (!update.exec())
         return sqlError(update);
     return std::nullopt;

@@ -28,6 +28,9 @@ public:
     std::optional<QString> write(const StorageBatch& batch);
     // Value rows alone (a spool being emptied), in one transaction.
     std::optional<QString> writeValues(std::span<const ValueRow> rows);
+    // Records of a device's archive and, in the same transaction, the time they reach as the
+    // time of the device's names rows.
+    std::optional<QString> writeArchive(std::span<const ValueRow> rows, int adress, double upTo);
 
 private:
     class Statements;
@@ -39,6 +42,7 @@ private:
     std::optional<QString> writeNames(NamesWrite kind, const std::vector<NameRow>& names);
     std::optional<QString> insertName(const NameRow& row);
     std::optional<QString> updateName(const NameRow& row);
+    std::optional<QString> updateLoadedUpTo(int adress, double upTo);
 
     DatabaseConnection& m_connection;
     std::unique_ptr<Statements> m_statements;

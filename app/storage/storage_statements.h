@@ -38,6 +38,11 @@ struct StorageStatements
     static constexpr const char* kCountSpan =
         "SELECT COUNT(*) FROM DBVostrand WHERE Date_Time >= :From AND Date_Time < :To";
     static constexpr const char* kCountAll = "SELECT COUNT(*) FROM DBVostrand";
+    // A device's records loaded from its archive: the time they reach.
+    static constexpr const char* kUpdateLoadedUpTo =
+        "UPDATE DBNames SET Date_Time = :Atime WHERE Adress = :Adress";
+    static constexpr const char* kLatestValueOf =
+        "SELECT MAX(Date_Time) FROM DBVostrand WHERE Adress = :Adress";
 
     // The tables and indexes, each made only when missing.
     static QStringList schema(DatabaseEngine engine);

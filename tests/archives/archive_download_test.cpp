@@ -1,12 +1,15 @@
+#include "archives/archive_database_load.h"
 #include "archives/archive_download.h"
 #include "archives/archive_download_files.h"
 #include "comm/bus.h"
 #include "comm/serial_transport.h"
 #include "comm/tcp_transport.h"
+#include "core/date_time.h"
 #include "core/helper_library.h"
 #include "core/text_codec.h"
 #include "sim/archive_copy_writer.h"
 #include "simulated_lines.h"
+#include "storage/archive_rows_store.h"
 #include "test_application.h"
 
 #include <gtest/gtest.h>
@@ -245,6 +248,44 @@ TEST_F(ArchiveDownloadOnSimulator, downloadedIntervalEqualsTheConvertedUsbCopy)
         EXPECT_EQ(result.files[0].descriptor, QStringLiteral("0000010100001001"));
         EXPECT_TRUE(QFileInfo::exists(result.logPath));
     }
+}
+
+TEST_F(ArchiveDownloadOnSimulator, databaseLoadTakesWhatIsNewAndASecondRunTakesNothing)
+{
+    const auto base = storage::DatabaseLocation::sqliteFile(m_folder.filePath("base.db"));
+    const auto heldOf = [&]() -> std::optional<double> {
+        const auto held = storage::ArchiveRowsStore::loadedUpTo(base, {kAddress});
+        EXPECT_TRUE(held.ok()) << held.error.toStdString();
+        const auto found = held.value->find(kAddress);
+        return found == held.value->end() ? std::nullopt : std::optional(found->second);
+    };
+    const auto downloadAndLoad = [&](const QDateTime& from, std::optional<double> after) {
+        ArchiveRequest wanted = request(kAddress, from, QDateTime::currentDateTime().addSecs(3600));
+        wanted.archivesFolder.clear(); // no data folder: nothing is written beside the database
+        const ArchiveDownloadResult result = download(wanted);
+        EXPECT_EQ(result.end, ArchiveDownloadEnd::Completed);
+        EXPECT_FALSE(result.saved());
+        ArchiveDatabaseLoad load(base, 32000);
+        const ArchiveDatabaseLoadResult loaded = load.run(result, QStringLiteral("05"), after);
+        EXPECT_TRUE(loaded.ok()) << loaded.error.toStdString();
+        EXPECT_EQ(loaded.records, after ? loaded.records : result.records());
+        return loaded;
+    };
+    EXPECT_FALSE(heldOf()); // "Нет подкачанных": the file is not even there
+    const ArchiveDatabaseLoadResult first = downloadAndLoad(kArchiveStart.addSecs(95), {});
+    // The first file from 10:01:30, then the other two whole, two channels each.
+    EXPECT_EQ(first.records, 41 + 50 + 50);
+    EXPECT_EQ(first.rows, 2 * first.records);
+    ASSERT_TRUE(first.upTo);
+    EXPECT_EQ(heldOf(), first.upTo);
+
+    const ArchiveDatabaseLoadResult second =
+        downloadAndLoad(core::DateTime::toDateTime(*first.upTo), heldOf());
+    EXPECT_EQ(second.rows, 0);
+    EXPECT_FALSE(second.upTo);
+    const auto counted = storage::DatabaseQueries::count(base, 0.0, 1e6);
+    ASSERT_TRUE(counted.ok());
+    EXPECT_EQ(counted.value->total, first.rows);
 }
 
 TEST_F(ArchiveDownloadOnSimulator, requestsCarryWholeRecordsUpTo127Words)

@@ -1,6 +1,7 @@
 // The writer, the names steps, the span queries and compaction, each against an SQLite file
 // and a PostgreSQL server, including a database that goes away and comes back.
 #include "core/date_time.h"
+#include "storage/archive_rows_store.h"
 #include "storage/database_connection.h"
 #include "storage/database_maintenance.h"
 #include "storage/database_queries.h"
@@ -294,6 +295,47 @@ TEST_P(StorageEngines, compactionKeepsTheRowsAndTellsTheSizes)
     EXPECT_EQ(select(QStringLiteral("PRAGMA integrity_check"))[0][0].toString(),
               QStringLiteral("ok"));
     EXPECT_EQ(QDir(m_folder.path()).entryList({QStringLiteral("mdb*")}, QDir::Files).size(), 0);
+}
+
+TEST_P(StorageEngines, archiveRowsGoInWithTheirDeviceTimeAndTheHeldTimesReadBack)
+{
+    {
+        DatabaseWriter writer(options(), {});
+        writer.enqueue(names(
+            m_location, NamesWrite::AddAndUpdate,
+            {nameRow(10, 1, QStringLiteral("Зона 1")), nameRow(10, 2, QStringLiteral("Зона 2"))}));
+        writer.enqueue(tick(m_location, 0)); // device 10: names rows at kDay
+        ASSERT_TRUE(writer.waitWritten(30s));
+    }
+    // Device 20 has value rows but no names rows; device 30 has nothing.
+    const ValueRow older{kDay + 5 * kSecond, 20, 1, 1.0f, 2.0f, 3.0f};
+    ASSERT_FALSE(ArchiveRowsStore::append(m_location, std::span(&older, 1), 20, older.time));
+    const auto held = ArchiveRowsStore::loadedUpTo(m_location, {10, 20, 30});
+    ASSERT_TRUE(held.ok()) << held.error.toStdString();
+    EXPECT_EQ(held.value->size(), 2u);
+    EXPECT_NEAR(held.value->at(10), kDay, 1e-8);
+    EXPECT_NEAR(held.value->at(20), older.time, 1e-8);
+
+    const std::vector<ValueRow> rows{{kDay + 60 * kSecond, 10, 1, 21.5f, 32767.0f, 25.0f},
+                                     {kDay + 60 * kSecond, 10, 2, 22.5f, 32767.0f, 26.0f}};
+    ASSERT_FALSE(ArchiveRowsStore::append(m_location, rows, 10, rows[0].time));
+    EXPECT_EQ(valueRows(), 2 + 1 + 2);
+    const auto after = ArchiveRowsStore::loadedUpTo(m_location, {10});
+    ASSERT_TRUE(after.ok());
+    EXPECT_NEAR(after.value->at(10), kDay + 60 * kSecond, 1e-8); // every names row of device 10
+    const auto times = select(QStringLiteral("SELECT COUNT(*) FROM DBNames WHERE Adress = 10"));
+    EXPECT_EQ(times[0][0].toInt(), 2);
+}
+
+TEST_P(StorageEngines, archiveRowsGoInWholeOrNotAtAll)
+{
+    // The names table cannot take the device's time: none of the rows may stay.
+    ASSERT_FALSE(DatabaseConnection::open(m_location).connection->ensureSchema());
+    select(QStringLiteral("DROP TABLE DBNames"));
+    select(QStringLiteral("CREATE TABLE DBNames(Date_Time real)")); // no "Adress"
+    const ValueRow row{kDay, 10, 1, 1.0f, 2.0f, 3.0f};
+    EXPECT_TRUE(ArchiveRowsStore::append(m_location, std::span(&row, 1), 10, kDay));
+    EXPECT_EQ(valueRows(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Both, StorageEngines,

@@ -74,29 +74,33 @@ ArchiveDownloadDialog::ArchiveDownloadDialog(acquisition::AcquisitionThread& acq
     }
     buildControls();
     fillDevices();
+    connectDatabaseMode();
 }
 
 ArchiveDownloadDialog::~ArchiveDownloadDialog()
 {
+    stopDatabaseLoad();
     // The job keeps the download alive; it only needs to stop talking to the device.
     if (m_download)
         m_download->abort();
 }
 
-void ArchiveDownloadDialog::run(QWidget* parent, acquisition::AcquisitionThread& acquisition,
-                                const core::Lang& lang,
-                                const acquisition::ui::DialogContext& context,
-                                ReaderHandOver handOver)
+ArchiveDownloadDialog* ArchiveDownloadDialog::run(QWidget* parent,
+                                                  acquisition::AcquisitionThread& acquisition,
+                                                  const core::Lang& lang,
+                                                  const acquisition::ui::DialogContext& context,
+                                                  ReaderHandOver handOver)
 {
     const acquisition::SnapshotPtr snapshot = acquisition.lastSnapshot();
     if (!snapshot || snapshot->devices.Devcount() == 0) {
         context.asker->inform(parent, QString(), QStringLiteral("Нет приборов"));
-        return;
+        return nullptr;
     }
     auto* dialog =
         new ArchiveDownloadDialog(acquisition, lang, context, std::move(handOver), parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
+    return dialog;
 }
 
 void ArchiveDownloadDialog::buildControls()
@@ -116,8 +120,6 @@ void ArchiveDownloadDialog::buildControls()
     m_archiveMode = new QRadioButton(QStringLiteral("открыть архив"), modes);
     m_databaseMode = new QRadioButton(QStringLiteral("подкачать в базу"), modes);
     m_archiveMode->setChecked(true);
-    // Loading into the database needs the archive reader's decoding; not in this version.
-    m_databaseMode->setEnabled(false);
     modesLayout->addWidget(m_archiveMode);
     modesLayout->addWidget(m_databaseMode);
     layout->addWidget(modes);
@@ -249,11 +251,15 @@ void ArchiveDownloadDialog::archiveTypeRead(int deviceIndex, std::optional<quint
     m_from->setEnabled(present);
     m_to->setEnabled(present);
     m_ok->setEnabled(present && !m_dataFolder.isEmpty());
+    if (inDatabaseMode())
+        databaseArchiveChecked(deviceIndex, present);
     emit archiveChecked(present);
 }
 
 void ArchiveDownloadDialog::accept()
 {
+    if (inDatabaseMode())
+        return startDatabaseLoad();
     if (downloading() || !m_devices.isValidIndex(m_selected))
         return;
     ArchiveRequest request;
@@ -278,6 +284,10 @@ void ArchiveDownloadDialog::accept()
 
 void ArchiveDownloadDialog::reject()
 {
+    if (loadingIntoDatabase()) {
+        stopDatabaseLoad(); // the dialog stays for the rows' results
+        return;
+    }
     if (downloading()) {
         m_download->abort(); // the dialog closes when the job has ended
         return;
@@ -287,8 +297,8 @@ void ArchiveDownloadDialog::reject()
 
 void ArchiveDownloadDialog::setLocked(bool locked)
 {
-    for (QWidget* control :
-         std::initializer_list<QWidget*>{m_ok, m_cancel, m_list, m_from, m_to, m_archiveMode})
+    for (QWidget* control : std::initializer_list<QWidget*>{m_ok, m_cancel, m_list, m_from, m_to,
+                                                            m_archiveMode, m_databaseMode})
         control->setEnabled(!locked);
     m_abort->setVisible(locked);
 }

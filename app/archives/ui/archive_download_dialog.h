@@ -1,13 +1,17 @@
 #pragma once
 
 #include "acquisition/ui/dialog_context.h"
+#include "archives/archive_database_load.h"
 #include "archives/archive_download.h"
 #include "archives/archive_download_texts.h"
 #include "comm/bus_job.h"
 #include "core/device_table.h"
+#include "storage/database_location.h"
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 
 #include <QDialog>
 
@@ -19,6 +23,7 @@ class QPushButton;
 class QRadioButton;
 class QTimer;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace vostrand::core {
 class Lang;
@@ -27,7 +32,9 @@ class Lang;
 namespace vostrand::archives::ui {
 
 // "Архивы из внутренней памяти приборов" (`TOKRightDlg1`): pick a device and an interval,
-// OK reads that part of its archive into a text archive in the data folder's "Archives".
+// OK reads that part of its archive into a text archive in the data folder's "Archives";
+// in database mode ("подкачать в базу") OK reads every marked device in turn from the time
+// the database holds of it and adds what is newer to the database.
 // The reading is a Bus job: the window stays live, the gauge moves, "Прервать" stops it after
 // the exchange in flight, and polling passes run in between.
 class ArchiveDownloadDialog : public QDialog
@@ -45,21 +52,55 @@ public:
                           QWidget* parent = nullptr);
     ~ArchiveDownloadDialog() override;
 
-    // `N23Click`: "Нет приборов" for an empty device list, else the dialog.
-    static void run(QWidget* parent, acquisition::AcquisitionThread& acquisition,
-                    const core::Lang& lang, const acquisition::ui::DialogContext& context,
-                    ReaderHandOver handOver);
+    // `N23Click`: "Нет приборов" for an empty device list, else the dialog (shown, deleted
+    // when closed), for the caller to connect to.
+    static ArchiveDownloadDialog* run(QWidget* parent, acquisition::AcquisitionThread& acquisition,
+                                      const core::Lang& lang,
+                                      const acquisition::ui::DialogContext& context,
+                                      ReaderHandOver handOver);
 
     bool downloading() const { return m_download != nullptr; }
     void selectDevice(int index);
     void accept() override; // OK: the download, then the hand-over
     void reject() override;
 
+    // Database mode.
+    bool inDatabaseMode() const;
+    bool loadingIntoDatabase() const { return m_loop != nullptr; }
+
 signals:
     void archiveChecked(bool present);
     void downloadFinished();
+    // Database mode: the database's times are in the list.
+    void databaseTimesShown();
+    // Database mode: the loop over the marked devices has ended; `status` is the main
+    // window's " подкачано из приборов в базу ..." text.
+    void databaseLoadFinished(qint64 rows, const QString& status);
+    // The user asked to see the database after a load.
+    void databaseViewWanted();
 
 private:
+    // Database mode, in archive_download_dialog_database.cpp.
+    struct DatabaseLoop;
+    void connectDatabaseMode();
+    void setToShown(bool shown); // "до" and its caption
+    void databaseModeToggled(bool on);
+    void enterDatabaseMode();
+    void leaveDatabaseMode();
+    void showDatabaseTimes(const std::map<int, double>& times, const QString& error);
+    void markChanged(QTreeWidgetItem* item, int column);
+    void databaseArchiveChecked(int deviceIndex, bool present);
+    void updateDatabaseOk();
+    void startDatabaseLoad();
+    void loadNextDevice();
+    void deviceDownloaded();
+    void deviceLoaded(const ArchiveDatabaseLoadResult& loaded);
+    void finishDatabaseLoad();
+    void showDatabaseProgress();
+    void stopDatabaseLoad();
+    QString databaseTimeText(const core::DeviceRecord& device) const;
+    std::optional<double> databaseTime(const core::DeviceRecord& device) const;
+
     void buildControls();
     void fillDevices();
     void archiveTypeRead(int deviceIndex, std::optional<quint16> type);
@@ -93,6 +134,11 @@ private:
     QPushButton* m_ok = nullptr;
     QPushButton* m_cancel = nullptr;
     QTimer* m_progressTimer = nullptr;
+
+    // Database mode.
+    std::optional<storage::DatabaseLocation> m_database;
+    std::optional<std::map<int, double>> m_databaseTimes; // by decimal address, once read
+    std::shared_ptr<DatabaseLoop> m_loop; // shared: made and read in the database file only
 };
 
 } // namespace vostrand::archives::ui

@@ -242,7 +242,7 @@ void MainWindow::searchDevices()
 
 void MainWindow::downloadArchive()
 {
-    archives::ui::ArchiveDownloadDialog::run(
+    auto* dialog = archives::ui::ArchiveDownloadDialog::run(
         this, m_acquisition, m_lang, dialogContext(m_setup),
         [this](const archives::ArchiveDownloadResult& result, int /*deviceIndex*/) {
             showStatus(comm::StatusPanel::Messages, QDir::toNativeSeparators(result.archivePath));
@@ -252,6 +252,14 @@ void MainWindow::downloadArchive()
             };
             m_usbCopy->openDownloaded(result.archivePath, {asRead(result.from), asRead(result.to)});
         });
+    if (!dialog)
+        return;
+    // Database mode: the count in the status bar, and the database view when asked for.
+    connect(
+        dialog, &archives::ui::ArchiveDownloadDialog::databaseLoadFinished, this,
+        [this](qint64, const QString& status) { showStatus(comm::StatusPanel::Messages, status); });
+    connect(dialog, &archives::ui::ArchiveDownloadDialog::databaseViewWanted, this,
+            &MainWindow::openDatabaseView);
 }
 
 void MainWindow::openCommandLine()
