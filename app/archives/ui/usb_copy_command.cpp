@@ -213,6 +213,8 @@ void UsbCopyCommand::showTable(const QString& path, TableCsv::Opened opened, int
                               QObject::disconnect(*connection);
                               filled->fitValues(false);
                           });
+    // A window closed before its points came needs the fit no more.
+    connect(window, &QObject::destroyed, this, [connection] { QObject::disconnect(*connection); });
     emit tableOpened(window);
 }
 
