@@ -17,7 +17,7 @@ targets=(
   fuzz_data_server_replies fuzz_server_tick fuzz_server_device_list fuzz_command_line
   fuzz_data_line_reader fuzz_data_line_list fuzz_math_parser fuzz_data_file fuzz_view_companion
   fuzz_config_store fuzz_language_file fuzz_sensor_names_file
-  fuzz_text_archive fuzz_reader_csv
+  fuzz_text_archive fuzz_reader_csv fuzz_table_csv
 )
 if [[ $# -gt 0 ]]; then
   targets=("$@")

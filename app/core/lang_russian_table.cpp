@@ -277,7 +277,8 @@ const std::vector<LangConstant>& Lang::russianTable()
          u" не найдены папки с *.vsb-файлами\rи файлов *.vsb  на первом уровне вложения тоже нет"},
         {u"Arch_SelectFolder", u"Выберите папку-контейнер с *.vsb-файлами,\rнапример, папку "
                                u"DI_[номер] с Vostrand-архивами."},
-        {u"Arch_NoTable", u" Просмотр таблиц *.csv не входит в эту версию: "},
+        {u"Arch_Merging", u"Объединение в файл "},
+        {u"Arch_MergeStopped", u" Объединение прервано, файл не изменен: "},
         {u"Arch_Progress", u" Записи в строки vst ( "},
         {u"TForm1.OpenContainer1.Caption", u"Открыть папку-контейнер с *.vsb-файлами"},
         {u"TForm1.TntToolButton6.Hint", u"Открыть папку-контейнер с *.vsb-файлами"},

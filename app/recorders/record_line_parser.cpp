@@ -46,6 +46,33 @@ int tokenOf(SignalKind kind)
     return 0;
 }
 
+// Milliseconds after a time's seconds ("10:00:00.100": the equal times of a table spread
+// apart) are cut out of `prefix` and returned; the regional time has none.
+int takeMilliseconds(QString& prefix, QChar timeSeparator)
+{
+    const qsizetype separator = prefix.lastIndexOf(timeSeparator);
+    if (separator < 0)
+        return 0;
+    qsizetype at = separator + 1;
+    while (at < prefix.size() && prefix[at].isDigit())
+        ++at;
+    if (at == separator + 1 || at >= prefix.size() || prefix[at] == timeSeparator ||
+        (prefix[at] != u'.' && prefix[at] != u','))
+        return 0;
+    qsizetype end = at + 1;
+    int ms = 0;
+    int scale = 100;
+    while (end < prefix.size() && prefix[end].isDigit() && end - at <= 3) {
+        ms += (prefix[end].unicode() - u'0') * scale;
+        scale /= 10;
+        ++end;
+    }
+    if (end == at + 1 || (end < prefix.size() && prefix[end] != u' '))
+        return 0;
+    prefix.remove(at, end - at);
+    return ms;
+}
+
 } // namespace
 
 RecordLineParser::RecordLineParser(const std::vector<Target>& rows, core::RegionalFormat regional)
@@ -137,11 +164,12 @@ std::optional<double> RecordLineParser::slowTime(QByteArrayView line) const
 {
     qsizetype end = line.indexOf(kGroupMark);
     end = std::min(end < 0 ? line.size() : end, kTimePrefix);
-    const QString prefix = QString::fromLatin1(line.first(end));
+    QString prefix = QString::fromLatin1(line.first(end));
+    const int ms = takeMilliseconds(prefix, QLatin1Char(m_timeSeparator));
     const std::optional<QDateTime> dateTime = m_reader.dateTime(prefix);
     if (!dateTime)
         return std::nullopt;
-    return core::DateTime::toDays(dateTime->date(), dateTime->time());
+    return core::DateTime::toDays(dateTime->date(), dateTime->time().addMSecs(ms));
 }
 
 std::optional<double> RecordLineParser::spectrumX(QByteArrayView line) const

@@ -39,6 +39,8 @@ HandOverKind handOverKindOf(const QString& path)
         return HandOverKind::TextArchive;
     if (suffix == QLatin1String("vsb"))
         return HandOverKind::BinaryArchive;
+    if (suffix == QLatin1String("csv"))
+        return HandOverKind::Table;
     return HandOverKind::Unknown;
 }
 

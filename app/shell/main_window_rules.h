@@ -30,6 +30,7 @@ enum class HandOverKind
     DataFile,      // ".vst": a file view
     TextArchive,   // ".vsa": the archive-copy dialog, text archives
     BinaryArchive, // ".vsb": the archive-copy dialog, binary archives
+    Table,         // ".csv": the archive-copy dialog, "Таблица" CSV tables
     Unknown,
 };
 

@@ -5,6 +5,7 @@
 #include "text_archive_fixture.h"
 
 #include <gtest/gtest.h>
+#include <stop_token>
 
 #include <QDir>
 #include <QFile>
@@ -144,6 +145,46 @@ TEST(ArchiveReader, mergeOfADownloadKeepsOnlyTheDevicesInterval)
         "2 11.12.2026 0:00:00 ^10.1 5,000E+1 \r\n"
         "3 11.12.2026 0:00:01 ^10.1 X \r\n");
     EXPECT_FALSE(QFile::exists(ArchiveMerge::labelsPath(reader.mergedPath())));
+}
+
+TEST(ArchiveReader, cancelledMergeLeavesTheOldFilesAndNothingElse)
+{
+    const TempFolder folder;
+    const QString data = QString::fromStdString(folder.path().string());
+    FragmentText fragment;
+    fragment.channels = "0001";
+    fragment.recordSize = "0001";
+    fragment.descriptor = "00000001";
+    fragment.words.assign(5000, 0x00EB);
+    const ArchiveReader reader(TextArchive::parse(textArchive({fragment})), {}, "arch.vsa", data,
+                               dotSettings());
+    const QString archives = QDir(data).filePath("Archives");
+    ASSERT_TRUE(QDir().mkpath(archives));
+    const QString labels = ArchiveMerge::labelsPath(reader.mergedPath());
+    for (const auto& [path, text] : {std::pair{reader.mergedPath(), "old merge\r\n"},
+                                     std::pair{labels, "[Series0]\r\nLCount=7\r\n"}}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    ReaderChoice choice = reader.initialChoice();
+    choice.setMerge(true);
+    std::stop_source stop;
+    const auto outcome = reader.merge(
+        choice, std::nullopt,
+        [&stop](int percent) {
+            if (percent >= 10)
+                stop.request_stop();
+        },
+        stop.get_token());
+    EXPECT_TRUE(outcome.stopped);
+    EXPECT_FALSE(outcome.file.ok);
+    EXPECT_FALSE(outcome.labels);
+    EXPECT_EQ(readAll(reader.mergedPath()), "old merge\r\n");
+    EXPECT_EQ(readAll(labels), "[Series0]\r\nLCount=7\r\n");
+    EXPECT_EQ(QDir(archives).entryList(QDir::Files | QDir::Hidden),
+              QStringList({"arch.lab", "arch.vst"}))
+        << "no temporary file stays behind";
 }
 
 TEST(ArchiveReader, fragmentChecksNameTheLastFailingParameter)

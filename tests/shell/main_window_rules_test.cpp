@@ -46,6 +46,7 @@ TEST(HandOverKind, theExtensionDecidesWithoutRegardToCase)
     EXPECT_EQ(handOverKindOf(QStringLiteral("/d/12.10.2026.vst")), HandOverKind::DataFile);
     EXPECT_EQ(handOverKindOf(QStringLiteral("C:\\a\\COPY.VSA")), HandOverKind::TextArchive);
     EXPECT_EQ(handOverKindOf(QStringLiteral("copy.Vsb")), HandOverKind::BinaryArchive);
+    EXPECT_EQ(handOverKindOf(QStringLiteral("/u/DI_5/table.csv")), HandOverKind::Table);
     EXPECT_EQ(handOverKindOf(QStringLiteral("notes.vst.txt")), HandOverKind::Unknown);
     EXPECT_EQ(handOverKindOf(QStringLiteral("vst")), HandOverKind::Unknown);
 }

@@ -9,16 +9,20 @@
 #include "core/sensor_address.h"
 #include "core/ui/message_asker.h"
 #include "recorders/recorder_station.h"
+#include "recorders/series_factory.h"
 #include "recorders/ui/data_file_opener.h"
+#include "recorders/ui/recorder_window.h"
 #include "recorders/ui/recorder_windows.h"
 
 #include <algorithm>
+#include <stop_token>
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QProgressDialog>
 
 namespace vostrand::archives::ui {
 
@@ -35,6 +39,11 @@ UsbCopyCommand::UsbCopyCommand(Context context, QObject* parent)
     : QObject(parent)
     , m_context(std::move(context))
 {}
+
+UsbCopyCommand::~UsbCopyCommand()
+{
+    cancelMerges();
+}
 
 QStringList UsbCopyCommand::filters() const
 {
@@ -108,8 +117,7 @@ void UsbCopyCommand::open(const QString& path, CopyFilter filter,
         break;
     }
     case CopyFilter::Table:
-        // The table view of a CSV file is not built yet; say so instead of misreading it.
-        inform(m_context.lang->text(u"Arch_NoTable") + QDir::toNativeSeparators(path));
+        openTable(path);
         return;
     case CopyFilter::ReaderCsv:
         openReaderCsv(path);
@@ -142,6 +150,72 @@ void UsbCopyCommand::openReaderCsv(const QString& path)
         return;
     }
     m_context.opener->open(target, recorders::ui::DataFileOpener::Mode::Dialog);
+}
+
+void UsbCopyCommand::openTable(const QString& path)
+{
+    const core::Settings settings = m_context.settings();
+    TableCsvOptions options = m_context.tableOptions ? m_context.tableOptions() : TableCsvOptions{};
+    options.serviceZone = settings.serviceZone();
+    const int hours = settings.timeAxisHours();
+    const core::RegionalFormat regional = m_context.regional;
+    const ArchiveReaderTexts texts = ArchiveReaderTexts::fromLang(*m_context.lang);
+    const auto done = core::deliverTo<std::shared_ptr<TableCsv::Opened>>(
+        this, [this, path, hours](std::shared_ptr<TableCsv::Opened> opened) {
+            showTable(path, std::move(*opened), hours);
+        });
+    // A long table is read off the window's thread; its points are placed by the fill.
+    core::startInBackground([path, options, regional, texts, done] {
+        done(std::make_shared<TableCsv::Opened>(TableCsv::open(path, options, regional, texts)));
+    });
+}
+
+void UsbCopyCommand::showTable(const QString& path, TableCsv::Opened opened, int timeAxisHours)
+{
+    const core::Lang& lang = *m_context.lang;
+    if (opened.dataFile && !opened.dataFile->ok)
+        inform(QDir::toNativeSeparators(opened.dataFile->fileName) + QStringLiteral(": ") +
+               opened.dataFile->error);
+    if (!opened.table) {
+        inform(opened.error);
+        emit tableFailed(path, opened.error);
+        return;
+    }
+    TableCsv::Table& table = *opened.table;
+    m_context.status(comm::StatusPanel::Records, QLatin1Char(' ') + lang.text(u"Lo_dev") +
+                                                     QLatin1Char(' ') +
+                                                     QString::number(table.dataLines) +
+                                                     QLatin1Char(' ') + lang.text(u"Records"));
+    recorders::ui::RecorderWindows& windows = *m_context.windows;
+    std::vector<recorders::RecorderRow> rows = TableCsv::rows(table, lang.text(u"Sens"));
+    // Each series is titled with its address; colours follow the fields.
+    std::vector<recorders::SeriesStyle> styles =
+        recorders::SeriesFactory::forRows(rows, false, false, windows.environment().settings);
+    for (std::size_t n = 0; n < rows.size(); ++n)
+        styles[n].title = rows[n].address;
+    std::unique_ptr<recorders::RecorderModel> model =
+        windows.fileViewModel(QFileInfo(path).fileName());
+    model->setRows(std::move(rows), std::move(styles));
+    model->setOwnLines(std::make_shared<const recorders::DataLines>(std::move(table.lines)));
+    // The first H hours from the first record; the values are fitted once the points are in.
+    recorders::RecorderView& view = model->view();
+    view.timeAxis = {table.firstTime, table.firstTime + timeAxisHours / 24.0};
+    view.fitWhenFilled = false;
+    recorders::ui::RecorderWindow* window = windows.openRecorder(std::move(model));
+    if (!window)
+        return;
+    const QPointer<recorders::ui::RecorderWindow> made(window);
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(&windows, &recorders::ui::RecorderWindows::filled, this,
+                          [made, connection](recorders::ui::RecorderWindow* filled) {
+                              if (filled != made.data())
+                                  return;
+                              QObject::disconnect(*connection);
+                              filled->fitValues(false);
+                          });
+    // A window closed before its points came needs the fit no more.
+    connect(window, &QObject::destroyed, this, [connection] { QObject::disconnect(*connection); });
+    emit tableOpened(window);
 }
 
 void UsbCopyCommand::openContainerFolder()
@@ -224,6 +298,36 @@ void UsbCopyCommand::showViews(const ArchiveReader& reader, const ReaderChoice& 
         inform(skipped.join(QStringLiteral("\r\n")));
 }
 
+QProgressDialog* UsbCopyCommand::mergeProgress(const QString& mergedPath, std::stop_source stop)
+{
+    auto* dialog = new QProgressDialog(m_context.parent);
+    dialog->setObjectName(QStringLiteral("MergeProgress"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::NonModal);
+    dialog->setWindowTitle(QStringLiteral("VostrandNet"));
+    dialog->setLabelText(m_context.lang->text(u"Arch_Merging") +
+                         QDir::toNativeSeparators(mergedPath));
+    dialog->setCancelButtonText(m_context.lang->text(u"RecorderWindow.Cancel"));
+    dialog->setRange(0, 100);
+    dialog->setAutoClose(false);
+    dialog->setAutoReset(false);
+    // A short merge ends before it would show.
+    constexpr int kShowAfterMs = 500;
+    dialog->setMinimumDuration(kShowAfterMs);
+    dialog->setValue(0);
+    connect(dialog, &QProgressDialog::canceled, this, [stop]() mutable { stop.request_stop(); });
+    return dialog;
+}
+
+void UsbCopyCommand::cancelMerges()
+{
+    for (RunningMerge& merge : m_merges) {
+        merge.stop.request_stop();
+        if (merge.dialog)
+            merge.dialog->cancel();
+    }
+}
+
 void UsbCopyCommand::startMerge(std::shared_ptr<const ArchiveReader> reader, ReaderChoice choice,
                                 std::optional<RecordInterval> interval)
 {
@@ -231,36 +335,60 @@ void UsbCopyCommand::startMerge(std::shared_ptr<const ArchiveReader> reader, Rea
     clock->start();
     const QString progressText = m_context.lang->text(u"Arch_Progress");
     auto status = m_context.status;
-    const auto progress = core::deliverTo<int>(this, [status, progressText](int percent) {
+    const int id = ++m_lastMergeId;
+    std::stop_source stop;
+    const QPointer<QProgressDialog> dialog = mergeProgress(reader->mergedPath(), stop);
+    m_merges.push_back({id, stop, dialog});
+    const auto progress = core::deliverTo<int>(this, [status, progressText, dialog](int percent) {
         status(comm::StatusPanel::Activity,
                progressText + QString::number(percent) + QStringLiteral(" %)"));
+        if (dialog && !dialog->wasCanceled())
+            dialog->setValue(percent);
     });
     const auto done = core::deliverTo<std::shared_ptr<ArchiveMerge::Outcome>>(
-        this, [this, reader, choice, clock](std::shared_ptr<ArchiveMerge::Outcome> outcome) {
-            m_context.status(comm::StatusPanel::Activity, QString());
-            m_context.status(comm::StatusPanel::Records,
-                             QStringLiteral(" t ") +
-                                 QString::number(double(clock->elapsed()) / 1000.0, 'f', 1) +
-                                 QStringLiteral(" c"));
-            QStringList messages = outcome->skipped;
-            if (!outcome->file.ok)
-                messages << QDir::toNativeSeparators(outcome->file.fileName) +
-                                QStringLiteral(": ") + outcome->file.error;
-            if (outcome->labels && !outcome->labels->ok)
-                messages << QDir::toNativeSeparators(outcome->labels->fileName) +
-                                QStringLiteral(": ") + outcome->labels->error;
-            if (!messages.isEmpty())
-                inform(messages.join(QStringLiteral("\r\n")));
-            if (outcome->file.ok && choice.openMerged && outcome->lines > 0)
-                m_context.opener->open(outcome->file.fileName,
-                                       recorders::ui::DataFileOpener::Mode::Dialog);
-            emit merged(*outcome);
+        this,
+        [this, reader, choice, clock, dialog, id](std::shared_ptr<ArchiveMerge::Outcome> outcome) {
+            std::erase_if(m_merges, [id](const RunningMerge& merge) { return merge.id == id; });
+            if (dialog)
+                dialog->close();
+            mergeDone(*reader, choice, *outcome, clock->elapsed());
         });
-    core::startInBackground([reader, choice, interval, progress, done] {
-        auto outcome = std::make_shared<ArchiveMerge::Outcome>(
-            reader->merge(choice, interval, [&progress](int percent) { progress(percent); }));
+    core::startInBackground([reader, choice, interval, progress, done, token = stop.get_token()] {
+        auto outcome = std::make_shared<ArchiveMerge::Outcome>(reader->merge(
+            choice, interval, [&progress](int percent) { progress(percent); }, token));
         done(std::move(outcome));
     });
+}
+
+void UsbCopyCommand::mergeDone(const ArchiveReader& reader, const ReaderChoice& choice,
+                               const ArchiveMerge::Outcome& outcome, qint64 elapsedMs)
+{
+    m_context.status(comm::StatusPanel::Activity, QString());
+    m_context.status(comm::StatusPanel::Records,
+                     QStringLiteral(" t ") + QString::number(double(elapsedMs) / 1000.0, 'f', 1) +
+                         QStringLiteral(" c"));
+    if (outcome.stopped) {
+        // The file is written through a temporary one: a cancelled merge leaves the old file.
+        m_context.status(comm::StatusPanel::Messages,
+                         m_context.lang->text(u"Arch_MergeStopped") +
+                             QDir::toNativeSeparators(reader.mergedPath()));
+        emit merged(outcome);
+        return;
+    }
+    QStringList messages = outcome.skipped;
+    if (!outcome.file.ok)
+        messages << QDir::toNativeSeparators(outcome.file.fileName) + QStringLiteral(": ") +
+                        outcome.file.error;
+    if (outcome.labels && !outcome.labels->ok)
+        messages << QDir::toNativeSeparators(outcome.labels->fileName) + QStringLiteral(": ") +
+                        outcome.labels->error;
+    if (!messages.isEmpty())
+        inform(messages.join(QStringLiteral("\r\n")));
+    // The archive's unit titles the left axis of this window; the settings keep theirs.
+    if (outcome.file.ok && choice.openMerged && outcome.lines > 0)
+        m_context.opener->open(outcome.file.fileName, recorders::ui::DataFileOpener::Mode::Preset,
+                               reader.unitsText());
+    emit merged(outcome);
 }
 
 } // namespace vostrand::archives::ui

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "archives/archive_reader.h"
+#include "archives/table_csv.h"
 #include "archives/usb_copy.h"
 #include "comm/status_panel.h"
 #include "core/helper_library.h"
@@ -9,10 +10,14 @@
 
 #include <functional>
 #include <memory>
+#include <stop_token>
+#include <vector>
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
+class QProgressDialog;
 class QWidget;
 
 namespace vostrand::core {
@@ -25,6 +30,7 @@ class MessageAsker;
 
 namespace vostrand::recorders::ui {
 class DataFileOpener;
+class RecorderWindow;
 class RecorderWindows;
 } // namespace vostrand::recorders::ui
 
@@ -49,9 +55,14 @@ public:
         std::function<core::Settings()> settings;
         std::function<std::unique_ptr<core::HelperLibrary>()> bindLibrary;
         std::function<void(comm::StatusPanel, const QString&)> status;
+        // "из csv создавать vst файл" and "год в csv файлах" of the settings window (they are
+        // not stored); the defaults without it.
+        std::function<TableCsvOptions()> tableOptions;
     };
 
     explicit UsbCopyCommand(Context context, QObject* parent = nullptr);
+    // Merges still running are stopped: their files stay as they were.
+    ~UsbCopyCommand() override;
 
     // Who picks the fragments: the fragment dialog unless set (tests answer for it).
     using FragmentChooser = std::function<std::optional<ReaderChoice>(const ArchiveReader&)>;
@@ -70,9 +81,16 @@ public:
     // The filters of the open dialog, in their order.
     QStringList filters() const;
 
+    // "Прервать" of every merge still running: its file is left as it was before.
+    void cancelMerges();
+    int runningMerges() const { return static_cast<int>(m_merges.size()); }
+
 signals:
-    // A merge finished (written or not); for tests and the status bar.
+    // A merge finished (written, failed or cancelled); for tests and the status bar.
     void merged(const vostrand::archives::ArchiveMerge::Outcome& outcome);
+    // A "Таблица" CSV file gave its view (filled later), or `message` was told instead.
+    void tableOpened(vostrand::recorders::ui::RecorderWindow* window);
+    void tableFailed(const QString& path, const QString& message);
 
 private:
     void open(const QString& path, CopyFilter filter,
@@ -80,6 +98,11 @@ private:
     void read(TextArchive archive, const QString& archiveName, const QString& openedFile,
               const std::optional<RecordInterval>& interval = std::nullopt);
     void openReaderCsv(const QString& path);
+    void openTable(const QString& path);
+    void showTable(const QString& path, TableCsv::Opened opened, int timeAxisHours);
+    QProgressDialog* mergeProgress(const QString& mergedPath, std::stop_source stop);
+    void mergeDone(const ArchiveReader& reader, const ReaderChoice& choice,
+                   const ArchiveMerge::Outcome& outcome, qint64 elapsedMs);
     void showViews(const ArchiveReader& reader, const ReaderChoice& choice);
     void startMerge(std::shared_ptr<const ArchiveReader> reader, ReaderChoice choice,
                     std::optional<RecordInterval> interval);
@@ -88,6 +111,14 @@ private:
 
     Context m_context;
     FragmentChooser m_chooser;
+    struct RunningMerge
+    {
+        int id = 0;
+        std::stop_source stop;
+        QPointer<QProgressDialog> dialog;
+    };
+    std::vector<RunningMerge> m_merges;
+    int m_lastMergeId = 0;
 };
 
 } // namespace vostrand::archives::ui

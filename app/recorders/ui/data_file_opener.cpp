@@ -42,6 +42,7 @@ struct DataFileOpener::Opening
 
     QString path;
     Mode mode = Mode::Preset;
+    QString leftAxisTitle; // empty: the settings' title
     QPointer<RecorderWindow> window;
     DataFileLoader loader;
     std::jthread worker;
@@ -82,7 +83,7 @@ RecorderWindow* DataFileOpener::openWithDialog(QWidget* parent)
     return open(chosen, Mode::Dialog);
 }
 
-RecorderWindow* DataFileOpener::open(const QString& path, Mode mode)
+RecorderWindow* DataFileOpener::open(const QString& path, Mode mode, const QString& leftAxisTitle)
 {
     const RecorderEnvironment& environment = m_windows.environment();
     environment.status(comm::StatusPanel::Messages, QString());
@@ -91,10 +92,14 @@ RecorderWindow* DataFileOpener::open(const QString& path, Mode mode)
         mode == Mode::Dialog ? environment.text(u"File") + QStringLiteral(" - ") + name : name;
     auto opening = std::make_unique<Opening>(QFileInfo(path).absoluteFilePath());
     opening->mode = mode;
+    opening->leftAxisTitle = leftAxisTitle;
     opening->clock.start();
     // The file's path is the window's only once its points come: a window closed while the
     // file is read must not write a companion over the one the file has.
-    RecorderWindow* window = m_windows.addWindow(m_windows.fileViewModel(caption));
+    std::unique_ptr<RecorderModel> model = m_windows.fileViewModel(caption);
+    if (!leftAxisTitle.isEmpty())
+        model->view().leftAxisTitle = leftAxisTitle;
+    RecorderWindow* window = m_windows.addWindow(std::move(model));
     opening->window = window;
     Opening* raw = opening.get();
     connect(window, &RecorderWindow::fillCancelRequested, this, [this, raw] {
@@ -178,7 +183,8 @@ void DataFileOpener::makeRows(Opening& opening)
         ViewCompanion::Context context;
         context.regional = environment.regional;
         context.now = core::DateTime::now();
-        context.leftAxisTitle = settings.leftAxisTitle;
+        context.leftAxisTitle =
+            opening.leftAxisTitle.isEmpty() ? settings.leftAxisTitle : opening.leftAxisTitle;
         context.rightAxisTitle = settings.rightAxisTitle;
         rows = ViewCompanion::readView(*companion, view, context);
         view.fitWhenFilled = false;

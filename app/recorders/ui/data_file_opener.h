@@ -45,8 +45,9 @@ public:
     // folder); the chosen folder is remembered. Null when cancelled.
     RecorderWindow* openWithDialog(QWidget* parent);
     // Opens `path`; the window comes at once and fills as the file is read. Null when the
-    // file cannot be opened at all.
-    RecorderWindow* open(const QString& path, Mode mode);
+    // file cannot be opened at all. A `leftAxisTitle` (an archive's unit) stands for the
+    // settings' title in this window only.
+    RecorderWindow* open(const QString& path, Mode mode, const QString& leftAxisTitle = {});
     // Readings still under way.
     int pending() const { return static_cast<int>(m_openings.size()); }
 

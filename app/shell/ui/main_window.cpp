@@ -343,6 +343,14 @@ archives::ui::UsbCopyCommand::Context MainWindow::usbCopyContext()
     context.status = [this](comm::StatusPanel panel, const QString& text) {
         showStatus(panel, text);
     };
+    context.tableOptions = [this] {
+        archives::TableCsvOptions options;
+        if (m_settingsWindow) {
+            options.writeDataFile = m_settingsWindow->csvToDataFile();
+            options.year = m_settingsWindow->csvYear();
+        }
+        return options;
+    };
     return context;
 }
 

@@ -206,6 +206,7 @@ void MainWindow::handOver(const QString& path)
         break;
     case HandOverKind::TextArchive:
     case HandOverKind::BinaryArchive:
+    case HandOverKind::Table:
         m_usbCopy->openPreset(info.absoluteFilePath());
         break;
     case HandOverKind::Unknown:

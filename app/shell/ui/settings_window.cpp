@@ -153,6 +153,16 @@ bool SettingsWindow::isLocked() const
     return SettingsLock::isLocked(m_settings);
 }
 
+bool SettingsWindow::csvToDataFile() const
+{
+    return m_csvToDataFile && m_csvToDataFile->isChecked();
+}
+
+QString SettingsWindow::csvYear() const
+{
+    return m_csvYear ? m_csvYear->text().trimmed() : QStringLiteral("11");
+}
+
 void SettingsWindow::setLogFile(core::LogFile* log)
 {
     m_log = log;

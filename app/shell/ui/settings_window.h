@@ -76,6 +76,9 @@ public:
 
     // The settings as the window holds them, the last station copy plus the changes posted.
     const core::Settings& settings() const { return m_settings; }
+    // "из csv создавать vst файл" and "год в csv файлах": kept by the window for this run only.
+    bool csvToDataFile() const;
+    QString csvYear() const;
 
 public slots:
     void appendRequestLog(const QStringList& lines);
@@ -166,6 +169,8 @@ private:
     QCheckBox* m_askFileName = nullptr;
     QCheckBox* m_database = nullptr;
     QLineEdit* m_databaseFile = nullptr;
+    QCheckBox* m_csvToDataFile = nullptr;
+    QLineEdit* m_csvYear = nullptr;
     QCheckBox* m_databaseCurrent = nullptr;
     QList<QWidget*> m_databaseWidgets;
     QToolButton* m_storagePeriod = nullptr;

@@ -263,13 +263,13 @@ QWidget* SettingsWindow::buildStoragePage()
     clocks->setToolTip(QStringLiteral("при работе с архивами и на Панели управления"));
     archivesLayout->addWidget(clocks, 1, 0, 1, 3);
     // Read by the archive copies when they are opened; not kept between runs.
-    auto* csv = new QCheckBox(QStringLiteral("из csv создавать vst файл"));
-    csv->setObjectName(QStringLiteral("TntCheckBox4"));
-    auto* csvYear = new QLineEdit(QStringLiteral("11"));
-    csvYear->setObjectName(QStringLiteral("Edit2"));
-    archivesLayout->addWidget(csv, 2, 0);
-    archivesLayout->addWidget(label(QStringLiteral("год в csv файлах"), csvYear), 2, 1);
-    archivesLayout->addWidget(csvYear, 2, 2);
+    m_csvToDataFile = new QCheckBox(QStringLiteral("из csv создавать vst файл"));
+    m_csvToDataFile->setObjectName(QStringLiteral("TntCheckBox4"));
+    m_csvYear = new QLineEdit(QStringLiteral("11"));
+    m_csvYear->setObjectName(QStringLiteral("Edit2"));
+    archivesLayout->addWidget(m_csvToDataFile, 2, 0);
+    archivesLayout->addWidget(label(QStringLiteral("год в csv файлах"), m_csvYear), 2, 1);
+    archivesLayout->addWidget(m_csvYear, 2, 2);
 
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(files);
