@@ -149,7 +149,7 @@ void UsbCopyCommand::openReaderCsv(const QString& path)
         inform(QDir::toNativeSeparators(target) + QStringLiteral(": ") + written.error);
         return;
     }
-    m_context.opener->open(target, recorders::ui::DataFileOpener::Mode::Dialog);
+    m_context.opener->open(target, recorders::ui::DataFileOpener::Mode::Preset);
 }
 
 void UsbCopyCommand::openTable(const QString& path)
