@@ -3,6 +3,7 @@
 #include "core/config_location.h"
 #include "core/config_store.h"
 #include "core/station.h"
+#include "simulator_process.h"
 #include "test_application.h"
 
 #include <gtest/gtest.h>
@@ -24,10 +25,7 @@ using vostrand::core::Station;
 constexpr int kStartMs = 10000;
 constexpr int kRunMs = 60000;
 
-QString program(const char* name)
-{
-    return QStringLiteral(VOSTRAND_TEST_BIN_DIR "/") + QLatin1String(name);
-}
+using vostrand::testing_support::builtProgram;
 
 // The answer of `sqlite3 FILE SQL`, trimmed.
 QString sqlite(const QString& file, const QString& sql)
@@ -56,39 +54,23 @@ protected:
     {
         ASSERT_TRUE(m_root.isValid());
         for (const char* name : {"vostrandnet", "vostrand-sim"})
-            ASSERT_TRUE(QFile::exists(program(name)))
-                << program(name).toStdString() << " is not built: build it with the tests";
+            ASSERT_TRUE(QFile::exists(builtProgram(name)))
+                << builtProgram(name).toStdString() << " is not built: build it with the tests";
         startSimulator();
-    }
-
-    void TearDown() override
-    {
-        m_sim.terminate();
-        if (!m_sim.waitForFinished(kStartMs))
-            m_sim.kill();
     }
 
     // Device 5: two channels with value, setpoint and power in an archive of three files of
     // 50 records 10 s apart from 2026-03-01 10:00, over Modbus TCP.
     void startSimulator()
     {
-        m_sim.setProgram(program("vostrand-sim"));
-        m_sim.setArguments(
-            {QStringLiteral("--device"),
-             QStringLiteral("5:2:shape=constant,base=20.5/21,sp=25/30,pw=50,decimals=1,"
-                            "archive=3/50/10000/3,archive-start=2026-03-01T10:00:00"),
-             QStringLiteral("--listen"), QStringLiteral("tcp:127.0.0.1:0:mbtcp")});
-        m_sim.start();
-        ASSERT_TRUE(m_sim.waitForStarted(kStartMs));
-        QByteArray banner;
-        while (!banner.contains("ready\n")) {
-            ASSERT_TRUE(m_sim.waitForReadyRead(kStartMs)) << banner.toStdString();
-            banner += m_sim.readAllStandardOutput();
-        }
-        const auto match = QRegularExpression(QStringLiteral(R"(tcp:127\.0\.0\.1:(\d+) mbtcp)"))
-                               .match(QString::fromLatin1(banner));
-        ASSERT_TRUE(match.hasMatch()) << banner.toStdString();
-        m_port = match.captured(1);
+        const auto failed =
+            m_sim.start({QStringLiteral("--device"),
+                         QStringLiteral("5:2:shape=constant,base=20.5/21,sp=25/30,pw=50,decimals=1,"
+                                        "archive=3/50/10000/3,archive-start=2026-03-01T10:00:00"),
+                         QStringLiteral("--listen"), QStringLiteral("tcp:127.0.0.1:0:mbtcp")});
+        ASSERT_FALSE(failed) << failed->toStdString();
+        m_port = m_sim.port(QStringLiteral("mbtcp"));
+        ASSERT_FALSE(m_port.isEmpty());
     }
 
     QString dataFolder() const { return m_root.filePath(QStringLiteral("data")); }
@@ -118,7 +100,7 @@ protected:
     ProgramRun run(const QStringList& arguments)
     {
         QProcess process;
-        process.setProgram(program("vostrandnet"));
+        process.setProgram(builtProgram("vostrandnet"));
         process.setArguments(QStringList{QStringLiteral("--config-dir"), configFolder(),
                                          QStringLiteral("--locale"), QStringLiteral("ru_RU"),
                                          QStringLiteral("--download-archive"),
@@ -139,7 +121,7 @@ protected:
     }
 
     QTemporaryDir m_root;
-    QProcess m_sim;
+    vostrand::testing_support::SimulatorProcess m_sim;
     QString m_port;
 };
 

@@ -6,6 +6,7 @@
 #include "core/config_store.h"
 #include "core/station.h"
 #include "postgres_server.h"
+#include "simulator_process.h"
 #include "test_application.h"
 
 #include <gtest/gtest.h>
@@ -30,10 +31,7 @@ using vostrand::testing::PostgresServer;
 
 constexpr int kStartMs = 10000;
 
-QString program(const char* name)
-{
-    return QStringLiteral(VOSTRAND_TEST_BIN_DIR "/") + QLatin1String(name);
-}
+using vostrand::testing_support::builtProgram;
 
 class DatabaseRun : public ::testing::Test
 {
@@ -49,32 +47,22 @@ protected:
 
     void TearDown() override
     {
-        for (QProcess* process : {&m_program, &m_sim}) {
-            if (process->state() == QProcess::NotRunning)
-                continue;
-            process->kill();
-            process->waitForFinished(kStartMs);
+        if (m_program.state() != QProcess::NotRunning) {
+            m_program.kill();
+            m_program.waitForFinished(kStartMs);
         }
     }
 
     // Device 10: channel 1 reads 20.5, channel 2 reads 21.0; setpoints 25 and 30.
     void startSimulator()
     {
-        m_sim.setProgram(program("vostrand-sim"));
-        m_sim.setArguments({QStringLiteral("--device"),
-                            QStringLiteral("10:2:shape=constant,base=20.5/21,sp=25/30,pw=50"),
-                            QStringLiteral("--listen"), QStringLiteral("tcp:127.0.0.1:0:rtu")});
-        m_sim.start();
-        ASSERT_TRUE(m_sim.waitForStarted(kStartMs));
-        QByteArray banner;
-        while (!banner.contains("ready\n")) {
-            ASSERT_TRUE(m_sim.waitForReadyRead(kStartMs)) << banner.toStdString();
-            banner += m_sim.readAllStandardOutput();
-        }
-        const auto match = QRegularExpression(QStringLiteral(R"(tcp:127\.0\.0\.1:(\d+) rtu)"))
-                               .match(QString::fromLatin1(banner));
-        ASSERT_TRUE(match.hasMatch()) << banner.toStdString();
-        m_port = match.captured(1);
+        const auto failed =
+            m_sim.start({QStringLiteral("--device"),
+                         QStringLiteral("10:2:shape=constant,base=20.5/21,sp=25/30,pw=50"),
+                         QStringLiteral("--listen"), QStringLiteral("tcp:127.0.0.1:0:rtu")});
+        ASSERT_FALSE(failed) << failed->toStdString();
+        m_port = m_sim.port(QStringLiteral("rtu"));
+        ASSERT_FALSE(m_port.isEmpty());
     }
 
     // Polling every second, power not read (stored as 32767); sensor 10.1 stored every 10 s,
@@ -118,7 +106,7 @@ protected:
     startProgram(const QString& database, const QStringList& extra,
                  const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
     {
-        m_program.setProgram(program("vostrandnet"));
+        m_program.setProgram(builtProgram("vostrandnet"));
         m_program.setProcessEnvironment(environment);
         m_program.setArguments(
             QStringList{QStringLiteral("--headless"), QStringLiteral("--config-dir"),
@@ -153,7 +141,7 @@ protected:
     }
 
     QTemporaryDir m_root;
-    QProcess m_sim;
+    vostrand::testing_support::SimulatorProcess m_sim;
     QProcess m_program;
     QString m_port;
     QByteArray m_printed;

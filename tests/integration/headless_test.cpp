@@ -4,6 +4,7 @@
 #include "core/config_store.h"
 #include "core/station.h"
 #include "core/text_codec.h"
+#include "simulator_process.h"
 #include "test_application.h"
 
 #include <csignal>
@@ -31,10 +32,7 @@ constexpr int kRunMs = 30000;
 
 using vostrand::testing_support::ensureApplication;
 
-QString program(const char* name)
-{
-    return QStringLiteral(VOSTRAND_TEST_BIN_DIR "/") + QLatin1String(name);
-}
+using vostrand::testing_support::builtProgram;
 
 QStringList readLines1251(const QString& path)
 {
@@ -63,39 +61,22 @@ protected:
     {
         ASSERT_TRUE(m_root.isValid());
         for (const char* name : {"vostrandnet", "vostrand-sim"})
-            ASSERT_TRUE(QFile::exists(program(name)))
-                << program(name).toStdString() << " is not built: build it with the tests";
+            ASSERT_TRUE(QFile::exists(builtProgram(name)))
+                << builtProgram(name).toStdString() << " is not built: build it with the tests";
         startSimulator();
-    }
-
-    void TearDown() override
-    {
-        if (m_sim.state() != QProcess::NotRunning) {
-            m_sim.terminate();
-            if (!m_sim.waitForFinished(kStartMs))
-                m_sim.kill();
-        }
     }
 
     // Device 1: two channels with constant readings 20.5 and 21.0, setpoints 25 and 30, power
     // 50 %, on RTU over TCP.
     void startSimulator()
     {
-        m_sim.setProgram(program("vostrand-sim"));
-        m_sim.setArguments({QStringLiteral("--device"),
-                            QStringLiteral("1:2:shape=constant,base=20.5/21,sp=25/30,pw=50"),
-                            QStringLiteral("--listen"), QStringLiteral("tcp:127.0.0.1:0:rtu")});
-        m_sim.start();
-        ASSERT_TRUE(m_sim.waitForStarted(kStartMs));
-        QByteArray banner;
-        while (!banner.contains("ready\n")) {
-            ASSERT_TRUE(m_sim.waitForReadyRead(kStartMs)) << banner.toStdString();
-            banner += m_sim.readAllStandardOutput();
-        }
-        const auto match = QRegularExpression(QStringLiteral(R"(tcp:127\.0\.0\.1:(\d+) rtu)"))
-                               .match(QString::fromLatin1(banner));
-        ASSERT_TRUE(match.hasMatch()) << banner.toStdString();
-        m_port = match.captured(1);
+        const auto failed =
+            m_sim.start({QStringLiteral("--device"),
+                         QStringLiteral("1:2:shape=constant,base=20.5/21,sp=25/30,pw=50"),
+                         QStringLiteral("--listen"), QStringLiteral("tcp:127.0.0.1:0:rtu")});
+        ASSERT_FALSE(failed) << failed->toStdString();
+        m_port = m_sim.port(QStringLiteral("rtu"));
+        ASSERT_FALSE(m_port.isEmpty());
     }
 
     QString dataFolder() const { return m_root.filePath(QStringLiteral("data")); }
@@ -135,7 +116,7 @@ protected:
 
     void startProgram(const QStringList& extra)
     {
-        m_program.setProgram(program("vostrandnet"));
+        m_program.setProgram(builtProgram("vostrandnet"));
         m_program.setArguments(QStringList{QStringLiteral("--headless"),
                                            QStringLiteral("--config-dir"), configFolder(),
                                            QStringLiteral("--locale"), QStringLiteral("ru_RU")} +
@@ -179,7 +160,7 @@ protected:
     }
 
     QTemporaryDir m_root;
-    QProcess m_sim;
+    vostrand::testing_support::SimulatorProcess m_sim;
     QProcess m_program;
     QString m_port;
     QString m_output;
@@ -259,7 +240,7 @@ TEST_F(HeadlessRun, demoKeepsItsFilesInTheFoldersGiven)
                            data,
                            QStringLiteral("--config-dir"),
                            config};
-    m_program.setProgram(program("vostrandnet"));
+    m_program.setProgram(builtProgram("vostrandnet"));
     m_program.setArguments(demo);
     m_program.start();
     ASSERT_EQ(finish(), 0) << m_errors.toStdString();

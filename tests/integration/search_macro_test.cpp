@@ -4,6 +4,7 @@
 #include "core/config_store.h"
 #include "core/station.h"
 #include "core/text_codec.h"
+#include "simulator_process.h"
 #include "test_application.h"
 
 #include <gtest/gtest.h>
@@ -23,10 +24,7 @@ constexpr int kStartMs = 10000;
 // A full search waits 255 × 100 ms (the shortest reply time-out) on RTU at 115200.
 constexpr int kSearchMs = 120000;
 
-QString program(const char* name)
-{
-    return QStringLiteral(VOSTRAND_TEST_BIN_DIR "/") + QLatin1String(name);
-}
+using vostrand::testing_support::builtProgram;
 
 struct Finished
 {
@@ -44,33 +42,16 @@ protected:
     {
         ASSERT_TRUE(m_root.isValid());
         for (const char* name : {"vostrandnet", "vostrand-sim"})
-            ASSERT_TRUE(QFile::exists(program(name))) << name << " is not built";
-    }
-
-    void TearDown() override
-    {
-        for (QProcess* sim : {&m_line, &m_quietLine}) {
-            if (sim->state() != QProcess::NotRunning) {
-                sim->terminate();
-                if (!sim->waitForFinished(kStartMs))
-                    sim->kill();
-            }
-        }
+            ASSERT_TRUE(QFile::exists(builtProgram(name))) << name << " is not built";
     }
 
     QString path(const QString& name) const { return m_root.filePath(name); }
 
-    void startSimulator(QProcess& sim, const QStringList& arguments)
+    static void startSimulator(vostrand::testing_support::SimulatorProcess& sim,
+                               const QStringList& arguments)
     {
-        sim.setProgram(program("vostrand-sim"));
-        sim.setArguments(arguments);
-        sim.start();
-        ASSERT_TRUE(sim.waitForStarted(kStartMs));
-        QByteArray banner;
-        while (!banner.contains("ready\n")) {
-            ASSERT_TRUE(sim.waitForReadyRead(kStartMs)) << banner.toStdString();
-            banner += sim.readAllStandardOutput();
-        }
+        const auto failed = sim.start(arguments);
+        ASSERT_FALSE(failed) << failed->toStdString();
     }
 
     // A configuration with the data folder and the shortest waits the settings allow.
@@ -102,7 +83,7 @@ protected:
 
     static void start(QProcess& process, const QString& configFolder, const QStringList& verb)
     {
-        process.setProgram(program("vostrandnet"));
+        process.setProgram(builtProgram("vostrandnet"));
         process.setArguments(QStringList{QStringLiteral("--config-dir"), configFolder} + verb);
         process.start();
         ASSERT_TRUE(process.waitForStarted(kStartMs));
@@ -126,8 +107,10 @@ protected:
     }
 
     QTemporaryDir m_root;
-    QProcess m_line;      // instruments at 1 and 5, and 9 reporting 70 channels
-    QProcess m_quietLine; // only the one reporting 70 channels
+    // Instruments at 1 and 5, and 9 reporting 70 channels.
+    vostrand::testing_support::SimulatorProcess m_line;
+    // Only the one reporting 70 channels.
+    vostrand::testing_support::SimulatorProcess m_quietLine;
 };
 
 TEST_F(SearchAndMacro, searchAddsAndRefreshesDevicesAndAMacroCommissionsThem)

@@ -3,6 +3,7 @@
 #include "core/config_location.h"
 #include "core/config_store.h"
 #include "core/station.h"
+#include "simulator_process.h"
 #include "test_application.h"
 
 #include <csignal>
@@ -31,10 +32,7 @@ constexpr int kRunMs = 30000;
 
 using vostrand::testing_support::ensureApplication;
 
-QString program(const char* name)
-{
-    return QStringLiteral(VOSTRAND_TEST_BIN_DIR "/") + QLatin1String(name);
-}
+using vostrand::testing_support::builtProgram;
 
 QStringList dataLines(const QString& folder)
 {
@@ -76,18 +74,14 @@ protected:
     {
         ASSERT_TRUE(m_root.isValid());
         for (const char* name : {"vostrandnet", "vostrand-sim"})
-            ASSERT_TRUE(QFile::exists(program(name)))
-                << program(name).toStdString() << " is not built: build it with the tests";
+            ASSERT_TRUE(QFile::exists(builtProgram(name)))
+                << builtProgram(name).toStdString() << " is not built: build it with the tests";
     }
 
     void TearDown() override
     {
         stop(m_server);
-        if (m_sim.state() != QProcess::NotRunning) {
-            m_sim.terminate();
-            if (!m_sim.waitForFinished(kStartMs))
-                m_sim.kill();
-        }
+        m_sim.stop();
     }
 
     QString folder(const char* name) const { return m_root.filePath(QLatin1String(name)); }
@@ -95,21 +89,13 @@ protected:
     // Device 1: two channels reading 20.5 and 21.0, setpoints 25 and 30, power 50 %.
     void startSimulator()
     {
-        m_sim.setProgram(program("vostrand-sim"));
-        m_sim.setArguments({QStringLiteral("--device"),
-                            QStringLiteral("1:2:shape=constant,base=20.5/21,sp=25/30,pw=50"),
-                            QStringLiteral("--listen"), QStringLiteral("tcp:127.0.0.1:0:rtu")});
-        m_sim.start();
-        ASSERT_TRUE(m_sim.waitForStarted(kStartMs));
-        QByteArray banner;
-        while (!banner.contains("ready\n")) {
-            ASSERT_TRUE(m_sim.waitForReadyRead(kStartMs)) << banner.toStdString();
-            banner += m_sim.readAllStandardOutput();
-        }
-        const auto match = QRegularExpression(QStringLiteral(R"(tcp:127\.0\.0\.1:(\d+) rtu)"))
-                               .match(QString::fromLatin1(banner));
-        ASSERT_TRUE(match.hasMatch()) << banner.toStdString();
-        m_simPort = match.captured(1);
+        const auto failed =
+            m_sim.start({QStringLiteral("--device"),
+                         QStringLiteral("1:2:shape=constant,base=20.5/21,sp=25/30,pw=50"),
+                         QStringLiteral("--listen"), QStringLiteral("tcp:127.0.0.1:0:rtu")});
+        ASSERT_FALSE(failed) << failed->toStdString();
+        m_simPort = m_sim.port(QStringLiteral("rtu"));
+        ASSERT_FALSE(m_simPort.isEmpty());
     }
 
     static void save(const Station& station, const QString& configFolder)
@@ -165,7 +151,7 @@ protected:
 
     void startServer()
     {
-        m_server.setProgram(program("vostrandnet"));
+        m_server.setProgram(builtProgram("vostrandnet"));
         m_server.setArguments({QStringLiteral("--headless"), QStringLiteral("--config-dir"),
                                folder("server-config"), QStringLiteral("--locale"),
                                QStringLiteral("ru_RU")});
@@ -189,7 +175,7 @@ protected:
     Run runClient(const QStringList& arguments)
     {
         QProcess client;
-        client.setProgram(program("vostrandnet"));
+        client.setProgram(builtProgram("vostrandnet"));
         client.setArguments(QStringList{QStringLiteral("--config-dir"), folder("client-config"),
                                         QStringLiteral("--locale"), QStringLiteral("ru_RU")} +
                             arguments);
@@ -209,7 +195,7 @@ protected:
     }
 
     QTemporaryDir m_root;
-    QProcess m_sim;
+    vostrand::testing_support::SimulatorProcess m_sim;
     QProcess m_server;
     QString m_simPort;
     quint16 m_serverPort = freePort();
