@@ -2,11 +2,13 @@
 
 #include "comm/bus.h"
 #include "comm/modbus_exchanges.h"
+#include "core/command_queue.h"
 #include "core/date_time.h"
 #include "core/lang.h"
 #include "core/station.h"
 #include "core/ui/message_asker.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDateTimeEdit>
@@ -17,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -68,12 +71,16 @@ ArchiveDownloadDialog::ArchiveDownloadDialog(acquisition::AcquisitionThread& acq
 {
     setObjectName(QStringLiteral("TOKRightDlg1"));
     setWindowTitle(QStringLiteral("Архивы из внутренней памяти приборов"));
+    bool correctClocks = false;
     if (const acquisition::SnapshotPtr snapshot = m_acquisition.lastSnapshot()) {
         m_devices = snapshot->devices;
         m_dataFolder = snapshot->settings.dataFolder();
+        correctClocks = snapshot->settings.correctDeviceClocks();
     }
     buildControls();
     fillDevices();
+    if (correctClocks)
+        startClockCheck(DeviceClockTexts::from(lang));
 }
 
 ArchiveDownloadDialog::~ArchiveDownloadDialog()
@@ -81,6 +88,8 @@ ArchiveDownloadDialog::~ArchiveDownloadDialog()
     // The job keeps the download alive; it only needs to stop talking to the device.
     if (m_download)
         m_download->abort();
+    if (m_clockJob)
+        m_clockJob->abort();
 }
 
 void ArchiveDownloadDialog::run(QWidget* parent, acquisition::AcquisitionThread& acquisition,
@@ -155,6 +164,7 @@ void ArchiveDownloadDialog::buildControls()
     options->addStretch();
     options->addWidget(m_abort);
     layout->addLayout(options);
+    addListingView(layout);
 
     m_gauge = new QProgressBar(this);
     m_gauge->setValue(0);
@@ -166,6 +176,7 @@ void ArchiveDownloadDialog::buildControls()
     m_ok = buttons->button(QDialogButtonBox::Ok);
     m_cancel = buttons->button(QDialogButtonBox::Cancel);
     m_ok->setEnabled(false);
+    addHelpAndStartTimeMenu(buttons);
     layout->addWidget(buttons);
 
     m_progressTimer = new QTimer(this);
@@ -267,6 +278,7 @@ void ArchiveDownloadDialog::accept()
     request.format = m_context.regional;
     request.programTitle = QCoreApplication::applicationName() + QLatin1Char(' ') +
                            QCoreApplication::applicationVersion();
+    m_listingView->clear();
     m_download = std::make_shared<ArchiveDownload>(request, m_texts);
     m_job = ArchiveDownload::makeJob(m_download);
     connect(m_job.get(), &comm::BusJob::finished, this, &ArchiveDownloadDialog::finished);
@@ -297,6 +309,7 @@ void ArchiveDownloadDialog::showProgress()
 {
     if (!m_download)
         return;
+    showListing();
     const ArchiveDownloadProgress progress = m_download->progress();
     m_gauge->setMaximum(static_cast<int>(std::max<qint64>(1, progress.maximum)));
     m_gauge->setValue(static_cast<int>(std::min(progress.value, progress.maximum)));
@@ -332,6 +345,85 @@ void ArchiveDownloadDialog::finished()
     QDialog::accept();
     if (m_handOver)
         m_handOver(result, index);
+}
+
+void ArchiveDownloadDialog::addListingView(QBoxLayout* layout)
+{
+    m_listingView = new QPlainTextEdit(this);
+    m_listingView->setObjectName(QStringLiteral("ListingView"));
+    m_listingView->setReadOnly(true);
+    m_listingView->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_listingView->setVisible(false);
+    layout->addWidget(m_listingView);
+    connect(m_listing, &QCheckBox::toggled, m_listingView, &QWidget::setVisible);
+}
+
+void ArchiveDownloadDialog::addHelpAndStartTimeMenu(QDialogButtonBox* buttons)
+{
+    auto* help = buttons->addButton(QStringLiteral("?"), QDialogButtonBox::HelpRole);
+    help->setObjectName(QStringLiteral("HelpButton"));
+    connect(help, &QPushButton::clicked, this, &ArchiveDownloadDialog::showHelp);
+    auto* editStart = new QAction(m_lang.text(u"TOKRightDlg1.EditStart"), m_list);
+    editStart->setObjectName(QStringLiteral("EditStartTime"));
+    connect(editStart, &QAction::triggered, this, &ArchiveDownloadDialog::editStartTime);
+    m_list->addAction(editStart);
+    m_list->setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+void ArchiveDownloadDialog::editStartTime()
+{
+    if (!m_devices.isValidIndex(m_selected)) {
+        m_context.asker->inform(this, windowTitle(), m_lang.text(u"TOKRightDlg1.SelectFirst"));
+        return;
+    }
+    m_from->setFocus(Qt::PopupFocusReason);
+}
+
+void ArchiveDownloadDialog::showHelp()
+{
+    const QString folder = m_dataFolder.isEmpty()
+                               ? QStringLiteral("Archives")
+                               : QDir::toNativeSeparators(QDir(m_dataFolder).filePath("Archives"));
+    m_context.asker->inform(this, windowTitle(),
+                            m_lang.text(u"TOKRightDlg1.Help") + folder +
+                                m_lang.text(u"TOKRightDlg1.HelpRest"));
+}
+
+// The third column tells each device's clock instead of its protocol; the rows fill in as
+// the devices answer, between polling passes.
+void ArchiveDownloadDialog::startClockCheck(const DeviceClockTexts& texts)
+{
+    m_list->headerItem()->setText(2, m_lang.text(u"TOKRightDlg1.ColSync"));
+    for (int row = 0; row < m_list->topLevelItemCount(); ++row) {
+        if (DeviceClockCheck::hasClock(m_devices.at(row)))
+            m_list->topLevelItem(row)->setText(2, QString());
+    }
+    auto check = std::make_shared<DeviceClockCheck>(m_devices, texts);
+    const auto report = core::deliverTo<std::pair<int, QString>>(
+        this, [this](std::pair<int, QString> row) { clockChecked(row.first, row.second); });
+    m_clockJob = DeviceClockCheck::makeJob(check, [report](int index, const QString& text) {
+        report({index, text});
+    });
+    core::relay(m_clockJob.get(), &comm::BusJob::finished, this, [this](comm::BusJob::Outcome) {
+        m_clockJob.reset();
+        emit clockCheckFinished();
+    });
+    m_acquisition.submit(m_clockJob);
+}
+
+void ArchiveDownloadDialog::clockChecked(int deviceIndex, const QString& text)
+{
+    if (QTreeWidgetItem* item = m_list->topLevelItem(deviceIndex))
+        item->setText(2, text);
+}
+
+void ArchiveDownloadDialog::showListing()
+{
+    if (!m_download)
+        return;
+    const QStringList lines = m_download->takeListing();
+    if (!lines.isEmpty())
+        m_listingView->appendPlainText(lines.join(QLatin1Char('\n')));
 }
 
 } // namespace vostrand::archives::ui

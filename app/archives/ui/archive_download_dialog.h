@@ -3,6 +3,7 @@
 #include "acquisition/ui/dialog_context.h"
 #include "archives/archive_download.h"
 #include "archives/archive_download_texts.h"
+#include "archives/device_clock_check.h"
 #include "comm/bus_job.h"
 #include "core/device_table.h"
 
@@ -11,9 +12,12 @@
 
 #include <QDialog>
 
+class QBoxLayout;
 class QCheckBox;
+class QDialogButtonBox;
 class QDateTimeEdit;
 class QLabel;
+class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
@@ -55,9 +59,15 @@ public:
     void accept() override; // OK: the download, then the hand-over
     void reject() override;
 
+    // "Править время начала": to the "от" picker, or "Сначала выберите прибор".
+    void editStartTime();
+    // "?": what the dialog does and where the files go.
+    void showHelp();
+
 signals:
     void archiveChecked(bool present);
     void downloadFinished();
+    void clockCheckFinished();
 
 private:
     void buildControls();
@@ -66,6 +76,12 @@ private:
     void setLocked(bool locked);
     void showProgress();
     void finished();
+
+    void addListingView(QBoxLayout* layout);
+    void addHelpAndStartTimeMenu(QDialogButtonBox* buttons);
+    void startClockCheck(const DeviceClockTexts& texts);
+    void clockChecked(int deviceIndex, const QString& text);
+    void showListing();
 
     acquisition::AcquisitionThread& m_acquisition;
     const core::Lang& m_lang;
@@ -77,6 +93,7 @@ private:
     int m_selected = -1;
     std::shared_ptr<ArchiveDownload> m_download;
     std::shared_ptr<comm::BusJob> m_job;
+    std::shared_ptr<comm::BusJob> m_clockJob;
 
     QTreeWidget* m_list = nullptr;
     QRadioButton* m_archiveMode = nullptr;
@@ -92,6 +109,7 @@ private:
     QLabel* m_status = nullptr;
     QPushButton* m_ok = nullptr;
     QPushButton* m_cancel = nullptr;
+    QPlainTextEdit* m_listingView = nullptr;
     QTimer* m_progressTimer = nullptr;
 };
 
