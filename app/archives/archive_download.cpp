@@ -660,8 +660,7 @@ void ArchiveDownload::updateProgress()
     const QDateTime last = file.recordTime(std::max(0, file.records() - 1));
     const std::lock_guard lock(m_progressMutex);
     m_progress.value = std::max<qint64>(0, m_result.from.secsTo(last));
-    m_progress.label = QStringLiteral("Файл %1 - %2 - Записей %3 (%4)")
-                           .arg(file.number)
+    m_progress.label = m_texts.progress.arg(file.number)
                            .arg(timeText(last))
                            .arg(file.records())
                            .arg(m_totalRecords + file.records());

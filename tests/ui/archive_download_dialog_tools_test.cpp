@@ -204,5 +204,22 @@ TEST_F(ArchiveDownloadDialogTools, listingIsShownInTheDialogAsItIsWritten)
     EXPECT_EQ(shown, log);
 }
 
+TEST_F(ArchiveDownloadDialogTools, speaksTheChosenLanguage)
+{
+    ASSERT_GT(m_lang.loadFolder(QStringLiteral(VOSTRAND_TEST_SOURCE_DIR "/share/lang")), 0);
+    ASSERT_TRUE(m_lang.setCurrentIndex(int(m_lang.languageNames().indexOf("English"))));
+    start(true);
+    auto dialog = makeDialog();
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Archives from the devices' internal memory"));
+    EXPECT_EQ(dialog->findChild<QCheckBox*>("CheckBoxView")->toolTip(),
+              QStringLiteral("show here and write to a log file"));
+    ASSERT_TRUE(waitFor([this] { return m_clocksChecked; }));
+    const QStringList texts = column(*dialog, 2);
+    EXPECT_EQ(texts[0], QStringLiteral("clock"));
+    EXPECT_TRUE(texts[1].startsWith(" corrected by 6") && texts[1].endsWith(" s"))
+        << texts[1].toStdString();
+    EXPECT_EQ(texts[2], QStringLiteral(" clock is right"));
+}
+
 } // namespace
 } // namespace vostrand::archives::ui

@@ -70,7 +70,7 @@ ArchiveDownloadDialog::ArchiveDownloadDialog(acquisition::AcquisitionThread& acq
     , m_texts(ArchiveDownloadTexts::from(lang))
 {
     setObjectName(QStringLiteral("TOKRightDlg1"));
-    setWindowTitle(QStringLiteral("Архивы из внутренней памяти приборов"));
+    setWindowTitle(m_lang.text(u"TOKRightDlg1.Caption"));
     bool correctClocks = false;
     if (const acquisition::SnapshotPtr snapshot = m_acquisition.lastSnapshot()) {
         m_devices = snapshot->devices;
@@ -99,7 +99,7 @@ void ArchiveDownloadDialog::run(QWidget* parent, acquisition::AcquisitionThread&
 {
     const acquisition::SnapshotPtr snapshot = acquisition.lastSnapshot();
     if (!snapshot || snapshot->devices.Devcount() == 0) {
-        context.asker->inform(parent, QString(), QStringLiteral("Нет приборов"));
+        context.asker->inform(parent, QString(), lang.text(u"TOKRightDlg1.NoDevices"));
         return;
     }
     auto* dialog =
@@ -113,17 +113,18 @@ void ArchiveDownloadDialog::buildControls()
     auto* layout = new QVBoxLayout(this);
     m_list = new QTreeWidget(this);
     m_list->setObjectName(QStringLiteral("TntListView1"));
-    m_list->setHeaderLabels(
-        {QStringLiteral("Прибор"), QStringLiteral("адрес"), QStringLiteral("протокол")});
+    m_list->setHeaderLabels({m_lang.text(u"TOKRightDlg1.ColDevice"),
+                             m_lang.text(u"TOKRightDlg1.ColAddress"),
+                             m_lang.text(u"TOKRightDlg1.ColProtocol")});
     m_list->setRootIsDecorated(false);
     layout->addWidget(m_list);
 
-    auto* modes = new QGroupBox(QStringLiteral(" Открыть или подкачать  "), this);
+    auto* modes = new QGroupBox(m_lang.text(u"TOKRightDlg1.Modes"), this);
     modes->setObjectName(QStringLiteral("TntRadioGroup1"));
-    modes->setToolTip(QStringLiteral("создавать файлы или пополнять новым базу данных"));
+    modes->setToolTip(m_lang.text(u"TOKRightDlg1.ModesHint"));
     auto* modesLayout = new QHBoxLayout(modes);
-    m_archiveMode = new QRadioButton(QStringLiteral("открыть архив"), modes);
-    m_databaseMode = new QRadioButton(QStringLiteral("подкачать в базу"), modes);
+    m_archiveMode = new QRadioButton(m_lang.text(u"TOKRightDlg1.ModeArchive"), modes);
+    m_databaseMode = new QRadioButton(m_lang.text(u"TOKRightDlg1.ModeBase"), modes);
     m_archiveMode->setChecked(true);
     // Loading into the database needs the archive reader's decoding; not in this version.
     m_databaseMode->setEnabled(false);
@@ -146,17 +147,17 @@ void ArchiveDownloadDialog::buildControls()
         picker->setCalendarPopup(true);
         picker->setEnabled(false);
     }
-    interval->addRow(QStringLiteral("от"), m_from);
-    interval->addRow(QStringLiteral("до"), m_to);
+    interval->addRow(m_lang.text(u"TOKRightDlg1.From"), m_from);
+    interval->addRow(m_lang.text(u"TOKRightDlg1.To"), m_to);
     layout->addLayout(interval);
 
     auto* options = new QHBoxLayout;
-    m_listing = new QCheckBox(QStringLiteral("листинг"), this);
+    m_listing = new QCheckBox(m_lang.text(u"TOKRightDlg1.Listing"), this);
     m_listing->setObjectName(QStringLiteral("CheckBoxView"));
-    m_listing->setToolTip(QStringLiteral("показать здесь и писать в log файл"));
-    m_listFiles = new QCheckBox(QStringLiteral("список файлов"), this);
+    m_listing->setToolTip(m_lang.text(u"TOKRightDlg1.ListingHint"));
+    m_listFiles = new QCheckBox(m_lang.text(u"TOKRightDlg1.ListFiles"), this);
     m_listFiles->setObjectName(QStringLiteral("TntCheckBox1"));
-    m_abort = new QPushButton(QStringLiteral("Прервать"), this);
+    m_abort = new QPushButton(m_lang.text(u"TOKRightDlg1.Abort"), this);
     m_abort->setObjectName(QStringLiteral("SpeedButton27G"));
     m_abort->setVisible(false);
     options->addWidget(m_listing);
@@ -205,11 +206,10 @@ void ArchiveDownloadDialog::fillDevices()
     if (m_devices.Devcount() == 0)
         setWindowTitle(m_lang.text(u"NoTerm1"));
     if (m_dataFolder.isEmpty()) {
-        m_status->setText(
-            QStringLiteral("Не выбрана папка для файлов данных\r\rВыберите или создайте папку"));
+        m_status->setText(m_lang.text(u"TOKRightDlg1.NoFolder"));
         return;
     }
-    m_status->setText(QStringLiteral(" Папка ") +
+    m_status->setText(m_lang.text(u"TOKRightDlg1.Folder") +
                       QDir::toNativeSeparators(QDir(m_dataFolder).filePath("Archives")));
 }
 
@@ -222,17 +222,18 @@ void ArchiveDownloadDialog::selectDevice(int index)
     const core::DeviceRecord& device = m_devices.at(index);
     m_memo->clear();
     if (device.isMathDevice()) {
-        m_label->setText(QStringLiteral("В виртуальном приборе нет архивов"));
+        m_label->setText(m_lang.text(u"TOKRightDlg1.Virtual"));
         return;
     }
     if (!device.isModbus()) {
-        m_label->setText(QStringLiteral("В протоколе Vostrand архивы недоступны"));
+        m_label->setText(m_lang.text(u"TOKRightDlg1.OwnProtocol"));
         return;
     }
-    m_label->setText(QStringLiteral("Из ") + device.Name + QStringLiteral(" через") +
+    m_label->setText(m_lang.text(u"TOKRightDlg1.ReadFrom") + device.Name +
+                     m_lang.text(u"TOKRightDlg1.Through") +
                      (device.YesRJ45 ? QStringLiteral(" IP-") : QStringLiteral(" COM-")) +
-                     QStringLiteral("порт"));
-    m_memo->setText(QStringLiteral("Файловый архив"));
+                     m_lang.text(u"TOKRightDlg1.Port"));
+    m_memo->setText(m_lang.text(u"TOKRightDlg1.FileArchive"));
     m_from->setDateTime(wholeMinutes(device.lti));
     m_to->setDateTime(wholeMinutes(device.rti));
     acquisition::ui::queryStation<std::optional<quint16>>(
@@ -255,8 +256,7 @@ void ArchiveDownloadDialog::archiveTypeRead(int deviceIndex, std::optional<quint
         return;
     const bool present = type == kFileArchive;
     if (!present)
-        m_memo->setText(m_devices.at(deviceIndex).Name +
-                        QStringLiteral(" возможно выключен или не тот архив"));
+        m_memo->setText(m_devices.at(deviceIndex).Name + m_lang.text(u"TOKRightDlg1.NoArchive"));
     m_from->setEnabled(present);
     m_to->setEnabled(present);
     m_ok->setEnabled(present && !m_dataFolder.isEmpty());
