@@ -6,6 +6,8 @@
 #include "comm/modbus_exchanges.h"
 #include "core/text_codec.h"
 
+#include <utility>
+
 #include <QDir>
 
 namespace vostrand::archives {
@@ -86,6 +88,12 @@ ArchiveDownloadProgress ArchiveDownload::progress() const
 {
     const std::lock_guard lock(m_progressMutex);
     return m_progress;
+}
+
+QStringList ArchiveDownload::takeListing()
+{
+    const std::lock_guard lock(m_progressMutex);
+    return std::exchange(m_listingNotTaken, {});
 }
 
 bool ArchiveDownload::step(comm::Bus& bus)
@@ -640,8 +648,11 @@ void ArchiveDownload::stop(ArchiveDownloadEnd end, const QString& message)
 
 void ArchiveDownload::log(const QString& line)
 {
-    if (m_request.listing)
-        m_result.listing << line;
+    if (!m_request.listing)
+        return;
+    m_result.listing << line;
+    const std::lock_guard lock(m_progressMutex);
+    m_listingNotTaken << line;
 }
 
 QString ArchiveDownload::timeText(const QDateTime& time) const
@@ -655,8 +666,7 @@ void ArchiveDownload::updateProgress()
     const QDateTime last = file.recordTime(std::max(0, file.records() - 1));
     const std::lock_guard lock(m_progressMutex);
     m_progress.value = std::max<qint64>(0, m_result.from.secsTo(last));
-    m_progress.label = QStringLiteral("Файл %1 - %2 - Записей %3 (%4)")
-                           .arg(file.number)
+    m_progress.label = m_texts.progress.arg(file.number)
                            .arg(timeText(last))
                            .arg(file.records())
                            .arg(m_totalRecords + file.records());

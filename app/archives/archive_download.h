@@ -84,6 +84,9 @@ public:
     // After finished().
     const ArchiveDownloadResult& result() const { return m_result; }
     ArchiveDownloadProgress progress() const;
+    // Any thread: the listing lines written since the last call, for the dialog to show
+    // while the download runs.
+    QStringList takeListing();
     const ArchiveRequest& request() const { return m_request; }
 
 private:
@@ -189,6 +192,7 @@ private:
     std::atomic<bool> m_finished{false};
     mutable std::mutex m_progressMutex;
     ArchiveDownloadProgress m_progress;
+    QStringList m_listingNotTaken; // under m_progressMutex
 };
 
 } // namespace vostrand::archives

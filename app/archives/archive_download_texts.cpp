@@ -14,6 +14,7 @@ ArchiveDownloadTexts ArchiveDownloadTexts::from(const core::Lang& lang)
     texts.firstRecordSearch = lang.text(u"ArcFirstRec");
     texts.noDirectory = lang.text(u"No_DirCre");
     texts.notAnswering = lang.text(u"ArcNoAnswer");
+    texts.progress = lang.text(u"ArcProgress");
     return texts;
 }
 

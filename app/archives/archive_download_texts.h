@@ -21,6 +21,8 @@ struct ArchiveDownloadTexts
     QString firstRecordSearch = QStringLiteral(" поиска первой записи в файле");
     QString noDirectory = QStringLiteral("Не удалось создать папку");
     QString notAnswering = QStringLiteral("не отвечает");
+    // The gauge's label: file number, time of its last record read, its records, all records.
+    QString progress = QStringLiteral("Файл %1 - %2 - Записей %3 (%4)");
 
     static ArchiveDownloadTexts from(const core::Lang& lang);
 };

@@ -25,6 +25,7 @@ const std::vector<LangConstant>& Lang::russianTable()
         {u"ArcFromTo", u"Время \"От\" должно быть меньше времени \"До\""},
         {u"ArcNoAnswer", u"не отвечает"},
         {u"ArcNoBase", u"Не выбрана база данных\r\rВыберите или создайте базу"},
+        {u"ArcProgress", u"Файл %1 - %2 - Записей %3 (%4)"},
         {u"Atten", u"Будьте внимательны ! Убедитесть в надежности приема"},
         {u"Atten2", u"Надежность приема может понизиться ! Проверьте"},
         {u"Bad_SP", u"Плохая уставка"},
@@ -38,6 +39,11 @@ const std::vector<LangConstant>& Lang::russianTable()
         {u"Change_Password", u"Смена пароля"},
         {u"Ch_zapr", u"Символ \"_\" запрещен. Замненен на пробел"},
         {u"Choose", u"Выберите"},
+        {u"ClockCorrected", u" коррекция "},
+        {u"ClockExact", u" часы точны"},
+        {u"ClockNoLink", u" нет связи ?"},
+        {u"ClockNotSynced", u" часы не синхр-тся"},
+        {u"ClockSeconds", u" c"},
         {u"Close_Query", u"Завершение VostrandNet\r\n\r\n Вы уверены ?"},
         {u"Cou", u"строк"},
         {u"CPort_Mess",
@@ -301,6 +307,48 @@ const std::vector<LangConstant>& Lang::russianTable()
         {u"TOKRightDlg8.Folder", u" Папка"},
         {u"TOKRightDlg8.Choice", u"Выбор "},
         {u"TOKRightDlg8.Of", u" из "},
+        {u"TOKRightDlg1.Caption", u"Архивы из внутренней памяти приборов"},
+        {u"TOKRightDlg1.NoDevices", u"Нет приборов"},
+        {u"TOKRightDlg1.ColDevice", u"Прибор"},
+        {u"TOKRightDlg1.ColAddress", u"адрес"},
+        {u"TOKRightDlg1.ColProtocol", u"протокол"},
+        {u"TOKRightDlg1.Modes", u" Открыть или подкачать  "},
+        {u"TOKRightDlg1.ModesHint", u"создавать файлы или пополнять новым базу данных"},
+        {u"TOKRightDlg1.ModeArchive", u"открыть архив"},
+        {u"TOKRightDlg1.ModeBase", u"подкачать в базу"},
+        {u"TOKRightDlg1.From", u"от"},
+        {u"TOKRightDlg1.To", u"до"},
+        {u"TOKRightDlg1.Listing", u"листинг"},
+        {u"TOKRightDlg1.ListingHint", u"показать здесь и писать в log файл"},
+        {u"TOKRightDlg1.ListFiles", u"список файлов"},
+        {u"TOKRightDlg1.Abort", u"Прервать"},
+        {u"TOKRightDlg1.NoFolder",
+         u"Не выбрана папка для файлов данных\r\rВыберите или создайте папку"},
+        {u"TOKRightDlg1.Folder", u" Папка "},
+        {u"TOKRightDlg1.Virtual", u"В виртуальном приборе нет архивов"},
+        {u"TOKRightDlg1.OwnProtocol", u"В протоколе Vostrand архивы недоступны"},
+        {u"TOKRightDlg1.ReadFrom", u"Из "},
+        {u"TOKRightDlg1.Through", u" через"},
+        {u"TOKRightDlg1.Port", u"порт"},
+        {u"TOKRightDlg1.FileArchive", u"Файловый архив"},
+        {u"TOKRightDlg1.NoArchive", u" возможно выключен или не тот архив"},
+        {u"TOKRightDlg1.ColSync", u"синхронизация"},
+        {u"TOKRightDlg1.EditStart", u"Править время начала"},
+        {u"TOKRightDlg1.SelectFirst", u"Сначала выберите прибор"},
+        {u"TOKRightDlg1.Help",
+         u"Здесь можно:\r\r1. Выбрать прибор и скопировать интервал из его архива.\r   Копия "
+         u"архива в виде VSA и(или) VST файла(ов)\r   сохраняется в папке "},
+        {u"TOKRightDlg1.HelpRest",
+         u".\r   Интервал задают поля \"от\" и \"до\". \"листинг\" показывает ход загрузки "
+         u"здесь\r   и пишет его в log файл в той же папке, \"список файлов\" начинает\r   "
+         u"листинг со списка всех файлов архива. OK загружает, \"Прервать\" останавливает.\r   "
+         u"Загруженный архив открывается для просмотра и объединения.\r\r2. Подкачать в базу "
+         u"данных архивы отмеченных приборов:\r   из каждого берется все, что новее уже "
+         u"подкачанного в базу;\r   колонка \"подкачано до\" показывает, докуда база "
+         u"заполнена.\r\rАрхивы есть только у приборов на протоколах Modbus.\rВремя начала "
+         u"можно править из меню правой кнопки мыши на списке.\rЕсли в настройках включена "
+         u"синхронизация часов, часы приборов\rпроверяются и поправляются при открытии этого "
+         u"окна."},
         {u"TForm1.NoHelp", u" Нет файла справки "},
         {u"TForm1.About.Text",
          u"Сбор данных с приборов Vostrand и Lumirex по сетям RS-485 и Ethernet."},

@@ -97,9 +97,32 @@ TEST(InstrumentModel, otherRegistersAreAPlainStore)
 {
     InstrumentModel model(instrument(4, 2));
     EXPECT_EQ(read(model, 0x059A, 1), std::vector<quint16>{0}); // alarm type of channel 2
+    const QByteArray write = QByteArray::fromHex("10015000020400070009");
+    EXPECT_EQ(model.handlePdu(write, 0.0), pdu(0x10, {0x0150, 2}));
+    EXPECT_EQ(read(model, 0x0150, 2), (std::vector<quint16>{7, 9}));
+}
+
+TEST(InstrumentModel, clockRunsWithItsOffsetAndIsSetByOneWriteOfSixRegisters)
+{
+    const auto deviceTime = [](const std::vector<quint16>& f) {
+        return f.size() == 6 ? QDateTime(QDate(2000 + f[0], f[1], f[2]), QTime(f[3], f[4], f[5]))
+                             : QDateTime();
+    };
+    InstrumentConfig config = instrument(4, 2);
+    config.clockOffsetSeconds = -60;
+    InstrumentModel model(config);
+    const qint64 behind = deviceTime(read(model, 0x0140, 6)).secsTo(QDateTime::currentDateTime());
+    EXPECT_GE(behind, 59);
+    EXPECT_LE(behind, 61);
+
     const QByteArray write = QByteArray::fromHex("10014000060C0019000C001F0017003B003B");
     EXPECT_EQ(model.handlePdu(write, 0.0), pdu(0x10, {0x0140, 6}));
-    EXPECT_EQ(read(model, 0x0140, 6), (std::vector<quint16>{25, 12, 31, 23, 59, 59}));
+    const QDateTime set(QDate(2025, 12, 31), QTime(23, 59, 59));
+    EXPECT_LE(set.secsTo(deviceTime(read(model, 0x0140, 6))), 1);
+
+    config.clockRefusesWrites = true;
+    InstrumentModel refusing(config);
+    EXPECT_EQ(static_cast<quint8>(refusing.handlePdu(write, 0.0).at(0)), 0x90);
 }
 
 TEST(InstrumentModel, refusesWhatARealInstrumentRefuses)

@@ -48,12 +48,13 @@ TEST(SimCommandLine, lumirexKindFollowsTheModelNameUnlessGiven)
     }
 }
 
-TEST(SimCommandLine, reportedCountAndRequestLogAreTaken)
+TEST(SimCommandLine, reportedCountClockAndRequestLogAreTaken)
 {
     const SimCommandLineResult result = SimCommandLine::parse(
-        {"--device", "9:2:reported=70", "--request-log", "/tmp/requests.log"});
+        {"--device", "9:2:reported=70,clock=-60", "--request-log", "/tmp/requests.log"});
     ASSERT_TRUE(result.setup) << result.error.toStdString();
     EXPECT_EQ(result.setup->instruments[0].reportedChannels, 70);
+    EXPECT_EQ(result.setup->instruments[0].clockOffsetSeconds, -60);
     EXPECT_EQ(result.setup->instruments[0].channels.size(), 2u);
     EXPECT_EQ(result.setup->requestLog, QStringLiteral("/tmp/requests.log"));
     EXPECT_FALSE(SimCommandLine::parse({"--request-log"}).setup);

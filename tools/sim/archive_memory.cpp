@@ -28,7 +28,7 @@ bool ArchiveMemory::covers(quint16 address) const
 {
     return (address >= kWindow && address < kWindow + kWindowSize) ||
            (address >= kFileSize && address <= kStatus) ||
-           (address >= kClock && address < kIntervalStart + 6);
+           (address >= kIntervalStart && address < kIntervalStart + 6);
 }
 
 std::optional<quint16> ArchiveMemory::read(quint16 address, double /*seconds*/)
@@ -41,8 +41,6 @@ std::optional<quint16> ArchiveMemory::read(quint16 address, double /*seconds*/)
         return fileSizeWord(address - kFileSize);
     if (address >= kFileStart && address < kFileStart + 6)
         return fieldsOf(current().start)[address - kFileStart];
-    if (address >= kClock && address < kClock + 6)
-        return fieldsOf(QDateTime::currentDateTime().addSecs(m_clockOffsetS))[address - kClock];
     switch (address) {
     case kSurplus:
         return m_surplus;
@@ -59,10 +57,6 @@ std::optional<quint16> ArchiveMemory::read(quint16 address, double /*seconds*/)
 
 bool ArchiveMemory::write(quint16 address, quint16 value, double /*seconds*/)
 {
-    if (address >= kClock && address < kClock + 6) {
-        setClockField(address - kClock, value);
-        return true;
-    }
     if (address >= kIntervalStart && address < kIntervalStart + 6) {
         m_interval[address - kIntervalStart] = value;
         return true;
@@ -168,17 +162,6 @@ bool ArchiveMemory::findFirstRecord()
     }
     m_status = kNoRecordInInterval;
     return false;
-}
-
-void ArchiveMemory::setClockField(int index, quint16 value)
-{
-    m_clockWrite[index] = value;
-    // The clock is set when its last field arrives, as one write of six registers ends.
-    if (index == 5) {
-        const QDateTime set = dateTimeOf(m_clockWrite);
-        if (set.isValid())
-            m_clockOffsetS = QDateTime::currentDateTime().secsTo(set);
-    }
 }
 
 ArchiveMemory::Fields ArchiveMemory::fieldsOf(const QDateTime& dateTime)

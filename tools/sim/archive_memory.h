@@ -13,7 +13,7 @@ namespace vostrand::sim {
 
 // The archive registers of an instrument with a file archive: a file cursor, the current
 // file's start and size, the interval start, and the data window through which the current
-// file's blocks stream. The clock registers come with it.
+// file's blocks stream. The clock is a region of every instrument (DeviceClock).
 class ArchiveMemory : public RegisterRegion
 {
 public:
@@ -30,7 +30,6 @@ public:
     static constexpr quint16 kPositionHigh = 0x0126;
     static constexpr quint16 kStartStream = 0x012A;
     static constexpr quint16 kStatus = 0x012B;
-    static constexpr quint16 kClock = 0x0140;         // six words
     static constexpr quint16 kIntervalStart = 0x0146; // six words
 
     // $12B: what the last data read or file step met, or why the record search failed.
@@ -59,7 +58,6 @@ private:
     quint16 fileSizeWord(int index) const;
     bool selectFile(std::size_t index);
     bool findFirstRecord();
-    void setClockField(int index, quint16 value);
     static Fields fieldsOf(const QDateTime& dateTime);
     static QDateTime dateTimeOf(const Fields& fields);
 
@@ -73,8 +71,6 @@ private:
     quint16 m_status = kStatusNone;
     int m_dataReads = 0;
     Fields m_interval{};
-    Fields m_clockWrite{};
-    qint64 m_clockOffsetS = 0;
 };
 
 } // namespace vostrand::sim

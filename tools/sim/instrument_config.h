@@ -35,6 +35,10 @@ struct InstrumentConfig
     // claiming more channels than a device can have.
     std::optional<quint16> reportedChannels;
     quint64 seed = 1;
+    // The clock at 0x0140 runs this many seconds ahead of the computer's (behind when
+    // negative); a clock that refuses writes cannot be set.
+    qint64 clockOffsetSeconds = 0;
+    bool clockRefusesWrites = false;
     // Archive memory behind the archive registers; a file archive also wants 0xF001 above.
     std::optional<ArchiveConfig> archive;
 };

@@ -1,6 +1,7 @@
 #include "instrument_model.h"
 
 #include "archive_memory.h"
+#include "device_clock.h"
 #include "float16.h"
 
 #include <algorithm>
@@ -51,6 +52,8 @@ InstrumentModel::InstrumentModel(InstrumentConfig config)
 {
     for (int channel = 0; channel < channelCount(); ++channel)
         m_setpointRaw.push_back(encodeValue(channel, m_config.channels[channel].setpoint));
+    addRegion(
+        std::make_unique<DeviceClock>(m_config.clockOffsetSeconds, m_config.clockRefusesWrites));
     if (m_config.archive)
         addRegion(std::make_unique<ArchiveMemory>(ArchiveImage(*m_config.archive, m_config),
                                                   m_config.archive->faults));

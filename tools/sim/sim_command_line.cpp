@@ -198,6 +198,8 @@ bool applyDeviceKey(const QString& key, const QString& value, InstrumentConfig& 
         config.reportedChannels = static_cast<quint16>(*number);
     else if (key == QLatin1String("seed"))
         config.seed = static_cast<quint64>(*number);
+    else if (key == QLatin1String("clock"))
+        config.clockOffsetSeconds = *number;
     else if (key != QLatin1String("regtype") || *number < 0 || *number > 3)
         return false;
     return true;
@@ -407,6 +409,7 @@ QString SimCommandLine::usage()
         "      model=NAME unit=U1/U2.. type=T1/T2.. (16 = 16-bit float) decimals=D1/D2..\n"
         "      lumirex=0|1|2 config=0xHHHH regtype=N descr=0xF000|0xF001|0\n"
         "      reported=N (0x0130 reports N channels instead of CHANNELS)\n"
+        "      clock=SECONDS (the clock at 0x0140 runs that far ahead; negative: behind)\n"
         "      shape=constant|ramp|sine base= amplitude= period= noise= sp= pw= seed=\n"
         "      (per-channel lists: the last value stands for the channels after it)\n"
         "      archive=FILES/RECORDS/STEPMS[/VALUES[/RECORDSIZE]] a file archive in memory\n"

@@ -2,11 +2,13 @@
 
 #include "comm/bus.h"
 #include "comm/modbus_exchanges.h"
+#include "core/command_queue.h"
 #include "core/date_time.h"
 #include "core/lang.h"
 #include "core/station.h"
 #include "core/ui/message_asker.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDateTimeEdit>
@@ -17,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -67,14 +70,18 @@ ArchiveDownloadDialog::ArchiveDownloadDialog(acquisition::AcquisitionThread& acq
     , m_texts(ArchiveDownloadTexts::from(lang))
 {
     setObjectName(QStringLiteral("TOKRightDlg1"));
-    setWindowTitle(QStringLiteral("Архивы из внутренней памяти приборов"));
+    setWindowTitle(m_lang.text(u"TOKRightDlg1.Caption"));
+    bool correctClocks = false;
     if (const acquisition::SnapshotPtr snapshot = m_acquisition.lastSnapshot()) {
         m_devices = snapshot->devices;
         m_dataFolder = snapshot->settings.dataFolder();
+        correctClocks = snapshot->settings.correctDeviceClocks();
     }
     buildControls();
     fillDevices();
     connectDatabaseMode();
+    if (correctClocks)
+        startClockCheck(DeviceClockTexts::from(lang));
 }
 
 ArchiveDownloadDialog::~ArchiveDownloadDialog()
@@ -83,6 +90,8 @@ ArchiveDownloadDialog::~ArchiveDownloadDialog()
     // The job keeps the download alive; it only needs to stop talking to the device.
     if (m_download)
         m_download->abort();
+    if (m_clockJob)
+        m_clockJob->abort();
 }
 
 ArchiveDownloadDialog* ArchiveDownloadDialog::run(QWidget* parent,
@@ -93,7 +102,7 @@ ArchiveDownloadDialog* ArchiveDownloadDialog::run(QWidget* parent,
 {
     const acquisition::SnapshotPtr snapshot = acquisition.lastSnapshot();
     if (!snapshot || snapshot->devices.Devcount() == 0) {
-        context.asker->inform(parent, QString(), QStringLiteral("Нет приборов"));
+        context.asker->inform(parent, QString(), lang.text(u"TOKRightDlg1.NoDevices"));
         return nullptr;
     }
     auto* dialog =
@@ -108,17 +117,18 @@ void ArchiveDownloadDialog::buildControls()
     auto* layout = new QVBoxLayout(this);
     m_list = new QTreeWidget(this);
     m_list->setObjectName(QStringLiteral("TntListView1"));
-    m_list->setHeaderLabels(
-        {QStringLiteral("Прибор"), QStringLiteral("адрес"), QStringLiteral("протокол")});
+    m_list->setHeaderLabels({m_lang.text(u"TOKRightDlg1.ColDevice"),
+                             m_lang.text(u"TOKRightDlg1.ColAddress"),
+                             m_lang.text(u"TOKRightDlg1.ColProtocol")});
     m_list->setRootIsDecorated(false);
     layout->addWidget(m_list);
 
-    auto* modes = new QGroupBox(QStringLiteral(" Открыть или подкачать  "), this);
+    auto* modes = new QGroupBox(m_lang.text(u"TOKRightDlg1.Modes"), this);
     modes->setObjectName(QStringLiteral("TntRadioGroup1"));
-    modes->setToolTip(QStringLiteral("создавать файлы или пополнять новым базу данных"));
+    modes->setToolTip(m_lang.text(u"TOKRightDlg1.ModesHint"));
     auto* modesLayout = new QHBoxLayout(modes);
-    m_archiveMode = new QRadioButton(QStringLiteral("открыть архив"), modes);
-    m_databaseMode = new QRadioButton(QStringLiteral("подкачать в базу"), modes);
+    m_archiveMode = new QRadioButton(m_lang.text(u"TOKRightDlg1.ModeArchive"), modes);
+    m_databaseMode = new QRadioButton(m_lang.text(u"TOKRightDlg1.ModeBase"), modes);
     m_archiveMode->setChecked(true);
     modesLayout->addWidget(m_archiveMode);
     modesLayout->addWidget(m_databaseMode);
@@ -139,17 +149,17 @@ void ArchiveDownloadDialog::buildControls()
         picker->setCalendarPopup(true);
         picker->setEnabled(false);
     }
-    interval->addRow(QStringLiteral("от"), m_from);
-    interval->addRow(QStringLiteral("до"), m_to);
+    interval->addRow(m_lang.text(u"TOKRightDlg1.From"), m_from);
+    interval->addRow(m_lang.text(u"TOKRightDlg1.To"), m_to);
     layout->addLayout(interval);
 
     auto* options = new QHBoxLayout;
-    m_listing = new QCheckBox(QStringLiteral("листинг"), this);
+    m_listing = new QCheckBox(m_lang.text(u"TOKRightDlg1.Listing"), this);
     m_listing->setObjectName(QStringLiteral("CheckBoxView"));
-    m_listing->setToolTip(QStringLiteral("показать здесь и писать в log файл"));
-    m_listFiles = new QCheckBox(QStringLiteral("список файлов"), this);
+    m_listing->setToolTip(m_lang.text(u"TOKRightDlg1.ListingHint"));
+    m_listFiles = new QCheckBox(m_lang.text(u"TOKRightDlg1.ListFiles"), this);
     m_listFiles->setObjectName(QStringLiteral("TntCheckBox1"));
-    m_abort = new QPushButton(QStringLiteral("Прервать"), this);
+    m_abort = new QPushButton(m_lang.text(u"TOKRightDlg1.Abort"), this);
     m_abort->setObjectName(QStringLiteral("SpeedButton27G"));
     m_abort->setVisible(false);
     options->addWidget(m_listing);
@@ -157,6 +167,7 @@ void ArchiveDownloadDialog::buildControls()
     options->addStretch();
     options->addWidget(m_abort);
     layout->addLayout(options);
+    addListingView(layout);
 
     m_gauge = new QProgressBar(this);
     m_gauge->setValue(0);
@@ -168,6 +179,7 @@ void ArchiveDownloadDialog::buildControls()
     m_ok = buttons->button(QDialogButtonBox::Ok);
     m_cancel = buttons->button(QDialogButtonBox::Cancel);
     m_ok->setEnabled(false);
+    addHelpAndStartTimeMenu(buttons);
     layout->addWidget(buttons);
 
     m_progressTimer = new QTimer(this);
@@ -195,13 +207,22 @@ void ArchiveDownloadDialog::fillDevices()
     }
     if (m_devices.Devcount() == 0)
         setWindowTitle(m_lang.text(u"NoTerm1"));
-    if (m_dataFolder.isEmpty()) {
-        m_status->setText(
-            QStringLiteral("Не выбрана папка для файлов данных\r\rВыберите или создайте папку"));
-        return;
-    }
-    m_status->setText(QStringLiteral(" Папка ") +
-                      QDir::toNativeSeparators(QDir(m_dataFolder).filePath("Archives")));
+    showArchiveFolder();
+}
+
+void ArchiveDownloadDialog::showProtocols()
+{
+    m_list->headerItem()->setText(kThirdColumn, m_lang.text(u"TOKRightDlg1.ColProtocol"));
+    for (int row = 0; row < m_list->topLevelItemCount(); ++row)
+        m_list->topLevelItem(row)->setText(kThirdColumn, protocolText(m_devices.at(row)));
+}
+
+void ArchiveDownloadDialog::showArchiveFolder()
+{
+    m_status->setText(m_dataFolder.isEmpty()
+                          ? m_lang.text(u"TOKRightDlg1.NoFolder")
+                          : m_lang.text(u"TOKRightDlg1.Folder") +
+                                QDir::toNativeSeparators(QDir(m_dataFolder).filePath("Archives")));
 }
 
 void ArchiveDownloadDialog::selectDevice(int index)
@@ -213,17 +234,18 @@ void ArchiveDownloadDialog::selectDevice(int index)
     const core::DeviceRecord& device = m_devices.at(index);
     m_memo->clear();
     if (device.isMathDevice()) {
-        m_label->setText(QStringLiteral("В виртуальном приборе нет архивов"));
+        m_label->setText(m_lang.text(u"TOKRightDlg1.Virtual"));
         return;
     }
     if (!device.isModbus()) {
-        m_label->setText(QStringLiteral("В протоколе Vostrand архивы недоступны"));
+        m_label->setText(m_lang.text(u"TOKRightDlg1.OwnProtocol"));
         return;
     }
-    m_label->setText(QStringLiteral("Из ") + device.Name + QStringLiteral(" через") +
+    m_label->setText(m_lang.text(u"TOKRightDlg1.ReadFrom") + device.Name +
+                     m_lang.text(u"TOKRightDlg1.Through") +
                      (device.YesRJ45 ? QStringLiteral(" IP-") : QStringLiteral(" COM-")) +
-                     QStringLiteral("порт"));
-    m_memo->setText(QStringLiteral("Файловый архив"));
+                     m_lang.text(u"TOKRightDlg1.Port"));
+    m_memo->setText(m_lang.text(u"TOKRightDlg1.FileArchive"));
     m_from->setDateTime(wholeMinutes(device.lti));
     m_to->setDateTime(wholeMinutes(device.rti));
     acquisition::ui::queryStation<std::optional<quint16>>(
@@ -246,8 +268,7 @@ void ArchiveDownloadDialog::archiveTypeRead(int deviceIndex, std::optional<quint
         return;
     const bool present = type == kFileArchive;
     if (!present)
-        m_memo->setText(m_devices.at(deviceIndex).Name +
-                        QStringLiteral(" возможно выключен или не тот архив"));
+        m_memo->setText(m_devices.at(deviceIndex).Name + m_lang.text(u"TOKRightDlg1.NoArchive"));
     m_from->setEnabled(present);
     m_to->setEnabled(present);
     m_ok->setEnabled(present && !m_dataFolder.isEmpty());
@@ -273,6 +294,7 @@ void ArchiveDownloadDialog::accept()
     request.format = m_context.regional;
     request.programTitle = QCoreApplication::applicationName() + QLatin1Char(' ') +
                            QCoreApplication::applicationVersion();
+    m_listingView->clear();
     m_download = std::make_shared<ArchiveDownload>(request, m_texts);
     m_job = ArchiveDownload::makeJob(m_download);
     connect(m_job.get(), &comm::BusJob::finished, this, &ArchiveDownloadDialog::finished);
@@ -307,6 +329,7 @@ void ArchiveDownloadDialog::showProgress()
 {
     if (!m_download)
         return;
+    showListing();
     const ArchiveDownloadProgress progress = m_download->progress();
     m_gauge->setMaximum(static_cast<int>(std::max<qint64>(1, progress.maximum)));
     m_gauge->setValue(static_cast<int>(std::min(progress.value, progress.maximum)));
@@ -342,6 +365,85 @@ void ArchiveDownloadDialog::finished()
     QDialog::accept();
     if (m_handOver)
         m_handOver(result, index);
+}
+
+void ArchiveDownloadDialog::addListingView(QBoxLayout* layout)
+{
+    m_listingView = new QPlainTextEdit(this);
+    m_listingView->setObjectName(QStringLiteral("ListingView"));
+    m_listingView->setReadOnly(true);
+    m_listingView->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_listingView->setVisible(false);
+    layout->addWidget(m_listingView);
+    connect(m_listing, &QCheckBox::toggled, m_listingView, &QWidget::setVisible);
+}
+
+void ArchiveDownloadDialog::addHelpAndStartTimeMenu(QDialogButtonBox* buttons)
+{
+    auto* help = buttons->addButton(QStringLiteral("?"), QDialogButtonBox::HelpRole);
+    help->setObjectName(QStringLiteral("HelpButton"));
+    connect(help, &QPushButton::clicked, this, &ArchiveDownloadDialog::showHelp);
+    auto* editStart = new QAction(m_lang.text(u"TOKRightDlg1.EditStart"), m_list);
+    editStart->setObjectName(QStringLiteral("EditStartTime"));
+    connect(editStart, &QAction::triggered, this, &ArchiveDownloadDialog::editStartTime);
+    m_list->addAction(editStart);
+    m_list->setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+void ArchiveDownloadDialog::editStartTime()
+{
+    if (!m_devices.isValidIndex(m_selected)) {
+        m_context.asker->inform(this, windowTitle(), m_lang.text(u"TOKRightDlg1.SelectFirst"));
+        return;
+    }
+    m_from->setFocus(Qt::PopupFocusReason);
+}
+
+void ArchiveDownloadDialog::showHelp()
+{
+    const QString folder = m_dataFolder.isEmpty()
+                               ? QStringLiteral("Archives")
+                               : QDir::toNativeSeparators(QDir(m_dataFolder).filePath("Archives"));
+    m_context.asker->inform(this, windowTitle(),
+                            m_lang.text(u"TOKRightDlg1.Help") + folder +
+                                m_lang.text(u"TOKRightDlg1.HelpRest"));
+}
+
+// The third column tells each device's clock instead of its protocol; the rows fill in as
+// the devices answer, between polling passes.
+void ArchiveDownloadDialog::startClockCheck(const DeviceClockTexts& texts)
+{
+    m_list->headerItem()->setText(kThirdColumn, m_lang.text(u"TOKRightDlg1.ColSync"));
+    for (int row = 0; row < m_list->topLevelItemCount(); ++row) {
+        if (DeviceClockCheck::hasClock(m_devices.at(row)))
+            m_list->topLevelItem(row)->setText(kThirdColumn, QString());
+    }
+    auto check = std::make_shared<DeviceClockCheck>(m_devices, texts);
+    const auto report = core::deliverTo<std::pair<int, QString>>(
+        this, [this](std::pair<int, QString> row) { clockChecked(row.first, row.second); });
+    m_clockJob = DeviceClockCheck::makeJob(check, [report](int index, const QString& text) {
+        report({index, text});
+    });
+    core::relay(m_clockJob.get(), &comm::BusJob::finished, this, [this](comm::BusJob::Outcome) {
+        m_clockJob.reset();
+        emit clockCheckFinished();
+    });
+    m_acquisition.submit(m_clockJob);
+}
+
+void ArchiveDownloadDialog::clockChecked(int deviceIndex, const QString& text)
+{
+    if (QTreeWidgetItem* item = m_list->topLevelItem(deviceIndex))
+        item->setText(kThirdColumn, text);
+}
+
+void ArchiveDownloadDialog::showListing()
+{
+    if (!m_download)
+        return;
+    const QStringList lines = m_download->takeListing();
+    if (!lines.isEmpty())
+        m_listingView->appendPlainText(lines.join(QLatin1Char('\n')));
 }
 
 } // namespace vostrand::archives::ui

@@ -4,6 +4,7 @@
 #include "archives/archive_database_load.h"
 #include "archives/archive_download.h"
 #include "archives/archive_download_texts.h"
+#include "archives/device_clock_check.h"
 #include "comm/bus_job.h"
 #include "core/device_table.h"
 #include "storage/database_location.h"
@@ -15,9 +16,12 @@
 
 #include <QDialog>
 
+class QBoxLayout;
 class QCheckBox;
+class QDialogButtonBox;
 class QDateTimeEdit;
 class QLabel;
+class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
@@ -67,6 +71,10 @@ public:
     // Database mode.
     bool inDatabaseMode() const;
     bool loadingIntoDatabase() const { return m_loop != nullptr; }
+    // "Править время начала": to the "от" picker, or "Сначала выберите прибор".
+    void editStartTime();
+    // "?": what the dialog does and where the files go.
+    void showHelp();
 
 signals:
     void archiveChecked(bool present);
@@ -78,6 +86,7 @@ signals:
     void databaseLoadFinished(qint64 rows, const QString& status);
     // The user asked to see the database after a load.
     void databaseViewWanted();
+    void clockCheckFinished();
 
 private:
     // Database mode, in archive_download_dialog_database.cpp.
@@ -102,11 +111,23 @@ private:
     std::optional<double> databaseTime(const core::DeviceRecord& device) const;
 
     void buildControls();
+    // The list's third column: protocol, clock check or time in the database, by mode.
+    static constexpr int kThirdColumn = 2;
+
     void fillDevices();
+    // Archive mode's third column and status: the protocols, the "Archives" folder.
+    void showProtocols();
+    void showArchiveFolder();
     void archiveTypeRead(int deviceIndex, std::optional<quint16> type);
     void setLocked(bool locked);
     void showProgress();
     void finished();
+
+    void addListingView(QBoxLayout* layout);
+    void addHelpAndStartTimeMenu(QDialogButtonBox* buttons);
+    void startClockCheck(const DeviceClockTexts& texts);
+    void clockChecked(int deviceIndex, const QString& text);
+    void showListing();
 
     acquisition::AcquisitionThread& m_acquisition;
     const core::Lang& m_lang;
@@ -118,6 +139,7 @@ private:
     int m_selected = -1;
     std::shared_ptr<ArchiveDownload> m_download;
     std::shared_ptr<comm::BusJob> m_job;
+    std::shared_ptr<comm::BusJob> m_clockJob;
 
     QTreeWidget* m_list = nullptr;
     QRadioButton* m_archiveMode = nullptr;
@@ -133,6 +155,7 @@ private:
     QLabel* m_status = nullptr;
     QPushButton* m_ok = nullptr;
     QPushButton* m_cancel = nullptr;
+    QPlainTextEdit* m_listingView = nullptr;
     QTimer* m_progressTimer = nullptr;
 
     // Database mode.

@@ -24,7 +24,6 @@ namespace vostrand::archives::ui {
 
 namespace {
 
-constexpr int kTimeColumn = 2;
 constexpr qint64 kDatabaseToSeconds = 3600;
 
 QString shortTime(double days)
@@ -114,12 +113,12 @@ void ArchiveDownloadDialog::enterDatabaseMode()
         m_archiveMode->setChecked(true);
         return;
     }
-    m_list->headerItem()->setText(kTimeColumn, m_lang.text(u"ArcDbUpTo"));
+    m_list->headerItem()->setText(kThirdColumn, m_lang.text(u"ArcDbUpTo"));
     const QSignalBlocker quiet(m_list);
     for (int row = 0; row < m_list->topLevelItemCount(); ++row) {
         QTreeWidgetItem* item = m_list->topLevelItem(row);
         const core::DeviceRecord& device = m_devices.at(row);
-        item->setText(kTimeColumn, QString());
+        item->setText(kThirdColumn, QString());
         if (hasArchive(device))
             item->setCheckState(0, device.ybase ? Qt::Checked : Qt::Unchecked);
     }
@@ -155,7 +154,7 @@ void ArchiveDownloadDialog::showDatabaseTimes(const std::map<int, double>& times
     const QSignalBlocker quiet(m_list);
     for (int row = 0; row < m_list->topLevelItemCount(); ++row) {
         if (hasArchive(m_devices.at(row)))
-            m_list->topLevelItem(row)->setText(kTimeColumn, databaseTimeText(m_devices.at(row)));
+            m_list->topLevelItem(row)->setText(kThirdColumn, databaseTimeText(m_devices.at(row)));
     }
     m_label->setText(m_lang.text(u"ArcDbMark"));
     updateDatabaseOk();
@@ -165,23 +164,13 @@ void ArchiveDownloadDialog::showDatabaseTimes(const std::map<int, double>& times
 void ArchiveDownloadDialog::leaveDatabaseMode()
 {
     stopDatabaseLoad();
-    m_list->headerItem()->setText(kTimeColumn, QStringLiteral("протокол"));
     const QSignalBlocker quiet(m_list);
-    for (int row = 0; row < m_list->topLevelItemCount(); ++row) {
-        QTreeWidgetItem* item = m_list->topLevelItem(row);
-        item->setData(0, Qt::CheckStateRole, QVariant());
-        item->setText(kTimeColumn, m_devices.at(row).Modbus == 0   ? QStringLiteral("Modbus-ASCII")
-                                   : m_devices.at(row).Modbus == 1 ? QStringLiteral("Modbus-RTU")
-                                   : m_devices.at(row).Modbus == 2 ? QStringLiteral("Modbus-TCP/IP")
-                                                                   : QStringLiteral("    ?    "));
-    }
+    for (int row = 0; row < m_list->topLevelItemCount(); ++row)
+        m_list->topLevelItem(row)->setData(0, Qt::CheckStateRole, QVariant());
+    showProtocols();
     setToShown(true);
     m_label->clear();
-    m_status->setText(
-        m_dataFolder.isEmpty()
-            ? QStringLiteral("Не выбрана папка для файлов данных\r\rВыберите или создайте папку")
-            : QStringLiteral(" Папка ") +
-                  QDir::toNativeSeparators(QDir(m_dataFolder).filePath("Archives")));
+    showArchiveFolder();
     m_ok->setEnabled(false);
     if (m_selected >= 0)
         selectDevice(m_selected);
@@ -201,7 +190,7 @@ void ArchiveDownloadDialog::markChanged(QTreeWidgetItem* item, int column)
                                    [marked](core::DeviceRecord& record) { record.ybase = marked; });
     });
     if (marked && m_databaseTimes)
-        item->setText(kTimeColumn, databaseTimeText(m_devices.at(row)));
+        item->setText(kThirdColumn, databaseTimeText(m_devices.at(row)));
     updateDatabaseOk();
 }
 
@@ -299,9 +288,9 @@ void ArchiveDownloadDialog::deviceDownloaded()
     const ArchiveDownloadResult& result = download->result();
     QTreeWidgetItem* item = m_list->topLevelItem(m_loop->current);
     if (!result.messages.isEmpty())
-        item->setToolTip(kTimeColumn, forDisplay(result.messages.join(QLatin1Char('\r'))));
+        item->setToolTip(kThirdColumn, forDisplay(result.messages.join(QLatin1Char('\r'))));
     if (!result.answered) {
-        item->setText(kTimeColumn, m_texts.notAnswering);
+        item->setText(kThirdColumn, m_texts.notAnswering);
         return loadNextDevice();
     }
     const acquisition::SnapshotPtr snapshot = m_acquisition.lastSnapshot();
@@ -322,13 +311,13 @@ void ArchiveDownloadDialog::deviceLoaded(const ArchiveDatabaseLoadResult& loaded
     const core::DeviceRecord& device = m_devices.at(m_loop->current);
     m_loop->load.reset();
     if (!loaded.ok()) {
-        item->setText(kTimeColumn, m_lang.text(u"Er_to_base2"));
-        item->setToolTip(kTimeColumn, loaded.error);
+        item->setText(kThirdColumn, m_lang.text(u"Er_to_base2"));
+        item->setToolTip(kThirdColumn, loaded.error);
         return loadNextDevice();
     }
     m_loop->rows += loaded.rows;
     const std::optional<double> upTo = loaded.upTo ? loaded.upTo : m_loop->held;
-    item->setText(kTimeColumn,
+    item->setText(kThirdColumn,
                   QStringLiteral("+ ") + (upTo ? shortTime(*upTo) : m_lang.text(u"ArcDbNone")));
     if (upTo) {
         (*m_databaseTimes)[decimalAddress(device)] = *upTo;
