@@ -9,6 +9,7 @@
 #include "test_links.h"
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <fcntl.h>
 #include <functional>
@@ -241,6 +242,8 @@ public:
         m_master = posix_openpt(O_RDWR | O_NOCTTY);
         if (m_master < 0 || grantpt(m_master) != 0 || unlockpt(m_master) != 0)
             return;
+        // Writes never block: a reply nobody reads must not keep unplug() from ending.
+        fcntl(m_master, F_SETFL, fcntl(m_master, F_GETFL) | O_NONBLOCK);
         m_slavePath = QString::fromLocal8Bit(ptsname(m_master));
         // Hold the slave open too, so that the master sees no hang-up between opens.
         m_slaveKeeper = ::open(ptsname(m_master), O_RDWR | O_NOCTTY);
@@ -287,11 +290,25 @@ private:
             ++m_requests;
             if (reply->delay.count() > 0)
                 std::this_thread::sleep_for(reply->delay);
-            if (!reply->bytes.isEmpty()) {
-                const ssize_t written =
-                    ::write(m_master, reply->bytes.constData(), size_t(reply->bytes.size()));
-                static_cast<void>(written);
+            send(reply->bytes);
+        }
+    }
+
+    // As much of `bytes` as the line takes before the device is unplugged.
+    void send(const QByteArray& bytes)
+    {
+        qsizetype sent = 0;
+        while (sent < bytes.size() && !m_stop) {
+            const ssize_t written =
+                ::write(m_master, bytes.constData() + sent, size_t(bytes.size() - sent));
+            if (written > 0) {
+                sent += written;
+                continue;
             }
+            if (written < 0 && errno != EAGAIN && errno != EINTR)
+                return;
+            pollfd out{m_master, POLLOUT, 0};
+            poll(&out, 1, 10);
         }
     }
 
