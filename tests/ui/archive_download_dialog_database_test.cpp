@@ -1,10 +1,8 @@
 // The archive dialog's database mode: the marks and times of the list, the loop over the
 // marked devices into an SQLite file, and the question that offers the database view.
+#include "archive_dialog_fixture.h"
 #include "archives/ui/archive_download_dialog.h"
 #include "core/date_time.h"
-#include "device_dialog_fixture.h"
-#include "sim/simulator.h"
-#include "sim/simulator_host.h"
 #include "storage/database_queries.h"
 
 #include <QDateTimeEdit>
@@ -17,9 +15,9 @@
 namespace vostrand::archives::ui {
 namespace {
 
-using testing::DeviceDialogFixture;
+using testing::ArchiveDialogFixture;
+using testing::kArchiveStart;
 
-const QDateTime kArchiveStart(QDate(2026, 3, 1), QTime(10, 0));
 // Files of 3000 records 1 s apart with 60 s from a file's last record to the next file: the
 // third file ends 2 × (2999 + 60) + 2999 s in, so from here on it holds 118 records.
 const QDateTime kLastFileTail = kArchiveStart.addSecs(9000);
@@ -27,49 +25,19 @@ const QDateTime kLastRecord = kArchiveStart.addSecs(9117);
 
 // Device 5 with an archive and device 6 that does not answer, on a pty (RTU), with an SQLite
 // file as the database.
-class ArchiveDatabaseModeTest : public DeviceDialogFixture
+class ArchiveDatabaseModeTest : public ArchiveDialogFixture
 {
 protected:
     void SetUp() override
     {
-        DeviceDialogFixture::SetUp();
-        sim::InstrumentConfig archived;
-        archived.address = 5;
-        archived.model = QStringLiteral("ТК-2");
-        archived.channels.resize(2);
-        archived.descriptorSupport = 0xF001;
-        sim::ArchiveConfig archive;
-        archive.start = kArchiveStart;
-        archive.files = 3;
-        archive.recordsPerFile = 3000;
-        archive.stepMs = 1000;
-        archived.archive = archive;
-        ASSERT_FALSE(m_simulator.addInstrument(archived));
-        sim::EndpointSpec pty;
-        pty.kind = sim::EndpointSpec::Kind::Pty;
-        pty.link = m_folder.filePath(QStringLiteral("ttySIM0"));
-        ASSERT_FALSE(m_host.start({pty}));
-        startStation([line = pty.link, database = database()](core::Station& station) {
-            station.settings().set(core::SettingKey::ReplyTimeout, 100);
-            station.settings().set(core::SettingKey::DelayAfterReply, 0);
+        ArchiveDialogFixture::SetUp();
+        ASSERT_FALSE(m_simulator.addInstrument(archived(5, 3, 3000, 1000)));
+        startLine();
+        if (HasFatalFailure())
+            return;
+        startDevices({5, 6}, [database = database()](core::Station& station) {
             station.settings().set(core::SettingKey::DatabaseFile, database);
-            for (const int address : {5, 6}) {
-                core::DeviceRecord device;
-                device.Name = QStringLiteral("ТК-%1").arg(address);
-                device.NetAdress = QStringLiteral("0%1").arg(address);
-                device.Canals = 2;
-                device.Modbus = 1;
-                device.Port = line;
-                device.BaudRate = QStringLiteral("115200");
-                station.devices().append(device);
-            }
         });
-    }
-
-    void TearDown() override
-    {
-        m_acquisition.reset();
-        m_host.stop();
     }
 
     QString database() const { return m_folder.filePath(QStringLiteral("base.db")); }
@@ -110,8 +78,6 @@ protected:
         return rows.value_or(-1);
     }
 
-    sim::Simulator m_simulator;
-    sim::SimulatorHost m_host{m_simulator};
     QTreeWidget* m_list = nullptr;
 };
 

@@ -1,8 +1,6 @@
+#include "archive_dialog_fixture.h"
 #include "archives/ui/archive_download_dialog.h"
 #include "core/date_time.h"
-#include "device_dialog_fixture.h"
-#include "sim/simulator.h"
-#include "sim/simulator_host.h"
 
 #include <QDateTimeEdit>
 #include <QPushButton>
@@ -11,59 +9,25 @@
 namespace vostrand::archives::ui {
 namespace {
 
-using testing::DeviceDialogFixture;
-
-const QDateTime kArchiveStart(QDate(2026, 3, 1), QTime(10, 0));
+using testing::ArchiveDialogFixture;
+using testing::kArchiveStart;
 
 // An instrument with a long archive on a pty (RTU), and one without an archive.
-class ArchiveDownloadDialogTest : public DeviceDialogFixture
+class ArchiveDownloadDialogTest : public ArchiveDialogFixture
 {
 protected:
     void SetUp() override
     {
-        DeviceDialogFixture::SetUp();
-        sim::InstrumentConfig archived;
-        archived.address = 5;
-        archived.model = QStringLiteral("ТК-2");
-        archived.channels.resize(2);
-        archived.descriptorSupport = 0xF001;
-        sim::ArchiveConfig archive;
-        archive.start = kArchiveStart;
-        archive.files = 3;
-        archive.recordsPerFile = 3000;
-        archive.stepMs = 1000;
-        archived.archive = archive;
-        sim::InstrumentConfig plain = archived;
-        plain.address = 6;
+        ArchiveDialogFixture::SetUp();
+        ASSERT_FALSE(m_simulator.addInstrument(archived(5, 3, 3000, 1000)));
+        sim::InstrumentConfig plain = archived(6, 3, 3000, 1000);
         plain.archive.reset();
         plain.descriptorSupport = 0xF000;
-        ASSERT_FALSE(m_simulator.addInstrument(archived));
         ASSERT_FALSE(m_simulator.addInstrument(plain));
-        sim::EndpointSpec pty;
-        pty.kind = sim::EndpointSpec::Kind::Pty;
-        pty.link = m_folder.filePath(QStringLiteral("ttySIM0"));
-        ASSERT_FALSE(m_host.start({pty}));
-        const QString line = pty.link;
-        startStation([line](core::Station& station) {
-            station.settings().set(core::SettingKey::ReplyTimeout, 100);
-            station.settings().set(core::SettingKey::DelayAfterReply, 0);
-            for (const int address : {5, 6}) {
-                core::DeviceRecord device;
-                device.Name = QStringLiteral("ТК-%1").arg(address);
-                device.NetAdress = QStringLiteral("0%1").arg(address);
-                device.Canals = 2;
-                device.Modbus = 1;
-                device.Port = line;
-                device.BaudRate = QStringLiteral("115200");
-                station.devices().append(device);
-            }
-        });
-    }
-
-    void TearDown() override
-    {
-        m_acquisition.reset();
-        m_host.stop();
+        startLine();
+        if (HasFatalFailure())
+            return;
+        startDevices({5, 6});
     }
 
     std::unique_ptr<ArchiveDownloadDialog> makeDialog()
@@ -86,8 +50,6 @@ protected:
         return present.value_or(false);
     }
 
-    sim::Simulator m_simulator;
-    sim::SimulatorHost m_host{m_simulator};
     QString m_handedOver;
     int m_handedIndex = -1;
 };

@@ -1,8 +1,6 @@
+#include "archive_dialog_fixture.h"
 #include "archives/ui/archive_download_dialog.h"
 #include "core/text_codec.h"
-#include "device_dialog_fixture.h"
-#include "sim/simulator.h"
-#include "sim/simulator_host.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,65 +13,29 @@
 namespace vostrand::archives::ui {
 namespace {
 
-using testing::DeviceDialogFixture;
-
-const QDateTime kArchiveStart(QDate(2026, 3, 1), QTime(10, 0));
+using testing::ArchiveDialogFixture;
+using testing::kArchiveStart;
 
 // On one pty (RTU): address 5 with an archive and a clock a minute behind, address 6 with a
 // right clock, and address 7 that nobody answers.
-class ArchiveDownloadDialogTools : public DeviceDialogFixture
+class ArchiveDownloadDialogTools : public ArchiveDialogFixture
 {
 protected:
     void SetUp() override
     {
-        DeviceDialogFixture::SetUp();
-        sim::InstrumentConfig archived;
-        archived.address = 5;
-        archived.model = QStringLiteral("ТК-2");
-        archived.channels.resize(2);
-        archived.descriptorSupport = 0xF001;
-        archived.clockOffsetSeconds = -60;
-        sim::ArchiveConfig archive;
-        archive.start = kArchiveStart;
-        archive.files = 1;
-        archive.recordsPerFile = 100;
-        archive.stepMs = 10000;
-        archived.archive = archive;
-        sim::InstrumentConfig right = archived;
-        right.address = 6;
-        right.clockOffsetSeconds = 0;
-        ASSERT_FALSE(m_simulator.addInstrument(archived));
-        ASSERT_FALSE(m_simulator.addInstrument(right));
-        sim::EndpointSpec pty;
-        pty.kind = sim::EndpointSpec::Kind::Pty;
-        pty.link = m_folder.filePath(QStringLiteral("ttySIM0"));
-        ASSERT_FALSE(m_host.start({pty}));
+        ArchiveDialogFixture::SetUp();
+        sim::InstrumentConfig behind = archived(5, 1, 100, 10000);
+        behind.clockOffsetSeconds = -60;
+        ASSERT_FALSE(m_simulator.addInstrument(behind));
+        ASSERT_FALSE(m_simulator.addInstrument(archived(6, 1, 100, 10000)));
+        startLine();
     }
 
     void start(bool correctClocks)
     {
-        const QString line = m_folder.filePath(QStringLiteral("ttySIM0"));
-        startStation([line, correctClocks](core::Station& station) {
-            station.settings().set(core::SettingKey::ReplyTimeout, 100);
-            station.settings().set(core::SettingKey::DelayAfterReply, 0);
+        startDevices({5, 6, 7}, [correctClocks](core::Station& station) {
             station.settings().set(core::SettingKey::CorrectDeviceClocks, correctClocks);
-            for (const int address : {5, 6, 7}) {
-                core::DeviceRecord device;
-                device.Name = QStringLiteral("ТК-%1").arg(address);
-                device.NetAdress = QStringLiteral("0%1").arg(address);
-                device.Canals = 2;
-                device.Modbus = 1;
-                device.Port = line;
-                device.BaudRate = QStringLiteral("115200");
-                station.devices().append(device);
-            }
         });
-    }
-
-    void TearDown() override
-    {
-        m_acquisition.reset();
-        m_host.stop();
     }
 
     std::unique_ptr<ArchiveDownloadDialog> makeDialog()
@@ -94,8 +56,6 @@ protected:
         return texts;
     }
 
-    sim::Simulator m_simulator;
-    sim::SimulatorHost m_host{m_simulator};
     bool m_clocksChecked = false;
 };
 
