@@ -3,6 +3,7 @@
 #include "core/date_time.h"
 #include "storage/batch_writer.h"
 #include "storage/database_connection.h"
+#include "storage/sql_values.h"
 #include "storage/storage_statements.h"
 
 #include <QFileInfo>
@@ -15,19 +16,6 @@ namespace vostrand::storage {
 
 namespace {
 
-QString queryError(const QSqlQuery& query)
-{
-    const QString text = query.lastError().text().trimmed();
-    return text.isEmpty() ? QStringLiteral("unknown database error") : text;
-}
-
-double daysOf(const QVariant& value)
-{
-    if (value.metaType().id() == QMetaType::QDateTime)
-        return core::DateTime::toDays(value.toDateTime());
-    return value.toDouble();
-}
-
 // The latest value row of a device, or nothing when it has none.
 std::optional<QString> latestValueOf(DatabaseConnection& connection, int adress,
                                      std::map<int, double>& times)
@@ -36,9 +24,9 @@ std::optional<QString> latestValueOf(DatabaseConnection& connection, int adress,
     query.prepare(QLatin1String(StorageStatements::kLatestValueOf));
     query.bindValue(0, adress);
     if (!query.exec() || !query.next())
-        return queryError(query);
+        return SqlValues::errorOf(query);
     if (!query.value(0).isNull())
-        times[adress] = daysOf(query.value(0));
+        times[adress] = SqlValues::daysOf(query.value(0));
     return std::nullopt;
 }
 
@@ -61,14 +49,14 @@ Fetched<std::map<int, double>> ArchiveRowsStore::loadedUpTo(const DatabaseLocati
         QSqlQuery names(connection.database());
         names.setForwardOnly(true);
         if (!names.exec(QLatin1String(StorageStatements::kSelectNames)))
-            return {std::nullopt, queryError(names)};
+            return {std::nullopt, SqlValues::errorOf(names)};
         const QSqlRecord record = names.record();
         const int time = record.indexOf(QStringLiteral("Date_Time"));
         const int adress = record.indexOf(QStringLiteral("Adress"));
         while (names.next()) {
             if (names.value(time).isNull())
                 continue;
-            const double days = daysOf(names.value(time));
+            const double days = SqlValues::daysOf(names.value(time));
             auto [at, inserted] = named.try_emplace(names.value(adress).toInt(), days);
             if (!inserted)
                 at->second = std::max(at->second, days);

@@ -1,5 +1,6 @@
 #include "storage/batch_writer.h"
 
+#include "storage/sql_values.h"
 #include "storage/storage_statements.h"
 #include "storage/stored_value.h"
 
@@ -15,12 +16,6 @@
 namespace vostrand::storage {
 
 namespace {
-
-QString sqlError(const QSqlQuery& query)
-{
-    const QString text = query.lastError().text().trimmed();
-    return text.isEmpty() ? QStringLiteral("unknown database error") : text;
-}
 
 QString sqliteError(sqlite3* handle)
 {
@@ -67,7 +62,7 @@ public:
             m_insertValue.bindValue(4, StoredValue::ofSingle(row.setpoint));
             m_insertValue.bindValue(5, StoredValue::ofSingle(row.power));
             if (!m_insertValue.exec())
-                return sqlError(m_insertValue);
+                return SqlValues::errorOf(m_insertValue);
         }
         return std::nullopt;
     }
@@ -84,7 +79,7 @@ public:
             m_updateLatest.bindValue(4, StoredValue::ofSingle(value.power));
             m_updateLatest.bindValue(5, value.myIndex);
             if (!m_updateLatest.exec())
-                return sqlError(m_updateLatest);
+                return SqlValues::errorOf(m_updateLatest);
         }
         return std::nullopt;
     }
@@ -214,7 +209,7 @@ std::optional<QString> BatchWriter::writeNames(NamesWrite kind, const std::vecto
     if (kind == NamesWrite::Rebuild) {
         QSqlQuery remove(db);
         if (!remove.exec(QLatin1String(StorageStatements::kDeleteNames)))
-            return QStringLiteral("Error Delete DBNames: ") + sqlError(remove);
+            return QStringLiteral("Error Delete DBNames: ") + SqlValues::errorOf(remove);
         for (const NameRow& row : names) {
             if (const auto error = insertName(row))
                 return QStringLiteral("Error Insert DBNames: ") + *error;
@@ -225,7 +220,7 @@ std::optional<QString> BatchWriter::writeNames(NamesWrite kind, const std::vecto
         QSqlQuery select(db);
         select.setForwardOnly(true);
         if (!select.exec(QLatin1String(StorageStatements::kSelectNames)))
-            return sqlError(select);
+            return SqlValues::errorOf(select);
         std::set<int> present;
         const int column = select.record().indexOf(QStringLiteral("MyIndex"));
         while (select.next())
@@ -267,7 +262,7 @@ std::optional<QString> BatchWriter::insertName(const NameRow& row)
     insert.bindValue(QStringLiteral(":Dopusk"), row.dopusk);
     insert.bindValue(QStringLiteral(":Period"), row.period);
     if (!insert.exec())
-        return sqlError(insert);
+        return SqlValues::errorOf(insert);
     return std::nullopt;
 }
 
@@ -287,7 +282,7 @@ std::optional<QString> BatchWriter::updateName(const NameRow& row)
     update.bindValue(QStringLiteral(":Adress"), row.adress);
     update.bindValue(QStringLiteral(":Canal"), row.canal);
     if (!update.exec())
-        return sqlError(update);
+        return SqlValues::errorOf(update);
     return std::nullopt;
 }
 
@@ -299,7 +294,7 @@ std::optional<QString> BatchWriter::updateLoadedUpTo(int adress, double upTo)
     update.bindValue(0, sqlite ? QVariant(upTo) : QVariant(StoredValue::timestampOf(upTo)));
     update.bindValue(1, adress);
     if (!update.exec())
-        return sqlError(update);
+        return SqlValues::errorOf(update);
     return std::nullopt;
 }
 

@@ -1,5 +1,6 @@
 #include "storage/database_connection.h"
 
+#include "storage/sql_values.h"
 #include "storage/storage_statements.h"
 
 #include <atomic>
@@ -19,12 +20,6 @@ QString nextConnectionName()
 {
     static std::atomic<int> counter{0};
     return QStringLiteral("vostrand_storage_%1").arg(counter.fetch_add(1));
-}
-
-QString errorText(const QSqlError& error)
-{
-    const QString text = error.text().trimmed();
-    return text.isEmpty() ? QStringLiteral("unknown database error") : text;
 }
 
 } // namespace
@@ -77,7 +72,7 @@ DatabaseConnection::Opened DatabaseConnection::open(const DatabaseLocation& loca
         db.setConnectOptions(options);
     }
     if (!db.open())
-        return {nullptr, errorText(db.lastError())};
+        return {nullptr, SqlValues::errorOf(db.lastError())};
     if (const auto error = connection->prepare())
         return {nullptr, *error};
     return {std::move(connection), QString()};
@@ -115,7 +110,7 @@ std::optional<QString> DatabaseConnection::exec(const QString& statement)
 {
     QSqlQuery query(database());
     if (!query.exec(statement))
-        return errorText(query.lastError());
+        return SqlValues::errorOf(query.lastError());
     return std::nullopt;
 }
 

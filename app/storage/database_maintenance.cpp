@@ -1,6 +1,7 @@
 #include "storage/database_maintenance.h"
 
 #include "storage/database_connection.h"
+#include "storage/sql_values.h"
 
 #include <cmath>
 #include <filesystem>
@@ -29,12 +30,6 @@ Compaction failed(const QString& error)
     Compaction result;
     result.error = error;
     return result;
-}
-
-QString queryError(const QSqlQuery& query)
-{
-    const QString text = query.lastError().text().trimmed();
-    return text.isEmpty() ? QStringLiteral("unknown database error") : text;
 }
 
 // A name beside `file` that nothing has yet, starting with "mdb" as the engine's own did.
@@ -84,7 +79,7 @@ Compaction compactSqlite(const DatabaseLocation& location)
         vacuum.prepare(QStringLiteral("VACUUM INTO ?"));
         vacuum.bindValue(0, temporary);
         if (!vacuum.exec()) {
-            const QString error = queryError(vacuum);
+            const QString error = SqlValues::errorOf(vacuum);
             QFile::remove(temporary);
             return failed(error);
         }
@@ -117,7 +112,7 @@ std::optional<qint64> serverSize(DatabaseConnection& connection, QString& error)
     QSqlQuery query(connection.database());
     if (!query.exec(QStringLiteral("SELECT pg_database_size(current_database())")) ||
         !query.next()) {
-        error = queryError(query);
+        error = SqlValues::errorOf(query);
         return std::nullopt;
     }
     return query.value(0).toLongLong();

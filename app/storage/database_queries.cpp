@@ -2,6 +2,7 @@
 
 #include "core/date_time.h"
 #include "storage/database_connection.h"
+#include "storage/sql_values.h"
 #include "storage/storage_statements.h"
 #include "storage/stored_value.h"
 
@@ -15,20 +16,6 @@
 namespace vostrand::storage {
 
 namespace {
-
-QString queryError(const QSqlQuery& query)
-{
-    const QString text = query.lastError().text().trimmed();
-    return text.isEmpty() ? QStringLiteral("unknown database error") : text;
-}
-
-// A time column as a day number, whichever engine wrote it.
-double daysOf(const QVariant& value)
-{
-    if (value.metaType().id() == QMetaType::QDateTime)
-        return core::DateTime::toDays(value.toDateTime());
-    return value.toDouble();
-}
 
 QVariant timeParameter(const DatabaseLocation& location, double days)
 {
@@ -74,15 +61,15 @@ Fetched<qint64> readQuery(DatabaseConnection& connection, double from, double to
     query.bindValue(0, timeParameter(connection.location(), from));
     query.bindValue(1, timeParameter(connection.location(), to));
     if (!query.exec())
-        return failure<qint64>(queryError(query));
+        return failure<qint64>(SqlValues::errorOf(query));
     qint64 rows = 0;
     while (query.next()) {
-        sink(daysOf(query.value(0)), query.value(1).toInt(), query.value(2).toInt(),
+        sink(SqlValues::daysOf(query.value(0)), query.value(1).toInt(), query.value(2).toInt(),
              query.value(3).toDouble(), query.value(4).toDouble(), query.value(5).toDouble());
         ++rows;
     }
     if (query.lastError().isValid())
-        return failure<qint64>(queryError(query));
+        return failure<qint64>(SqlValues::errorOf(query));
     return {rows, QString()};
 }
 
@@ -108,7 +95,7 @@ Fetched<std::vector<StoredSensor>> DatabaseQueries::sensors(const DatabaseLocati
     QSqlQuery query(opened.connection->database());
     query.setForwardOnly(true);
     if (!query.exec(QLatin1String(StorageStatements::kSelectNames)))
-        return failure<std::vector<StoredSensor>>(queryError(query));
+        return failure<std::vector<StoredSensor>>(SqlValues::errorOf(query));
     const QSqlRecord record = query.record();
     const int time = record.indexOf(QStringLiteral("Date_Time"));
     const int adress = record.indexOf(QStringLiteral("Adress"));
@@ -118,7 +105,7 @@ Fetched<std::vector<StoredSensor>> DatabaseQueries::sensors(const DatabaseLocati
     std::vector<StoredSensor> sensors;
     while (query.next()) {
         StoredSensor sensor;
-        sensor.time = daysOf(query.value(time));
+        sensor.time = SqlValues::daysOf(query.value(time));
         sensor.adress = query.value(adress).toInt();
         sensor.canal = query.value(canal).toInt();
         sensor.myIndex = query.value(index).toInt();
@@ -139,12 +126,12 @@ Fetched<SpanCount> DatabaseQueries::count(const DatabaseLocation& location, doub
     span.bindValue(1, timeParameter(location, to));
     const auto inSpan = countOf(span);
     if (!inSpan)
-        return failure<SpanCount>(queryError(span));
+        return failure<SpanCount>(SqlValues::errorOf(span));
     QSqlQuery all(opened.connection->database());
     all.prepare(QLatin1String(StorageStatements::kCountAll));
     const auto total = countOf(all);
     if (!total)
-        return failure<SpanCount>(queryError(all));
+        return failure<SpanCount>(SqlValues::errorOf(all));
     return {SpanCount{*inSpan, *total}, QString()};
 }
 
@@ -171,7 +158,7 @@ Fetched<QStringList> DatabaseQueries::spanPlan(const DatabaseLocation& location)
     query.bindValue(0, timeParameter(location, 0.0));
     query.bindValue(1, timeParameter(location, 1.0));
     if (!query.exec())
-        return failure<QStringList>(queryError(query));
+        return failure<QStringList>(SqlValues::errorOf(query));
     QStringList lines;
     const int detail = sqlite ? query.record().indexOf(QStringLiteral("detail")) : 0;
     while (query.next())
@@ -190,19 +177,21 @@ Fetched<QStringList> DatabaseQueries::describe(const DatabaseLocation& location,
     if (!query.exec(QStringLiteral("SELECT COUNT(*), MIN(Date_Time), MAX(Date_Time) "
                                    "FROM DBVostrand")) ||
         !query.next())
-        return failure<QStringList>(queryError(query));
+        return failure<QStringList>(SqlValues::errorOf(query));
     QStringList lines;
     const qint64 total = query.value(0).toLongLong();
     lines << QStringLiteral("Записей: %1").arg(total);
     if (total > 0)
         lines << QStringLiteral("с ") +
-                     regional.formatDateTime(core::DateTime::toDateTime(daysOf(query.value(1)))) +
+                     regional.formatDateTime(
+                         core::DateTime::toDateTime(SqlValues::daysOf(query.value(1)))) +
                      QStringLiteral(" по ") +
-                     regional.formatDateTime(core::DateTime::toDateTime(daysOf(query.value(2))));
+                     regional.formatDateTime(
+                         core::DateTime::toDateTime(SqlValues::daysOf(query.value(2))));
     query.finish();
     if (!query.exec(QStringLiteral("SELECT Adress, Canal, COUNT(*) FROM DBVostrand "
                                    "GROUP BY Adress, Canal ORDER BY Adress, Canal")))
-        return failure<QStringList>(queryError(query));
+        return failure<QStringList>(SqlValues::errorOf(query));
     while (query.next())
         lines << QStringLiteral("%1.%2: %3")
                      .arg(query.value(0).toInt())
