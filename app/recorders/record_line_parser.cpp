@@ -182,41 +182,14 @@ std::optional<double> RecordLineParser::spectrumX(QByteArrayView line) const
     return m_reader.regional().parseNumber(text);
 }
 
-std::optional<double> RecordLineParser::quickNumber(std::string_view token) const
-{
-    std::size_t at = 0;
-    const bool negative = !token.empty() && token[0] == '-';
-    if (negative)
-        ++at;
-    qint64 mantissa = 0;
-    int digits = 0;
-    int decimals = 0;
-    bool separator = false;
-    for (; at < token.size(); ++at) {
-        const char c = token[at];
-        if (c >= '0' && c <= '9') {
-            if (++digits > kMostDigits)
-                return std::nullopt;
-            mantissa = mantissa * 10 + (c - '0');
-            decimals += separator ? 1 : 0;
-        } else if (c == m_decimalSeparator && !separator) {
-            separator = true;
-        } else {
-            return std::nullopt;
-        }
-    }
-    if (digits == 0 || (separator && decimals == 0))
-        return std::nullopt; // "5," is no number to the full reading either
-    const double value = static_cast<double>(mantissa) / kPowers[decimals];
-    return negative ? -value : value;
-}
-
 std::optional<float> RecordLineParser::value(std::string_view token) const
 {
     if (token.empty() || token.size() > kMaxToken || token == "X")
         return std::nullopt;
-    if (const auto quick = quickNumber(token))
-        return narrowed(*quick);
+    const char* const begin = token.data();
+    if (const ScannedToken scanned = scanToken(begin, begin + token.size());
+        scanned.simple && scanned.text.size() == token.size())
+        return scanned.number;
     if (token.front() == '+')
         token.remove_prefix(1);
     char buffer[kMaxToken + 1];

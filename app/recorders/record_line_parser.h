@@ -71,7 +71,8 @@ private:
         int token; // 0 T, 1 SP, 2 Pw
     };
 
-    // A value token from its first character to the next blank or the end of the line.
+    // A value token from its first character to the next blank or the end of the line; the
+    // usual "-123,4" is read by integer arithmetic (rounded as the full reading rounds).
     struct ScannedToken
     {
         std::string_view text;
@@ -84,9 +85,6 @@ private:
     // The usual "d.m.yyyy h:mm:ss" without a look at the calendar; null when the line is not
     // of that simple form (the full reading decides then).
     std::optional<double> quickTime(QByteArrayView line, Cursor& cursor) const;
-    // The usual "123,4" by integer arithmetic (rounded as the full reading rounds); null
-    // when the token is not of that simple form.
-    std::optional<double> quickNumber(std::string_view token) const;
     int addressIndex(std::string_view address, std::size_t group, const Cursor& cursor) const;
 
     acquisition::DataLineReader m_reader;
