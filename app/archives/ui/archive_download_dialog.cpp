@@ -34,6 +34,7 @@ namespace {
 constexpr int kArchiveType = 0x013F;
 constexpr quint16 kFileArchive = 0xF001;
 constexpr int kProgressMs = 200;
+constexpr int kListMinimumWidth = 420;
 
 QString protocolText(const core::DeviceRecord& device)
 {
@@ -121,6 +122,9 @@ void ArchiveDownloadDialog::buildControls()
                              m_lang.text(u"TOKRightDlg1.ColAddress"),
                              m_lang.text(u"TOKRightDlg1.ColProtocol")});
     m_list->setRootIsDecorated(false);
+    // The third column's texts (" коррекция 60 c", "Нет подкачанных") are read whole.
+    m_list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_list->setMinimumWidth(kListMinimumWidth);
     layout->addWidget(m_list);
 
     auto* modes = new QGroupBox(m_lang.text(u"TOKRightDlg1.Modes"), this);
