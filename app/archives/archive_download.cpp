@@ -615,6 +615,15 @@ void ArchiveDownload::finish()
     m_finished.store(true);
 }
 
+std::optional<quint16> ArchiveDownload::archiveType(comm::Bus& bus,
+                                                    const core::DeviceRecord& device)
+{
+    core::DeviceTable one;
+    one.append(device);
+    comm::ModbusExchanges exchanges(bus, one);
+    return exchanges.ReadRegister(device.NetAdress, 0, kArchiveType).value;
+}
+
 bool ArchiveDownload::portReady(comm::Bus& bus)
 {
     const core::DeviceRecord& device = m_request.device;

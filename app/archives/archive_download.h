@@ -69,6 +69,14 @@ public:
     // `from`.
     static qint64 recordsToSkip(const QDateTime& fileStart, const QDateTime& from, int stepSeconds);
 
+    // The archive kind at $13F: a file archive, the only kind this download reads, is $F001.
+    static constexpr int kArchiveType = 0x013F;
+    static constexpr quint16 kFileArchive = 0xF001;
+    // A database load reads up to this long past now.
+    static constexpr qint64 kDatabaseReachSeconds = 3600;
+    // Bus thread, on the device's line: its archive kind; null when it does not answer.
+    static std::optional<quint16> archiveType(comm::Bus& bus, const core::DeviceRecord& device);
+
     // A Long Bus job that steps this download until it is done.
     static std::shared_ptr<comm::BusJob> makeJob(std::shared_ptr<ArchiveDownload> self);
 

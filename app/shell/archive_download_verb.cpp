@@ -24,10 +24,6 @@ namespace vostrand::shell {
 
 namespace {
 
-constexpr int kArchiveType = 0x013F;
-constexpr quint16 kFileArchive = 0xF001;
-constexpr qint64 kDatabaseToSeconds = 3600;
-
 QString console(QString text)
 {
     return text.replace(QLatin1Char('\r'), QLatin1Char(' ')).simplified();
@@ -41,15 +37,6 @@ std::optional<QString> refusal(const core::DeviceRecord& device)
     if (!device.isModbus())
         return QStringLiteral("В протоколе Vostrand архивы недоступны");
     return std::nullopt;
-}
-
-bool hasFileArchive(comm::Bus& bus, const core::DeviceRecord& device)
-{
-    core::DeviceTable one;
-    one.append(device);
-    comm::ModbusExchanges exchanges(bus, one);
-    return exchanges.ReadRegister(device.NetAdress, 0, kArchiveType).valueOrNoValue() ==
-           kFileArchive;
 }
 
 // A download that ended where it should: everything up to "до" or the archive's end, or
@@ -113,8 +100,8 @@ int ArchiveDownloadVerb::run(const QCommandLineParser& parser, const core::Confi
     const auto address = devices::DeviceUri::parseAddress(parser.value(m_download), &error);
     auto from = parseTime(parser.value(m_from));
     // The database load reads everything up to an hour past now, as its dialog does.
-    const QDateTime defaultTo =
-        QDateTime::currentDateTime().addSecs(intoDatabase ? kDatabaseToSeconds : 0);
+    const QDateTime defaultTo = QDateTime::currentDateTime().addSecs(
+        intoDatabase ? archives::ArchiveDownload::kDatabaseReachSeconds : 0);
     const auto to = parser.isSet(m_to) ? parseTime(parser.value(m_to)) : std::optional(defaultTo);
     if (!address || !from || !to) {
         err << "vostrandnet: --download-archive ADDRESS --from YYYY-MM-DDTHH:MM "
@@ -156,7 +143,8 @@ int ArchiveDownloadVerb::run(const QCommandLineParser& parser, const core::Confi
     bus.setAsciiToTcp(ProgramSetup::asciiToTcp(*library));
     if (!device.YesRJ45)
         bus.selectPort({device.Port, device.BaudRate.toInt()});
-    if (!hasFileArchive(bus, device)) {
+    if (archives::ArchiveDownload::archiveType(bus, device) !=
+        archives::ArchiveDownload::kFileArchive) {
         err << device.Name << " возможно выключен или не тот архив" << Qt::endl;
         return ExitStatus::kFailed;
     }

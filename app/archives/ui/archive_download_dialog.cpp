@@ -31,8 +31,6 @@ namespace vostrand::archives::ui {
 
 namespace {
 
-constexpr int kArchiveType = 0x013F;
-constexpr quint16 kFileArchive = 0xF001;
 constexpr int kProgressMs = 200;
 constexpr int kListMinimumWidth = 420;
 
@@ -258,10 +256,7 @@ void ArchiveDownloadDialog::selectDevice(int index)
             if (!device.YesRJ45 && !(bus.serialEndpoint() ==
                                      comm::SerialEndpoint{device.Port, device.BaudRate.toInt()}))
                 bus.selectPort({device.Port, device.BaudRate.toInt()});
-            core::DeviceTable one;
-            one.append(device);
-            comm::ModbusExchanges exchanges(bus, one);
-            return exchanges.ReadRegister(device.NetAdress, 0, kArchiveType).value;
+            return ArchiveDownload::archiveType(bus, device);
         },
         [this, index](std::optional<quint16> type) { archiveTypeRead(index, type); });
 }
@@ -270,7 +265,7 @@ void ArchiveDownloadDialog::archiveTypeRead(int deviceIndex, std::optional<quint
 {
     if (deviceIndex != m_selected || downloading())
         return;
-    const bool present = type == kFileArchive;
+    const bool present = type == ArchiveDownload::kFileArchive;
     if (!present)
         m_memo->setText(m_devices.at(deviceIndex).Name + m_lang.text(u"TOKRightDlg1.NoArchive"));
     m_from->setEnabled(present);

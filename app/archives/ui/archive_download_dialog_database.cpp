@@ -24,8 +24,6 @@ namespace vostrand::archives::ui {
 
 namespace {
 
-constexpr qint64 kDatabaseToSeconds = 3600;
-
 QString shortTime(double days)
 {
     return core::DateTime::toDateTime(days).toString(QStringLiteral("dd.MM.yy HH:mm"));
@@ -200,7 +198,7 @@ void ArchiveDownloadDialog::databaseArchiveChecked(int deviceIndex, bool present
     if (!present)
         return;
     const core::DeviceRecord& device = m_devices.at(deviceIndex);
-    m_to->setDateTime(QDateTime::currentDateTime().addSecs(kDatabaseToSeconds));
+    m_to->setDateTime(QDateTime::currentDateTime().addSecs(ArchiveDownload::kDatabaseReachSeconds));
     if (const auto held = databaseTime(device))
         m_from->setDateTime(core::DateTime::toDateTime(*held));
     m_label->setText(m_lang.text(u"ArcDbMarked"));
@@ -242,7 +240,7 @@ void ArchiveDownloadDialog::startDatabaseLoad()
     }
     if (loop->devices.empty())
         return;
-    loop->to = QDateTime::currentDateTime().addSecs(kDatabaseToSeconds);
+    loop->to = QDateTime::currentDateTime().addSecs(ArchiveDownload::kDatabaseReachSeconds);
     m_loop = std::move(loop);
     setLocked(true);
     m_progressTimer->start();
