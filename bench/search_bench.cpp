@@ -31,7 +31,7 @@ struct Scan
     std::vector<std::pair<int, double>> found; // address, seconds after the start
 };
 
-Scan search(const QString& line, qint16 protocol)
+Scan search(const QString& line, core::LinkProtocol protocol)
 {
     comm::Bus bus(std::make_unique<comm::SerialTransport>(),
                   std::make_unique<comm::TcpTransport>());
@@ -81,8 +81,8 @@ int main(int argc, char* argv[])
     }
     std::printf("device search over a pty, nothing answering, reply time-out %d ms\n",
                 static_cast<int>(kReplyTimeout.count()));
-    report("Modbus RTU at 115200", search(pty.link, devices::DeviceRequest::kRtu), 1, true);
-    report("Modbus ASCII (waits 3 time-outs)", search(pty.link, devices::DeviceRequest::kAscii), 3,
+    report("Modbus RTU at 115200", search(pty.link, core::LinkProtocol::ModbusRtu), 1, true);
+    report("Modbus ASCII (waits 3 time-outs)", search(pty.link, core::LinkProtocol::ModbusAscii), 3,
            true);
     silentHost.stop();
 
@@ -99,7 +99,7 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "search_bench: %s\n", qPrintable(*failed));
         return 1;
     }
-    const Scan scan = search(pty.link, devices::DeviceRequest::kRtu);
+    const Scan scan = search(pty.link, core::LinkProtocol::ModbusRtu);
     report("Modbus RTU, instruments at 1, 200", scan, 1, false);
     for (const auto& [address, at] : scan.found)
         std::printf("  address %3d shown %.3f s after the start\n", address, at);

@@ -278,25 +278,26 @@ void Poller::pollProgramState(int index, ExchangeStatus& last)
             words.fill(DeviceRecord::kNotRead);
     });
     const DeviceRecord& device = devices.at(index);
+    if (!device.registers.has(RegisterMap::MRun0180) ||
+        !device.registers.has(RegisterMap::MStatus0221))
+        return;
     const int runBase = device.registers.at(RegisterMap::MRun0180);
     const int statusBase = device.registers.at(RegisterMap::MStatus0221);
-    if (runBase == comm::RegisterReply::kNoValue || statusBase == comm::RegisterReply::kNoValue)
-        return;
     const QString netAdress = device.NetAdress;
     const int channels = std::min<int>(device.Canals, static_cast<int>(DeviceRecord::kMaxChannels));
     for (int c = 0; c < channels; ++c) {
         const comm::RegisterReply run = m_exchanges.readRegister(netAdress, c, runBase);
-        const comm::BlockReply words =
-            m_exchanges.readRegisters(netAdress, c * 0x400 + statusBase, kStatusBlockSize);
+        const comm::BlockReply words = m_exchanges.readRegisters(
+            netAdress, core::channelRegister(statusBase, c), kStatusBlockSize);
         last = words.status;
         const auto channel = static_cast<std::size_t>(c);
+        const std::vector<quint16> values = words.registers();
         devices.edit(index, [&](DeviceRecord& d) {
             if (run.value)
                 d.RunState[channel] = static_cast<qint16>(*run.value);
-            for (int w = 0; w < kStatusBlockSize; ++w) {
-                const auto value = comm::ChannelValue::signedRegister(words.reply, w);
-                d.StatusWords[static_cast<std::size_t>(w)][channel] =
-                    value ? *value : DeviceRecord::kNotRead;
+            for (std::size_t w = 0; w < std::size_t(kStatusBlockSize); ++w) {
+                d.StatusWords[w][channel] =
+                    w < values.size() ? static_cast<qint16>(values[w]) : DeviceRecord::kNotRead;
             }
         });
     }

@@ -13,21 +13,22 @@ namespace {
 const QString kSeparator = QStringLiteral(" - ");
 const QChar kLineEnd = QLatin1Char('\r');
 
-QString protocolName(qint16 code, bool overTcp)
+QString protocolName(std::optional<core::LinkProtocol> protocol, bool overTcp)
 {
-    switch (code) {
-    case 0:
+    if (!protocol)
+        return {};
+    switch (*protocol) {
+    case core::LinkProtocol::ModbusAscii:
         return QStringLiteral(" - Modbus ASCII");
-    case 1:
+    case core::LinkProtocol::ModbusRtu:
         return QStringLiteral(" - Modbus RTU");
-    case 2:
+    case core::LinkProtocol::ModbusTcp:
         return QStringLiteral(" - Modbus TCP/IP");
-    case 3:
+    case core::LinkProtocol::Maker:
         // The maker's protocol has no TCP form.
         return overTcp ? QString() : QStringLiteral(" - Vostrand");
-    default:
-        return {};
     }
+    return {};
 }
 
 QString stepKindText(const ProgramWords& words)
@@ -93,7 +94,7 @@ QString SensorHint::text(const StationSnapshot& snapshot, int sensorIndex, const
             line(lang.text(u"Port") + kSeparator + device->Port);
             line(lang.text(u"Baund") + kSeparator + device->BaudRate);
         }
-        if (const QString name = protocolName(device->Modbus, device->YesRJ45); !name.isEmpty())
+        if (const QString name = protocolName(device->protocol(), device->YesRJ45); !name.isEmpty())
             line(lang.text(u"Protocol") + name);
     }
     if (!math)

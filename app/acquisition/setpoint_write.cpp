@@ -7,7 +7,7 @@ namespace vostrand::acquisition {
 
 std::optional<double> SetpointWrite::valueOf(const ChannelRegisterResult& read, float mas)
 {
-    if (!read.good() || *read.value == kNoValueRaw)
+    if (!read.good() || *read.value == core::kNoValueRaw)
         return std::nullopt;
     return valueOfRaw(*read.value, mas);
 }
@@ -34,15 +34,16 @@ double SetpointWrite::parseTyped(QStringView text)
     number.replace(QLatin1Char(','), QLatin1Char('.'));
     bool ok = false;
     const double value = number.toDouble(&ok);
-    return ok && std::isfinite(value) ? value : kNoValue;
+    return ok && std::isfinite(value) ? value : double(core::NO_VALUE);
 }
 
 std::optional<quint16> SetpointWrite::rawFor(double value, float mas)
 {
-    if (value == kNoValue || !std::isfinite(value) || !std::isfinite(mas) || mas == 0.0f)
+    if (value == double(core::NO_VALUE) || !std::isfinite(value) || !std::isfinite(mas) ||
+        mas == 0.0f)
         return std::nullopt;
     const double raw = std::round(value / static_cast<double>(mas));
-    if (raw < std::numeric_limits<qint16>::min() || raw >= kNoValueRaw)
+    if (raw < std::numeric_limits<qint16>::min() || raw >= core::kNoValueRaw)
         return std::nullopt;
     return static_cast<quint16>(static_cast<qint16>(raw));
 }

@@ -2,6 +2,7 @@
 
 #include "acquisition/channel_register_jobs.h"
 #include "comm/value_text.h"
+#include "core/no_value.h"
 
 #include <optional>
 
@@ -18,9 +19,6 @@ namespace vostrand::acquisition {
 class SetpointWrite
 {
 public:
-    static constexpr quint16 kNoValueRaw = 0x7FFF;
-    static constexpr double kNoValue = 32767.0;
-
     static quint16 registerBase(const ChannelTarget& target)
     {
         return target.registers.at(core::RegisterMap::MSpFin0173);

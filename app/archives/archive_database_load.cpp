@@ -2,13 +2,12 @@
 
 #include "archives/archive_download_files.h"
 #include "core/date_time.h"
+#include "core/no_value.h"
 #include "storage/archive_rows_store.h"
 
 namespace vostrand::archives {
 
 namespace {
-
-constexpr float kMissing = 32767.0f;
 
 enum Kind
 {
@@ -21,9 +20,9 @@ float valueOf(const ArchiveFragment& fragment, qint64 record, int channel, int k
               int serviceZone)
 {
     if (kind >= fragment.valuesPerChannel())
-        return kMissing;
+        return core::NO_VALUE;
     const auto value = fragment.value(record, channel, kind, serviceZone);
-    return value ? float(*value) : kMissing;
+    return value ? float(*value) : core::NO_VALUE;
 }
 
 } // namespace

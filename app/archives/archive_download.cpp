@@ -16,6 +16,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using core::ExchangeStatus;
+using Registers = core::IdentificationRegisters;
 
 constexpr auto kRetryPause = 10ms;
 constexpr quint16 kFirstFileValue = 0xFFFF;
@@ -37,9 +38,9 @@ QString dataHex(const comm::BlockReply& reply, int words)
 
 std::optional<quint16> word(const comm::BlockReply& reply, int index)
 {
-    bool ok = false;
-    const uint value = reply.reply.mid(6 + index * kHexPerWord, kHexPerWord).toUInt(&ok, 16);
-    return ok ? std::optional<quint16>(static_cast<quint16>(value)) : std::nullopt;
+    const std::vector<quint16> words = reply.registers();
+    const auto at = static_cast<std::size_t>(index);
+    return at < words.size() ? std::optional<quint16>(words[at]) : std::nullopt;
 }
 
 } // namespace
@@ -175,10 +176,7 @@ void ArchiveDownload::start()
             device.YesRJ45
                 ? QStringLiteral(" %1:%2").arg(device.IP, device.IPPort)
                 : QStringLiteral(" COM-порт %1 %2 бод").arg(device.Port, device.BaudRate);
-        static const char* const kProtocols[] = {"Modbus-ASCII", "Modbus-RTU", "Modbus-TCP/IP"};
-        const QString protocol = device.Modbus >= 0 && device.Modbus < 3
-                                     ? QString::fromLatin1(kProtocols[device.Modbus])
-                                     : QStringLiteral("    ?    ");
+        const QString protocol = ArchiveDownloadFiles::protocolText(device);
         log(m_request.programTitle);
         log(device.Name);
         log(QStringLiteral("cетевой адрес - %1, каналов - %2, подключен через%3, протокол %4")
@@ -196,9 +194,9 @@ void ArchiveDownload::start()
 void ArchiveDownload::channelCount(comm::ModbusExchanges& exchanges)
 {
     const comm::RegisterReply reply =
-        exchanges.ReadRegister(m_request.device.NetAdress, 0, kChannelCount);
+        exchanges.ReadRegister(m_request.device.NetAdress, 0, Registers::kChannelCount);
     const quint16 count = reply.valueOrNoValue();
-    if (count == comm::RegisterReply::kNoValue) {
+    if (count == core::kNoValueRaw) {
         log(QStringLiteral("Прибор не отвечает"));
         m_result.answered = false;
         return stop(ArchiveDownloadEnd::NotAnswering, m_texts.notAnswering);
@@ -304,10 +302,10 @@ void ArchiveDownload::writeFrom(comm::ModbusExchanges& exchanges)
 
 void ArchiveDownload::identification(comm::ModbusExchanges& exchanges)
 {
-    const comm::BlockReply reply =
-        exchanges.ReadRegisters(m_request.device.NetAdress, kIdentification, kIdentificationCount);
+    const comm::BlockReply reply = exchanges.ReadRegisters(
+        m_request.device.NetAdress, Registers::kModel, Registers::kModelCount);
     // The name is the identification's first 24 bytes; a failed read leaves zeros.
-    QString name = reply.good() ? dataHex(reply, kIdentificationCount) : QString();
+    QString name = reply.good() ? dataHex(reply, Registers::kModelCount) : QString();
     name = name.left(48).leftJustified(48, QLatin1Char('0'));
     m_result.deviceLines = {
         QStringLiteral("adress=") + m_request.device.NetAdress.rightJustified(2, QLatin1Char('0')),
@@ -562,7 +560,7 @@ void ArchiveDownload::nextFile(comm::ModbusExchanges& exchanges)
         return void(m_phase = Phase::NextFileStart);
     const quint16 status =
         exchanges.ReadRegister(m_request.device.NetAdress, 0, kStatus).valueOrNoValue();
-    if (status != comm::RegisterReply::kNoValue && status > kEndOfFile) {
+    if (status != core::kNoValueRaw && status > kEndOfFile) {
         log(QStringLiteral("Конец архива найден при поиске очередного файла"));
         m_result.endOfArchive = true;
     }
@@ -621,7 +619,7 @@ std::optional<quint16> ArchiveDownload::archiveType(comm::Bus& bus,
     core::DeviceTable one;
     one.append(device);
     comm::ModbusExchanges exchanges(bus, one);
-    return exchanges.ReadRegister(device.NetAdress, 0, kArchiveType).value;
+    return exchanges.ReadRegister(device.NetAdress, 0, Registers::kArchiveKind).value;
 }
 
 bool ArchiveDownload::portReady(comm::Bus& bus)

@@ -52,9 +52,6 @@ public:
     static constexpr int kPositionHigh = 0x0126;
     static constexpr int kStartStream = 0x012A;
     static constexpr int kStatus = 0x012B;
-    static constexpr int kChannelCount = 0x0130;
-    static constexpr int kIdentification = 0x0131;
-    static constexpr int kIdentificationCount = 15;
     static constexpr int kIntervalStart = 0x0146;
     static constexpr int kMaxChannels = 64;
     static constexpr int kSizeOverhead = 8; // words of a file size that hold no records
@@ -69,8 +66,8 @@ public:
     // `from`.
     static qint64 recordsToSkip(const QDateTime& fileStart, const QDateTime& from, int stepSeconds);
 
-    // The archive kind at $13F: a file archive, the only kind this download reads, is $F001.
-    static constexpr int kArchiveType = 0x013F;
+    // The archive kind (core::IdentificationRegisters::kArchiveKind): a file archive, the only
+    // kind this download reads, is $F001.
     static constexpr quint16 kFileArchive = 0xF001;
     // A database load reads up to this long past now.
     static constexpr qint64 kDatabaseReachSeconds = 3600;

@@ -52,12 +52,34 @@ QString ArchiveDownloadFiles::logName(const core::DeviceRecord& device)
 
 QString ArchiveDownloadFiles::linkKind(const core::DeviceRecord& device)
 {
+    using core::LinkProtocol;
+    const auto protocol = device.protocol();
     if (device.YesRJ45) {
-        if (device.Modbus == 2)
+        if (protocol == LinkProtocol::ModbusTcp)
             return QStringLiteral("TCP");
-        return device.Modbus == 1 ? QStringLiteral("IP RTU") : QStringLiteral("IP ASCII");
+        return protocol == LinkProtocol::ModbusRtu ? QStringLiteral("IP RTU")
+                                                   : QStringLiteral("IP ASCII");
     }
-    return device.Modbus == 1 ? QStringLiteral("COM RTU") : QStringLiteral("COM ASCII");
+    return protocol == LinkProtocol::ModbusRtu ? QStringLiteral("COM RTU")
+                                               : QStringLiteral("COM ASCII");
+}
+
+QString ArchiveDownloadFiles::protocolText(const core::DeviceRecord& device)
+{
+    const auto protocol = device.protocol();
+    if (!protocol)
+        return QStringLiteral("    ?    ");
+    switch (*protocol) {
+    case core::LinkProtocol::ModbusAscii:
+        return QStringLiteral("Modbus-ASCII");
+    case core::LinkProtocol::ModbusRtu:
+        return QStringLiteral("Modbus-RTU");
+    case core::LinkProtocol::ModbusTcp:
+        return QStringLiteral("Modbus-TCP/IP");
+    case core::LinkProtocol::Maker:
+        break;
+    }
+    return QStringLiteral("    ?    ");
 }
 
 QString ArchiveDownloadFiles::timeHex(const QDateTime& time)

@@ -25,6 +25,8 @@ public:
     static QString logName(const core::DeviceRecord& device);
     // "IP ASCII", "IP RTU", "TCP", "COM ASCII" or "COM RTU".
     static QString linkKind(const core::DeviceRecord& device);
+    // "Modbus-ASCII", "Modbus-RTU", "Modbus-TCP/IP", "    ?    " for any other code.
+    static QString protocolText(const core::DeviceRecord& device);
 
     // "YYMMDDhhmmss" in hex pairs, year − 2000.
     static QString timeHex(const QDateTime& time);

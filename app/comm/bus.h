@@ -7,6 +7,7 @@
 #include "comm/status_panel.h"
 #include "comm/transport.h"
 #include "core/command_queue.h"
+#include "core/link_protocol.h"
 
 #include <atomic>
 #include <chrono>
@@ -95,8 +96,11 @@ public:
 
     // Bus thread. Identification mode: while set, serial requests take this protocol code
     // instead of the device record's (the device is not in the list yet).
-    void setIdentificationProtocol(std::optional<qint16> code) { m_identification = code; }
-    std::optional<qint16> identificationProtocol() const { return m_identification; }
+    void setIdentificationProtocol(std::optional<core::LinkProtocol> protocol)
+    {
+        m_identification = protocol;
+    }
+    std::optional<core::LinkProtocol> identificationProtocol() const { return m_identification; }
 
     // Bus thread. One request on the serial line: a port marked unusable is reopened first,
     // input left from earlier exchanges is dropped, then the request is sent and the reply
@@ -148,7 +152,7 @@ private:
     QString m_linkError;
     std::set<QString> m_unavailablePorts;
     std::set<QString> m_shownMessages;
-    std::optional<qint16> m_identification;
+    std::optional<core::LinkProtocol> m_identification;
     ExchangeTiming m_timing;
     BusTexts m_texts;
     Pauser m_pauser;

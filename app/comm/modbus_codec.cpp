@@ -1,5 +1,7 @@
 #include "comm/modbus_codec.h"
 
+#include "core/link_protocol.h"
+
 namespace vostrand::comm {
 
 namespace {
@@ -294,11 +296,6 @@ std::uint16_t ModbusCodec::crc16(const char* data, qsizetype size)
     return static_cast<std::uint16_t>(crc);
 }
 
-std::uint16_t ModbusCodec::channelRegister(int channel, int base)
-{
-    return static_cast<std::uint16_t>(static_cast<long long>(channel) * kChannelStride + base);
-}
-
 std::optional<RtuRequest> ModbusCodec::rtuRequest(QStringView request)
 {
     if (request.isEmpty() || request.front() != QLatin1Char(':'))
@@ -316,18 +313,19 @@ std::optional<RtuRequest> ModbusCodec::rtuRequest(QStringView request)
     rtu.frame.append(highByte(*reg));
     rtu.frame.append(lowByte(*reg));
     const auto fn = static_cast<std::uint8_t>(*function);
+    const core::LinkProtocolRow& rtuRow = core::rowOf(core::LinkProtocol::ModbusRtu);
     if (isRead(fn)) {
-        rtu.expectedReplyLength = static_cast<int>(*word) * 2 + 5;
+        rtu.expectedReplyLength = rtuRow.readReplyLength(static_cast<int>(*word));
         if (rtu.expectedReplyLength > kRtuBufferSize)
             return std::nullopt;
         rtu.frame.append(highByte(*word));
         rtu.frame.append(lowByte(*word));
     } else if (fn == kWriteSingle) {
-        rtu.expectedReplyLength = 8;
+        rtu.expectedReplyLength = rtuRow.writeEcho;
         rtu.frame.append(highByte(*word));
         rtu.frame.append(lowByte(*word));
     } else if (fn == kWriteMultiple) {
-        rtu.expectedReplyLength = 8;
+        rtu.expectedReplyLength = rtuRow.writeEcho;
         rtu.frame.append(char(0x00));
         rtu.frame.append(char(kSixRegisters));
         rtu.frame.append(char(2 * kSixRegisters));

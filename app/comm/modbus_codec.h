@@ -84,7 +84,6 @@ public:
     static constexpr int kMaxTcpReply = 1022;
     static constexpr int kTcpFrameMinLength = 12; // a converted length of 11 or less is no frame
     static constexpr std::uint8_t kExceptionFlag = 0x80;
-    static constexpr int kChannelStride = 0x400;
 
     // Hex digits of the low 16 (or 8) bits, upper case; wider or negative values wrap.
     static QString hex16(long long value);
@@ -110,9 +109,6 @@ public:
     // CRC-16/MODBUS (reflected 0xA001, initial 0xFFFF); on the wire low byte first.
     static std::uint16_t crc16(const QByteArray& bytes);
     static std::uint16_t crc16(const char* data, qsizetype size);
-
-    // Channel c's copy of a per-channel parameter: c * 0x400 + base, low 16 bits.
-    static std::uint16_t channelRegister(int channel, int base);
 
     // The RTU frame for a request text of function 03, 04, 06 or 10; null for anything else,
     // for a malformed text, and for a read whose reply would not fit the receive buffer.

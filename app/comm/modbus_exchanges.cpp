@@ -9,14 +9,11 @@ namespace vostrand::comm {
 namespace {
 
 using core::ExchangeStatus;
+using core::LinkProtocol;
 
 constexpr std::uint8_t kReadHolding = 0x03;
 constexpr std::uint8_t kWriteSingle = 0x06;
 constexpr std::uint8_t kWriteMultiple = 0x10;
-constexpr qint16 kAscii = 0;
-constexpr qint16 kRtu = 1;
-constexpr qint16 kModbusTcp = 2;
-constexpr qint16 kMaker = 3;
 constexpr int kSixRegisters = 6;
 constexpr int kYearBase = 2000;
 
@@ -88,8 +85,7 @@ BlockReply ModbusExchanges::ReadRegisters(QStringView netAdress, int firstRegist
 RegisterReply ModbusExchanges::ReadRegister(QStringView netAdress, int channel, int base)
 {
     RegisterReply result;
-    if (const auto request =
-            readRequest(netAdress, ModbusCodec::channelRegister(channel, base), 1)) {
+    if (const auto request = readRequest(netAdress, core::channelRegister(base, channel), 1)) {
         const NormalisedReply reply =
             transfer(*request, routeOf(netAdress), kShortWait, ClosedPort::SendAnyway);
         result.value = checkedRegister(reply, result.status, 0);
@@ -155,7 +151,7 @@ WriteReply ModbusExchanges::WriteRegister(QStringView netAdress, int channel, in
     WriteReply result;
     const auto address = ModbusCodec::parseAddress(netAdress);
     if (address) {
-        const int reg = ModbusCodec::channelRegister(channel, base);
+        const int reg = core::channelRegister(base, channel);
         const Request request{ModbusCodec::writeRegisterRequest(*address, reg, value), *address,
                               kWriteSingle, reg, 1};
         const NormalisedReply reply =
@@ -204,7 +200,7 @@ ClockWriteReply ModbusExchanges::WriteSixRegisters(QStringView netAdress, int fi
     return result;
 }
 
-BlockReply ModbusExchanges::ReadRegistersTcp(const TcpEndpoint& endpoint, qint16 protocol,
+BlockReply ModbusExchanges::ReadRegistersTcp(const TcpEndpoint& endpoint, LinkProtocol protocol,
                                              QStringView netAdress, int firstRegister, int count)
 {
     const BlockReply block =
@@ -213,7 +209,7 @@ BlockReply ModbusExchanges::ReadRegistersTcp(const TcpEndpoint& endpoint, qint16
     return block;
 }
 
-RegisterReply ModbusExchanges::ReadRegisterTcp(const TcpEndpoint& endpoint, qint16 protocol,
+RegisterReply ModbusExchanges::ReadRegisterTcp(const TcpEndpoint& endpoint, LinkProtocol protocol,
                                                QStringView netAdress, int reg)
 {
     RegisterReply result;
@@ -244,9 +240,11 @@ ModbusExchanges::Route ModbusExchanges::routeOfDevice(int deviceIndex) const
 {
     const core::DeviceRecord& device = m_devices.at(deviceIndex);
     if (auto tcp = tcpEndpointOf(device))
-        return Route{std::move(tcp), device.Modbus};
+        return Route{std::move(tcp), device.protocol()};
     // On the serial line identification mode outranks the record.
-    return Route{std::nullopt, m_bus.identificationProtocol().value_or(device.Modbus)};
+    if (const auto identification = m_bus.identificationProtocol())
+        return Route{std::nullopt, identification};
+    return Route{std::nullopt, device.protocol()};
 }
 
 NormalisedReply ModbusExchanges::transfer(const Request& request, const Route& route,
@@ -255,18 +253,20 @@ NormalisedReply ModbusExchanges::transfer(const Request& request, const Route& r
     if (!route.protocol)
         return noReply();
     if (route.tcp) {
-        switch (*route.protocol) {
-        case kAscii:
+        switch (core::rowOf(*route.protocol).framing) {
+        case core::Framing::AsciiHex:
             return tcpAscii(request, *route.tcp);
-        case kRtu:
+        case core::Framing::RtuBinary:
             return tcpRtu(request, *route.tcp);
-        case kModbusTcp:
+        case core::Framing::MbapHeader:
             return modbusTcp(request, *route.tcp);
-        default:
-            return noReply();
+        case core::Framing::MakerText:
+            break;
         }
+        return noReply();
     }
-    if (*route.protocol != kAscii && *route.protocol != kRtu && *route.protocol != kMaker)
+    // A maker's-protocol device takes Modbus ASCII on the serial line.
+    if (!core::rowOf(*route.protocol).onSerial)
         return noReply();
     if (!m_bus.openSerialIfClosed()) {
         const QString& text = m_bus.texts().errPort2;
@@ -277,7 +277,9 @@ NormalisedReply ModbusExchanges::transfer(const Request& request, const Route& r
         }
         m_bus.showStatus(StatusPanel::Activity, text);
     }
-    return *route.protocol == kRtu ? serialRtu(request) : serialAscii(request, serialWaitFactor);
+    return core::rowOf(*route.protocol).framing == core::Framing::RtuBinary
+               ? serialRtu(request)
+               : serialAscii(request, serialWaitFactor);
 }
 
 NormalisedReply ModbusExchanges::serialAscii(const Request& request, int waitFactor)

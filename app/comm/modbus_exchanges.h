@@ -3,6 +3,7 @@
 #include "comm/exchange_results.h"
 #include "comm/modbus_codec.h"
 #include "comm/transport.h"
+#include "core/link_protocol.h"
 
 #include <cstdint>
 #include <optional>
@@ -42,25 +43,26 @@ public:
     // N registers for the dialogs (archives, identification, search).
     BlockReply ReadRegisters(QStringView netAdress, int firstRegister, int count,
                              DelayShare share = DelayShare::Full);
-    // Register channel × 0x400 + base.
+    // Register core::channelRegister(base, channel).
     RegisterReply ReadRegister(QStringView netAdress, int channel, int base);
     // The device search's probe: one register read like ReadRegister, but the pause follows
     // a reply only, so that a silent address costs no more than its wait.
     RegisterReply ProbeRegister(QStringView netAdress, int reg);
     TwoRegistersReply ReadTwoRegisters(QStringView netAdress, int firstRegister);
     DateTimeReply ReadDateTime(QStringView netAdress, int firstRegister);
-    // Writes register channel × 0x400 + base; the check sum of the echo is not checked.
+    // Writes register core::channelRegister(base, channel); the check sum of the echo is not
+    // checked.
     WriteReply WriteRegister(QStringView netAdress, int channel, int base, quint16 value);
     // The device clock from `firstRegister`; `No_time` on the status bar when it fails.
     ClockWriteReply WriteSixRegisters(QStringView netAdress, int firstRegister,
                                       const QDateTime& dateTime);
 
     // Identification over TCP of a device not listed yet: the link comes from the caller.
-    // `protocol` 0 ASCII over TCP, 1 RTU over TCP, 2 Modbus TCP.
-    BlockReply ReadRegistersTcp(const TcpEndpoint& endpoint, qint16 protocol, QStringView netAdress,
-                                int firstRegister, int count);
+    // `protocol` ASCII over TCP, RTU over TCP or Modbus TCP.
+    BlockReply ReadRegistersTcp(const TcpEndpoint& endpoint, core::LinkProtocol protocol,
+                                QStringView netAdress, int firstRegister, int count);
     // Register 0 of the reply, without a check-sum test.
-    RegisterReply ReadRegisterTcp(const TcpEndpoint& endpoint, qint16 protocol,
+    RegisterReply ReadRegisterTcp(const TcpEndpoint& endpoint, core::LinkProtocol protocol,
                                   QStringView netAdress, int reg);
 
 private:
@@ -79,7 +81,7 @@ private:
     struct Route
     {
         std::optional<TcpEndpoint> tcp;
-        std::optional<qint16> protocol; // null: no framing known, nothing is sent
+        std::optional<core::LinkProtocol> protocol; // null: no framing known, nothing is sent
     };
 
     enum class ClosedPort

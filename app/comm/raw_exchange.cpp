@@ -252,27 +252,28 @@ RawReply RawExchange::Exchange(QStringView command, const RawRoute& route,
     if (!bytes)
         return {};
     RawReply reply;
+    const core::Framing framing = core::rowOf(route.protocol).framing;
     if (route.tcp) {
-        switch (route.protocol) {
-        case RawRoute::kAscii:
+        switch (framing) {
+        case core::Framing::AsciiHex:
             reply = tcpAscii(*bytes, *route.tcp);
             break;
-        case RawRoute::kRtu:
+        case core::Framing::RtuBinary:
             reply = tcpRtu(*bytes, *route.tcp);
             break;
-        case RawRoute::kModbusTcp:
+        case core::Framing::MbapHeader:
             reply = modbusTcp(*bytes, *route.tcp);
             break;
-        default:
+        case core::Framing::MakerText:
             return {};
         }
     } else {
-        if (route.protocol != RawRoute::kAscii && route.protocol != RawRoute::kRtu)
+        if (framing != core::Framing::AsciiHex && framing != core::Framing::RtuBinary)
             return {};
         if (!m_bus.openSerialIfClosed())
             m_bus.showStatus(StatusPanel::Activity, m_bus.texts().errPort2);
-        reply =
-            route.protocol == RawRoute::kRtu ? serialRtu(*bytes, wait) : serialAscii(*bytes, wait);
+        reply = framing == core::Framing::RtuBinary ? serialRtu(*bytes, wait)
+                                                    : serialAscii(*bytes, wait);
     }
     if (reply.answered())
         m_bus.pause(m_bus.timing().delayAfterReply);

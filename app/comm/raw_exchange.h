@@ -3,6 +3,7 @@
 #include "comm/modbus_codec.h"
 #include "comm/transport.h"
 #include "core/exchange_status.h"
+#include "core/link_protocol.h"
 
 #include <chrono>
 #include <optional>
@@ -19,12 +20,9 @@ class Bus;
 // connection of its own to a TCP endpoint.
 struct RawRoute
 {
-    static constexpr qint16 kAscii = 0;
-    static constexpr qint16 kRtu = 1;
-    static constexpr qint16 kModbusTcp = 2; // TCP only
-
     std::optional<TcpEndpoint> tcp; // null: the serial line
-    qint16 protocol = kAscii;
+    // Modbus ASCII or RTU, and over TCP Modbus TCP too; no command goes in the maker's protocol.
+    core::LinkProtocol protocol = core::LinkProtocol::ModbusAscii;
 };
 
 // What came back for a hand-written command.

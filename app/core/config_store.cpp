@@ -2,6 +2,7 @@
 
 #include "core/date_time.h"
 #include "core/ini_group.h"
+#include "core/link_protocol.h"
 #include "core/station.h"
 
 #include <cmath>
@@ -373,13 +374,16 @@ DeviceRecord readDevice(const GroupReader& group, int i, const Settings& setting
     return device;
 }
 
-// Configurations before version 501 numbered the protocols without ASCII over TCP.
+// Configurations before version 501 numbered the protocols without ASCII over TCP: 1 was
+// Modbus TCP and 2 (or less than 0) the maker's protocol.
 qint16 convertedProtocol(qint16 code)
 {
-    if (code < 0 || code == 2)
-        return 3;
-    if (code == 1)
-        return 2;
+    constexpr qint16 kOldModbusTcp = 1;
+    constexpr qint16 kOldMaker = 2;
+    if (code < 0 || code == kOldMaker)
+        return codeOf(LinkProtocol::Maker);
+    if (code == kOldModbusTcp)
+        return codeOf(LinkProtocol::ModbusTcp);
     return code;
 }
 

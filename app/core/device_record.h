@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/exchange_status.h"
+#include "core/link_protocol.h"
+#include "core/no_value.h"
 #include "core/register_map.h"
 
 #include <array>
@@ -24,7 +26,7 @@ struct DeviceRecord
     static constexpr qsizetype kReplyLength = 128;
     static constexpr std::size_t kMaxChannels = 64;
     static constexpr std::size_t kStatusWordCount = 7; // S0 .. S6
-    static constexpr qint16 kNotRead = 32767;
+    static constexpr qint16 kNotRead = static_cast<qint16>(kNoValueRaw);
     static constexpr qint16 kNoIcon = -1;
     static constexpr qint16 kProgramRegulator = 3; // `Regtype`
 
@@ -35,7 +37,7 @@ struct DeviceRecord
     QString NetAdress; // two upper-case hex digits; "FF" = virtual math device
     qint16 Canals = 0;
     qint16 Prot = 0;
-    qint16 Modbus = 0; // 0 ASCII, 1 RTU, 2 Modbus TCP, 3 maker's protocol
+    qint16 Modbus = 0; // the LinkProtocol's code
     qint16 Lumirex = 0;
     qint16 Regtype = 0;
     qint16 Prcount = 0;
@@ -72,8 +74,11 @@ struct DeviceRecord
     std::array<ChannelWords, kStatusWordCount> StatusWords = filledStatusWords();
     ChannelWords ProgramIcon = filled(kNoIcon);
 
-    bool isMathDevice() const { return NetAdress == QLatin1String("FF"); }
-    bool isModbus() const { return Modbus < 3; }
+    bool isMathDevice() const { return isMathAddress(NetAdress); }
+    // Null for a stored code that names no protocol.
+    std::optional<LinkProtocol> protocol() const { return linkProtocolOf(Modbus); }
+    void setProtocol(LinkProtocol protocol) { Modbus = codeOf(protocol); }
+    bool isModbus() const { return Modbus < codeOf(LinkProtocol::Maker); }
     std::optional<ExchangeStatus> status() const { return exchangeStatusFromCode(Err); }
 
     // Cuts the text fields to their stored lengths.

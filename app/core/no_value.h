@@ -2,10 +2,14 @@
 
 #include <cmath>
 
+#include <QtGlobal>
+
 namespace vostrand::core {
 
-// The value that marks a missing measurement in records, files, replies and the database.
-inline constexpr float NO_VALUE = 32767.0f;
+// The register value a device gives for "no value", and the same marker as a number: it
+// marks a missing measurement in records, files, replies and the database.
+inline constexpr quint16 kNoValueRaw = 0x7FFF;
+inline constexpr float NO_VALUE = kNoValueRaw;
 
 // A value is present when its rounded integer differs from 32767. Not-a-number counts as
 // missing too: it can never be shown or recorded as a measurement.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/no_value.h"
+
 #include <array>
 #include <cstddef>
 #include <optional>
@@ -8,6 +10,29 @@
 #include <QtGlobal>
 
 namespace vostrand::core {
+
+// Per-channel parameters repeat every 0x400 registers.
+inline constexpr int kChannelStride = 0x400;
+
+// Channel `channel`'s copy of a per-channel register: entry + 0x400 × channel, low 16 bits
+// (the address space wraps as the devices' own arithmetic does).
+constexpr quint16 channelRegister(int entry, int channel)
+{
+    return static_cast<quint16>(static_cast<long long>(channel) * kChannelStride + entry);
+}
+
+// The identification block every Modbus device answers, and the first per-channel
+// descriptor (two registers, one copy per channel).
+struct IdentificationRegisters
+{
+    static constexpr int kChannelCount = 0x0130;
+    static constexpr int kModel = 0x0131;
+    static constexpr int kModelCount = 15;
+    static constexpr int kConfigurationWord = 0x013E;
+    static constexpr int kDescriptorSupport = 0x013F;
+    static constexpr int kArchiveKind = 0x013F; // the same register on archiving devices
+    static constexpr int kDescriptor = 0x017E;
+};
 
 // The register addresses used for one device, so that instruments with another layout can be
 // served. Each entry's name ends in its default address.
@@ -49,8 +74,11 @@ public:
         MArA0212,
         MOut0215,
         MStatus0221,
+        EntryCount // not an entry: the number of entries
     };
-    static constexpr std::size_t kSize = 33;
+    static constexpr std::size_t kSize = EntryCount;
+    // An entry at this address is a register the device lacks: it is never addressed.
+    static constexpr quint16 kAbsent = kNoValueRaw;
 
     struct Definition
     {
@@ -65,6 +93,7 @@ public:
     RegisterMap();
 
     quint16 at(Entry entry) const { return m_addresses[entry]; }
+    bool has(Entry entry) const { return at(entry) != kAbsent; }
     void set(Entry entry, quint16 address) { m_addresses[entry] = address; }
 
     bool operator==(const RegisterMap&) const = default;

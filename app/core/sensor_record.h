@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/link_protocol.h"
+
 #include <optional>
 
 #include <QString>
@@ -43,7 +45,7 @@ struct SensorRecord
     QString StatusText;
     qint32 DbElapsed = 0;
 
-    bool isFormula() const { return Adr == QLatin1String("FF"); }
+    bool isFormula() const { return isMathAddress(Adr); }
 
     // Cuts the text fields to their stored lengths.
     void boundTexts()

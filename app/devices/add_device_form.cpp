@@ -36,13 +36,14 @@ int AddDeviceForm::protocolIndexOnSwitch(DeviceLink link)
     return link == DeviceLink::Serial ? 1 : 0;
 }
 
-std::optional<qint16> AddDeviceForm::protocolCode(DeviceLink link, int index)
+std::optional<core::LinkProtocol> AddDeviceForm::protocolCode(DeviceLink link, int index)
 {
     if (index < 0 || index > 2 || link == DeviceLink::Math)
         return std::nullopt;
     if (index == 2)
-        return link == DeviceLink::Serial ? DeviceRequest::kMaker : DeviceRequest::kModbusTcp;
-    return static_cast<qint16>(index);
+        return link == DeviceLink::Serial ? core::LinkProtocol::Maker
+                                          : core::LinkProtocol::ModbusTcp;
+    return core::linkProtocolOf(index);
 }
 
 AddDeviceFormResult AddDeviceForm::request(const AddDeviceFields& fields)
@@ -53,7 +54,7 @@ AddDeviceFormResult AddDeviceForm::request(const AddDeviceFields& fields)
 
     if (request.isMath()) {
         request.address = DeviceRequest::kMathAddress;
-        request.protocol = DeviceRequest::kAscii;
+        request.protocol = core::LinkProtocol::ModbusAscii;
         const std::optional<int> count = DeviceRequest::parseFormulaCount(fields.formulas);
         // A math device without formulas would only take a place in the list.
         if (count && *count >= 1) {
@@ -73,7 +74,7 @@ AddDeviceFormResult AddDeviceForm::request(const AddDeviceFields& fields)
         return result;
     }
     request.address = address;
-    const std::optional<qint16> code = protocolCode(request.link, fields.protocolIndex);
+    const std::optional<core::LinkProtocol> code = protocolCode(request.link, fields.protocolIndex);
     if (!code) {
         result.error = QStringLiteral("Выберите протокол");
         return result;

@@ -44,9 +44,9 @@ public:
     static QStringList protocolItems(DeviceLink link);
     // The item selected when the link kind changes: RTU on a serial line, ASCII over IP.
     static int protocolIndexOnSwitch(DeviceLink link);
-    // The protocol code (`Modbus`) of item `index`: serial 0, 1, 3; IP 0, 1, 2. Null for an
-    // index out of range.
-    static std::optional<qint16> protocolCode(DeviceLink link, int index);
+    // The protocol of item `index`: serial ASCII, RTU, the maker's; IP ASCII, RTU, Modbus TCP.
+    // Null for an index out of range.
+    static std::optional<core::LinkProtocol> protocolCode(DeviceLink link, int index);
 
     static AddDeviceFormResult request(const AddDeviceFields& fields);
 };

@@ -8,18 +8,19 @@ namespace vostrand::devices {
 
 namespace {
 
-QString protocolName(qint16 code)
+QString protocolName(core::LinkProtocol protocol)
 {
-    switch (code) {
-    case DeviceRequest::kAscii:
+    switch (protocol) {
+    case core::LinkProtocol::ModbusAscii:
         return QStringLiteral(" - ModBus ASCII");
-    case DeviceRequest::kRtu:
+    case core::LinkProtocol::ModbusRtu:
         return QStringLiteral(" - ModBus RTU");
-    case DeviceRequest::kModbusTcp:
+    case core::LinkProtocol::ModbusTcp:
         return QStringLiteral(" - ModBus TCP/IP");
-    default:
-        return QStringLiteral(" - Vostrand");
+    case core::LinkProtocol::Maker:
+        break;
     }
+    return QStringLiteral(" - Vostrand");
 }
 
 } // namespace
@@ -85,7 +86,7 @@ DeviceMessage DeviceAddTexts::confirmation(const DeviceRequest& request,
                       lineEnd + text(u"Can_Count") + QStringLiteral(" - ") +
                       QString::number(identification.channelCount) + lineEnd + text(u"Protocol") +
                       protocolName(request.protocol) + lineEnd;
-    if (request.protocol != DeviceRequest::kMaker)
+    if (request.protocol != core::LinkProtocol::Maker)
         message += text(u"Model") + QStringLiteral(" - ") +
                    identification.model.value_or(QString()) + lineEnd;
     message += lineEnd + text(u"Add_Dev");

@@ -36,7 +36,7 @@ DeleteResult DeviceDeletion::deleteMarked(core::Station& station,
     if (indexes.empty()) {
         DeleteResult unchanged;
         unchanged.sensorCount = station.sensors().SensCount();
-        unchanged.mathDeviceRemains = devices.FindDeviceByAddress(u"FF").has_value();
+        unchanged.mathDeviceRemains = devices.FindDeviceByAddress(core::kMathNetAdress).has_value();
         return unchanged;
     }
     return DeviceTableEdits::deleteDevices(station, indexes, texts);

@@ -16,19 +16,10 @@ namespace vostrand::devices {
 
 namespace {
 
+using Registers = core::IdentificationRegisters;
+
 constexpr int kMaxChannels = static_cast<int>(core::DeviceRecord::kMaxChannels);
 constexpr quint16 kValidWordBits = 0x8001;
-
-// The hex digits at `position` (counted from 1) of a normalised reply.
-std::optional<uint> hexField(QStringView reply, int position, int length)
-{
-    const qsizetype at = position - 1;
-    if (at + length > reply.size())
-        return std::nullopt;
-    bool ok = false;
-    const uint value = reply.mid(at, length).toUInt(&ok, 16);
-    return ok ? std::optional<uint>(value) : std::nullopt;
-}
 
 } // namespace
 
@@ -117,8 +108,8 @@ bool DeviceIdentification::readChannelCount(comm::Bus& bus)
 {
     if (!usesModbus())
         return true;
-    const quint16 count = readOne(bus, kChannelCountRegister).value_or(kNoAnswer);
-    if (count == kNoAnswer) {
+    const quint16 count = readOne(bus, Registers::kChannelCount).value_or(core::kNoValueRaw);
+    if (count == core::kNoValueRaw) {
         m_result.linkError = bus.linkError();
         return false; // no Modbus answer: the device does not answer at all
     }
@@ -131,17 +122,17 @@ void DeviceIdentification::readModel(comm::Bus& bus)
 {
     if (!modbusAnswered())
         return;
-    const comm::BlockReply block = readMany(bus, kModelRegister, kModelRegisterCount);
+    const comm::BlockReply block = readMany(bus, Registers::kModel, Registers::kModelCount);
     // A reply that failed its check could only give a garbled name.
-    m_result.model = block.good() ? modelText(block.reply) : QString();
+    m_result.model = block.good() ? modelText(block.registers()) : QString();
 }
 
 void DeviceIdentification::readConfiguration(comm::Bus& bus)
 {
     if (!modbusAnswered())
         return;
-    m_result.descriptorSupport = hasDescriptorSupport(readOne(bus, kDescriptorSupportRegister));
-    m_result.configurationWord = readOne(bus, kConfigurationWordRegister);
+    m_result.descriptorSupport = hasDescriptorSupport(readOne(bus, Registers::kDescriptorSupport));
+    m_result.configurationWord = readOne(bus, Registers::kConfigurationWord);
     m_result.layout = layoutOf(m_result.configurationWord);
 }
 
@@ -154,9 +145,9 @@ void DeviceIdentification::readDescriptors(comm::Bus& bus)
     m_result.descriptors.clear();
     for (int channel = 0; channel < m_result.channelCount; ++channel) {
         const comm::BlockReply block =
-            readMany(bus, comm::ModbusCodec::channelRegister(channel, kDescriptorRegister), 2);
+            readMany(bus, core::channelRegister(Registers::kDescriptor, channel), 2);
         m_result.descriptors.push_back(block.good()
-                                           ? descriptorOf(channel, block.reply, m_serviceZone)
+                                           ? descriptorOf(channel, block.registers(), m_serviceZone)
                                            : unknownDescriptor(channel));
     }
 }
@@ -197,17 +188,16 @@ comm::BlockReply DeviceIdentification::readMany(comm::Bus& bus, int firstRegiste
     return exchanges.ReadRegisters(netAdress, firstRegister, count);
 }
 
-QString DeviceIdentification::modelText(QStringView reply)
+QString DeviceIdentification::modelText(const std::vector<quint16>& registers)
 {
-    constexpr int kFirstRegister = 7; // position of register 0, counted from 1
-    constexpr int kTail = 6;
     QByteArray bytes;
-    for (int position = kFirstRegister; position < reply.size() - kTail; position += 4) {
-        const auto value = hexField(reply, position, 4);
-        if (!value || *value == 0)
+    // The last register read is never part of the name.
+    for (std::size_t k = 0; k + 1 < registers.size(); ++k) {
+        const quint16 value = registers[k];
+        if (value == 0)
             break;
-        bytes.append(static_cast<char>(*value & 0xFF));
-        bytes.append(static_cast<char>(*value >> 8));
+        bytes.append(static_cast<char>(value & 0xFF));
+        bytes.append(static_cast<char>(value >> 8));
     }
     const qsizetype nul = bytes.indexOf('\0');
     if (nul >= 0)
@@ -234,19 +224,24 @@ bool DeviceIdentification::hasDescriptorSupport(std::optional<quint16> value)
     return value == 0xF000 || value == 0xF001;
 }
 
-ChannelDescriptor DeviceIdentification::descriptorOf(int channel, QStringView reply,
+ChannelDescriptor DeviceIdentification::descriptorOf(int channel,
+                                                     const std::vector<quint16>& registers,
                                                      int serviceZone)
 {
-    const auto first = hexField(reply, 7, 4);
-    if (first && *first >= static_cast<uint>(serviceZone))
+    // Register 0: a code below the service zone, the unit in its low byte; register 1: the
+    // data type in its high byte and the decimals in its low byte.
+    const std::optional<quint16> first =
+        registers.empty() ? std::nullopt : std::optional<quint16>(registers[0]);
+    const std::optional<quint16> second =
+        registers.size() < 2 ? std::nullopt : std::optional<quint16>(registers[1]);
+    if (first && uint(*first) >= static_cast<uint>(serviceZone))
         return unknownDescriptor(channel);
     ChannelDescriptor descriptor;
     descriptor.can = static_cast<qint16>(channel);
-    descriptor.unitCode = static_cast<int>(hexField(reply, 9, 2).value_or(0));
-    descriptor.dataType = static_cast<quint8>(hexField(reply, 11, 2).value_or(1));
-    const auto decimals = hexField(reply, 13, 2);
+    descriptor.unitCode = first ? (*first & 0xFF) : 0;
+    descriptor.dataType = second ? static_cast<quint8>(*second >> 8) : quint8(1);
     descriptor.scale =
-        decimals ? std::pow(10.0f, -static_cast<float>(*decimals)) : ChannelDescriptor{}.scale;
+        second ? std::pow(10.0f, -static_cast<float>(*second & 0xFF)) : ChannelDescriptor{}.scale;
     return descriptor;
 }
 

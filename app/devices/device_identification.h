@@ -9,6 +9,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <QString>
 #include <QStringView>
@@ -27,13 +28,7 @@ namespace vostrand::devices {
 class DeviceIdentification
 {
 public:
-    static constexpr int kChannelCountRegister = 0x0130;
-    static constexpr int kModelRegister = 0x0131;
-    static constexpr int kModelRegisterCount = 15;
-    static constexpr int kConfigurationWordRegister = 0x013E;
-    static constexpr int kDescriptorSupportRegister = 0x013F;
-    static constexpr int kDescriptorRegister = 0x017E; // two registers per channel page
-    static constexpr quint16 kNoAnswer = 0x7FFF;
+    // The registers it reads are core::IdentificationRegisters.
 
     // `serviceZone`: the threshold (`SpinEdit2`) above which a descriptor is no descriptor.
     DeviceIdentification(DeviceRequest request, int serviceZone);
@@ -48,17 +43,17 @@ public:
     const DeviceRequest& request() const { return m_request; }
     const IdentificationResult& result() const { return m_result; }
 
-    // The model text of the reply to the 15 registers from 0x0131: two characters per
-    // register in code page 1251, low byte first; the scan ends at a "0000" register and
-    // before a register that would start at (reply length − 6) or beyond; the text ends
-    // before its first NUL.
-    static QString modelText(QStringView reply);
+    // The model text of the 15 registers from 0x0131: two characters per register in code
+    // page 1251, low byte first; the scan ends at a zero register and never takes the last
+    // register read; the text ends before its first NUL.
+    static QString modelText(const std::vector<quint16>& registers);
     // The layout a configuration word gives when bits 15 and 0 are set; the defaults else.
     static RegulatorLayout layoutOf(std::optional<quint16> configurationWord);
     // Register 0x013F: 0xF000 or 0xF001.
     static bool hasDescriptorSupport(std::optional<quint16> value);
-    // Channel `channel`'s descriptor from a good two-register reply.
-    static ChannelDescriptor descriptorOf(int channel, QStringView reply, int serviceZone);
+    // Channel `channel`'s descriptor from the registers of a good two-register reply.
+    static ChannelDescriptor descriptorOf(int channel, const std::vector<quint16>& registers,
+                                          int serviceZone);
     // What a channel whose descriptor could not be read gets: units "?", type 1, scale 0.1.
     static ChannelDescriptor unknownDescriptor(int channel);
     // The channel count of a reply to command "1": the device is recognised when the reply
@@ -87,7 +82,7 @@ private:
     void readConfiguration(comm::Bus& bus);
     void readDescriptors(comm::Bus& bus);
     void askMaker(comm::Bus& bus);
-    bool usesModbus() const { return m_request.protocol != DeviceRequest::kMaker; }
+    bool usesModbus() const { return m_request.protocol != core::LinkProtocol::Maker; }
     bool modbusAnswered() const { return usesModbus() && m_result.identified(); }
     std::optional<quint16> readOne(comm::Bus& bus, int reg);
     comm::BlockReply readMany(comm::Bus& bus, int firstRegister, int count);

@@ -26,9 +26,6 @@ constexpr std::array kAddDeviceEntries = {
     RegisterMap::MArA0212, RegisterMap::MStatus0221,
 };
 
-constexpr qint16 kSerialProtocols[] = {0, 1, 3};
-constexpr qint16 kTcpProtocols[] = {0, 1, 2};
-
 QString lowered(QStringView text)
 {
     return text.trimmed().toString().toLower();
@@ -204,10 +201,9 @@ void DeviceParameterFile::applyDevice(const Section& section, core::DeviceRecord
     // was just identified with stays; a code the link cannot carry is not taken either.
     if (!find(section, u"Modbus"))
         return;
-    const qint16 code = integer(section, u"Modbus", -1);
-    const auto& fitting = record.YesRJ45 ? kTcpProtocols : kSerialProtocols;
-    if (std::find(std::begin(fitting), std::end(fitting), code) != std::end(fitting))
-        record.Modbus = code;
+    const auto protocol = core::linkProtocolOf(integer(section, u"Modbus", -1));
+    if (protocol && core::rowOf(*protocol).carriedBy(record.YesRJ45))
+        record.setProtocol(*protocol);
 }
 
 } // namespace vostrand::devices

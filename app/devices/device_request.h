@@ -1,6 +1,7 @@
 #pragma once
 
 #include "comm/transport.h"
+#include "core/link_protocol.h"
 
 #include <optional>
 
@@ -20,20 +21,16 @@ enum class DeviceLink
 };
 
 // What the add-device dialog or the command line asks for: the link, the address and the
-// protocol code (`Modbus`) to identify the device with.
+// protocol to identify the device with.
 struct DeviceRequest
 {
     static constexpr int kMinAddress = 1;
     static constexpr int kMaxAddress = 254;
-    static constexpr int kMathAddress = 255;
-    static constexpr qint16 kAscii = 0;
-    static constexpr qint16 kRtu = 1;
-    static constexpr qint16 kModbusTcp = 2;
-    static constexpr qint16 kMaker = 3;
+    static constexpr int kMathAddress = 255; // kMathNetAdress as a number
 
     DeviceLink link = DeviceLink::Serial;
     int address = kMinAddress; // 255 for the math device
-    qint16 protocol = kRtu;
+    core::LinkProtocol protocol = core::LinkProtocol::ModbusRtu;
     comm::SerialEndpoint serial;
     comm::TcpEndpoint tcp;
     int formulaCount = 1; // math device
@@ -46,15 +43,15 @@ struct DeviceRequest
     {
         return QStringLiteral("%1").arg(address, 2, 16, QLatin1Char('0')).toUpper();
     }
-    // The protocol codes each link can carry: serial ASCII, RTU or the maker's protocol; TCP
+    // The protocols each link can carry: serial ASCII, RTU or the maker's protocol; TCP
     // ASCII, RTU or Modbus TCP.
-    static bool protocolFits(DeviceLink link, qint16 protocol)
+    static bool protocolFits(DeviceLink link, core::LinkProtocol protocol)
     {
         switch (link) {
         case DeviceLink::Serial:
-            return protocol == kAscii || protocol == kRtu || protocol == kMaker;
+            return core::rowOf(protocol).onSerial;
         case DeviceLink::Tcp:
-            return protocol == kAscii || protocol == kRtu || protocol == kModbusTcp;
+            return core::rowOf(protocol).onTcp;
         case DeviceLink::Math:
             return true;
         }

@@ -11,6 +11,8 @@ namespace vostrand::devices {
 
 namespace {
 
+using Registers = core::IdentificationRegisters;
+
 QString netAdressOf(int address)
 {
     return QStringLiteral("%1").arg(address, 2, 16, QLatin1Char('0')).toUpper();
@@ -133,9 +135,9 @@ bool DeviceSearch::probe(comm::Bus& bus, int address)
     const IdentificationMode mode(bus, m_request.protocol);
     comm::ModbusExchanges exchanges(bus, m_unlisted);
     const comm::RegisterReply reply =
-        exchanges.ProbeRegister(netAdressOf(address), kChannelCountRegister);
+        exchanges.ProbeRegister(netAdressOf(address), Registers::kChannelCount);
     const quint16 count = reply.valueOrNoValue();
-    const bool answered = count != comm::RegisterReply::kNoValue;
+    const bool answered = count != core::kNoValueRaw;
     emit addressProbed(address, answered);
     if (!answered)
         return true;
@@ -155,10 +157,9 @@ void DeviceSearch::readModel(comm::Bus& bus)
     const IdentificationMode mode(bus, m_request.protocol);
     comm::ModbusExchanges exchanges(bus, m_unlisted);
     const comm::BlockReply block = exchanges.ReadRegisters(
-        netAdressOf(m_pending->address), DeviceIdentification::kModelRegister,
-        DeviceIdentification::kModelRegisterCount);
+        netAdressOf(m_pending->address), Registers::kModel, Registers::kModelCount);
     if (block.good())
-        m_pending->model = DeviceIdentification::modelText(block.reply);
+        m_pending->model = DeviceIdentification::modelText(block.registers());
 }
 
 void DeviceSearch::readDescriptorSupport(comm::Bus& bus)
@@ -168,8 +169,7 @@ void DeviceSearch::readDescriptorSupport(comm::Bus& bus)
     const IdentificationMode mode(bus, m_request.protocol);
     comm::ModbusExchanges exchanges(bus, m_unlisted);
     // Asked as the instrument expects it; the search has no use for the answer.
-    exchanges.ReadRegister(netAdressOf(m_pending->address), 0,
-                           DeviceIdentification::kDescriptorSupportRegister);
+    exchanges.ReadRegister(netAdressOf(m_pending->address), 0, Registers::kDescriptorSupport);
 }
 
 void DeviceSearch::readConfiguration(comm::Bus& bus)
@@ -181,8 +181,7 @@ void DeviceSearch::readConfiguration(comm::Bus& bus)
         comm::ModbusExchanges exchanges(bus, m_unlisted);
         m_pending->configurationWord =
             exchanges
-                .ReadRegister(netAdressOf(m_pending->address), 0,
-                              DeviceIdentification::kConfigurationWordRegister)
+                .ReadRegister(netAdressOf(m_pending->address), 0, Registers::kConfigurationWord)
                 .value;
     }
     FoundDevice device{m_pending->address,

@@ -25,7 +25,7 @@ namespace vostrand::devices {
 struct SearchRequest
 {
     comm::SerialEndpoint serial;
-    qint16 protocol = DeviceRequest::kAscii;      // ASCII or RTU
+    core::LinkProtocol protocol = core::LinkProtocol::ModbusAscii; // ASCII or RTU
     QString scanningText;                         // status panel 1 while searching (`Scan_Net`)
     QString noName = QStringLiteral("Без имени"); // a device that gave no model text
 };
@@ -61,7 +61,6 @@ public:
     static constexpr int kDeviceLimit = 254;  // more ends the search
     static constexpr int kChannelLimit = 777; // more ends the search
     static constexpr int kNotADevice = 65;    // a channel count from here on is skipped
-    static constexpr int kChannelCountRegister = 0x0130;
 
     explicit DeviceSearch(SearchRequest request);
     ~DeviceSearch() override;

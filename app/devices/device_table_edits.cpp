@@ -130,7 +130,7 @@ AddDeviceResult DeviceTableEdits::addMathDevice(core::Station& station,
     DeviceRequest math = request;
     math.link = DeviceLink::Math;
     math.address = DeviceRequest::kMathAddress;
-    math.protocol = DeviceRequest::kAscii; // never used: the device has no link
+    math.protocol = core::LinkProtocol::ModbusAscii; // never used: the device has no link
     core::DeviceRecord device = newDevice(math, kMathName, count);
 
     const int deviceIndex = station.devices().Devcount();
@@ -194,7 +194,7 @@ DeleteResult DeviceTableEdits::deleteDevices(core::Station& station,
     DeleteResult result;
     result.removedDevices = static_cast<int>(oldDevices.size()) - devices.Devcount();
     result.sensorCount = sensors.SensCount();
-    result.mathDeviceRemains = devices.FindDeviceByAddress(u"FF").has_value();
+    result.mathDeviceRemains = devices.FindDeviceByAddress(core::kMathNetAdress).has_value();
     return result;
 }
 
@@ -237,7 +237,7 @@ core::DeviceRecord DeviceTableEdits::newDevice(const DeviceRequest& request, con
     device.Name = name;
     device.NetAdress = request.netAdress();
     device.Canals = static_cast<qint16>(channelCount);
-    device.Modbus = request.protocol;
+    device.setProtocol(request.protocol);
     device.Lumirex = 0;
     const RegulatorLayout defaults;
     device.Regtype = defaults.Regtype;

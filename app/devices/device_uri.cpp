@@ -33,7 +33,7 @@ constexpr int kMaxFormulas = static_cast<int>(core::DeviceRecord::kMaxChannels);
 struct ProtocolName
 {
     QStringView name;
-    qint16 code;
+    core::LinkProtocol protocol;
 };
 
 // The part after the last `separator`, and what comes before it; null without one.
@@ -45,11 +45,12 @@ std::optional<std::pair<QStringView, QStringView>> splitLast(QStringView text, Q
     return std::pair{text.left(at), text.mid(at + 1)};
 }
 
-std::optional<qint16> protocolCode(QStringView name, std::initializer_list<ProtocolName> names)
+std::optional<core::LinkProtocol> protocolNamed(QStringView name,
+                                                std::initializer_list<ProtocolName> names)
 {
     for (const ProtocolName& known : names) {
         if (name.compare(known.name, Qt::CaseInsensitive) == 0)
-            return known.code;
+            return known.protocol;
     }
     return std::nullopt;
 }
@@ -77,10 +78,9 @@ std::optional<int> deviceAddress(QStringView text, QString& error)
 }
 
 // "PROTOCOL/ADDRESS" at the end of a link URI; what comes before them goes to `before`.
-std::optional<std::pair<qint16, int>> protocolAndAddress(QStringView rest,
-                                                         std::initializer_list<ProtocolName> names,
-                                                         QStringView link, QStringView usage,
-                                                         QStringView& before, QString& error)
+std::optional<std::pair<core::LinkProtocol, int>>
+protocolAndAddress(QStringView rest, std::initializer_list<ProtocolName> names, QStringView link,
+                   QStringView usage, QStringView& before, QString& error)
 {
     const auto address = splitLast(rest, u'/');
     const auto protocol = address ? splitLast(address->first, u'/') : std::nullopt;
@@ -92,7 +92,7 @@ std::optional<std::pair<qint16, int>> protocolAndAddress(QStringView rest,
     const auto value = deviceAddress(address->second, error);
     if (!value)
         return std::nullopt;
-    const auto code = protocolCode(protocol->second, names);
+    const auto code = protocolNamed(protocol->second, names);
     if (!code) {
         QStringList known;
         for (const ProtocolName& name : names)
@@ -142,9 +142,9 @@ DeviceUriResult DeviceUri::parseSerial(QStringView rest)
     QStringView portAndBaud;
     const auto fields =
         protocolAndAddress(rest,
-                           {{u"ascii", DeviceRequest::kAscii},
-                            {u"rtu", DeviceRequest::kRtu},
-                            {u"vostrand", DeviceRequest::kMaker}},
+                           {{u"ascii", core::LinkProtocol::ModbusAscii},
+                            {u"rtu", core::LinkProtocol::ModbusRtu},
+                            {u"vostrand", core::LinkProtocol::Maker}},
                            u"serial", u"serial:PORT@BAUD/PROTOCOL/ADDRESS", portAndBaud, error);
     if (!fields)
         return failure(error);
@@ -169,9 +169,9 @@ DeviceUriResult DeviceUri::parseTcp(QStringView rest)
     QStringView hostAndPort;
     const auto fields =
         protocolAndAddress(rest,
-                           {{u"ascii", DeviceRequest::kAscii},
-                            {u"rtu", DeviceRequest::kRtu},
-                            {u"tcp", DeviceRequest::kModbusTcp}},
+                           {{u"ascii", core::LinkProtocol::ModbusAscii},
+                            {u"rtu", core::LinkProtocol::ModbusRtu},
+                            {u"tcp", core::LinkProtocol::ModbusTcp}},
                            u"tcp", u"tcp:HOST:PORT/PROTOCOL/ADDRESS", hostAndPort, error);
     if (!fields)
         return failure(error);
@@ -224,7 +224,7 @@ DeviceUriResult DeviceUri::parseMath(QStringView rest)
     DeviceRequest request;
     request.link = DeviceLink::Math;
     request.address = DeviceRequest::kMathAddress;
-    request.protocol = DeviceRequest::kAscii;
+    request.protocol = core::LinkProtocol::ModbusAscii;
     request.formulaCount = static_cast<int>(formulas.size());
     request.formulas = formulas;
     return {request, {}};

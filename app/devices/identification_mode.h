@@ -11,7 +11,7 @@ namespace vostrand::devices {
 class IdentificationMode
 {
 public:
-    IdentificationMode(comm::Bus& bus, qint16 protocol)
+    IdentificationMode(comm::Bus& bus, std::optional<core::LinkProtocol> protocol)
         : m_bus(bus)
     {
         m_bus.setIdentificationProtocol(protocol);

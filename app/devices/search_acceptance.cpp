@@ -99,14 +99,15 @@ void SearchAcceptance::readDescriptor(comm::Bus& bus, std::size_t device, int ch
     // A polling pass between two reads may have selected another port.
     if (bus.serialEndpoint() != line && !bus.selectPort(line))
         return;
-    const IdentificationMode mode(bus, record.Modbus);
+    const IdentificationMode mode(bus, record.protocol());
     comm::ModbusExchanges exchanges(bus, m_unlisted);
     const comm::BlockReply block = exchanges.ReadRegisters(
-        record.NetAdress, comm::ModbusCodec::channelRegister(channel, kDescriptorRegister), 2);
+        record.NetAdress,
+        core::channelRegister(core::IdentificationRegisters::kDescriptor, channel), 2);
     if (!block.good())
         return;
     const ChannelDescriptor read =
-        DeviceIdentification::descriptorOf(channel, block.reply, m_serviceZone);
+        DeviceIdentification::descriptorOf(channel, block.registers(), m_serviceZone);
     const std::lock_guard lock(m_mutex);
     m_descriptors[device][static_cast<std::size_t>(channel)] = read;
 }

@@ -45,8 +45,6 @@ struct AcceptResult
 class SearchAcceptance
 {
 public:
-    static constexpr int kDescriptorRegister = 0x017E;
-
     SearchAcceptance(std::vector<FoundDevice> found, int serviceZone);
 
     // One step per channel of the found devices; each reads the channel's descriptor with

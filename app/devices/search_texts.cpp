@@ -61,10 +61,10 @@ QString SearchTexts::addressText(int address)
            QStringLiteral("h)");
 }
 
-QString SearchTexts::protocolText(qint16 protocol)
+QString SearchTexts::protocolText(std::optional<core::LinkProtocol> protocol)
 {
-    return protocol == DeviceRequest::kRtu ? QStringLiteral("Modbus RTU")
-                                           : QStringLiteral("Modbus ASCII");
+    return protocol == core::LinkProtocol::ModbusRtu ? QStringLiteral("Modbus RTU")
+                                                     : QStringLiteral("Modbus ASCII");
 }
 
 QString SearchTexts::typeText(qint16 regtype)

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "core/link_protocol.h"
 #include "devices/device_add_texts.h"
+
+#include <optional>
 
 #include <QString>
 #include <QStringList>
@@ -28,7 +31,7 @@ public:
     QString result(bool found) const;
     // The list's "Адрес" column: "5  (05h)".
     static QString addressText(int address);
-    static QString protocolText(qint16 protocol);
+    static QString protocolText(std::optional<core::LinkProtocol> protocol);
     // The list's "Тип" column by `Regtype`.
     static QString typeText(qint16 regtype);
     // Status panel 0 when the device or the sensor table is full while accepting.

@@ -13,20 +13,21 @@ namespace {
 
 constexpr QChar kLineEnd = QLatin1Char('\r');
 
-QString protocolName(qint16 code, bool serial)
+QString protocolName(std::optional<core::LinkProtocol> protocol, bool serial)
 {
-    switch (code) {
-    case 0:
-        return QStringLiteral("Modbus ASCII");
-    case 1:
-        return QStringLiteral("Modbus RTU");
-    case 2:
-        return QStringLiteral("Modbus TCP/IP");
-    case 3:
-        return serial ? QStringLiteral("Vostrand") : QString();
-    default:
+    if (!protocol)
         return QString();
+    switch (*protocol) {
+    case core::LinkProtocol::ModbusAscii:
+        return QStringLiteral("Modbus ASCII");
+    case core::LinkProtocol::ModbusRtu:
+        return QStringLiteral("Modbus RTU");
+    case core::LinkProtocol::ModbusTcp:
+        return QStringLiteral("Modbus TCP/IP");
+    case core::LinkProtocol::Maker:
+        return serial ? QStringLiteral("Vostrand") : QString();
     }
+    return QString();
 }
 
 QString dataTypeText(const core::SensorRecord& sensor)
@@ -136,7 +137,7 @@ QString SensorProperties::summary(const core::Lang& lang, const core::SensorReco
 
     const auto linkLines = [&](bool serial) {
         text += t(u"CanType") + QStringLiteral("\t\t") + dataTypeText(sensor) + kLineEnd;
-        const QString protocol = protocolName(device->Modbus, serial);
+        const QString protocol = protocolName(device->protocol(), serial);
         if (!protocol.isEmpty())
             text += t(u"Protocol") + QStringLiteral("\t\t") + protocol + kLineEnd;
     };

@@ -1,15 +1,13 @@
 #include "network/command_builder.h"
 
 #include "comm/modbus_codec.h"
+#include "core/register_map.h"
 
 #include <climits>
 
 namespace vostrand::network {
 
 namespace {
-
-constexpr qint16 kMakerProtocol = 3;
-constexpr int kChannelStride = 0x400;
 
 std::optional<int> number(const QString& text, int base, int minimum, int maximum)
 {
@@ -31,7 +29,8 @@ const QString CommandBuilder::kChannelRefusal =
     QStringLiteral("Не более чем 64 канала. 1 - 64 (DEC)");
 
 BuiltCommand CommandBuilder::build(const CommandFields& fields, const QString& netAdress,
-                                   qint16 protocol, const CommandLineTexts& texts)
+                                   std::optional<core::LinkProtocol> protocol,
+                                   const CommandLineTexts& texts)
 {
     using comm::ModbusCodec;
     const auto reg = number(fields.registerHex, 16, 0, 0xFFFF);
@@ -39,7 +38,7 @@ BuiltCommand CommandBuilder::build(const CommandFields& fields, const QString& n
         return refused(texts.err2);
     const QString registerText = ModbusCodec::hex16(*reg) + QStringLiteral("h ");
     if (!fields.write) {
-        if (protocol == kMakerProtocol)
+        if (protocol == core::LinkProtocol::Maker)
             return {{QLatin1Char('&') + netAdress + QLatin1Char('1')}, std::nullopt};
         const auto count = number(fields.countOrChannel, 10, 0, 0xFFFF);
         if (!count)
@@ -56,7 +55,7 @@ BuiltCommand CommandBuilder::build(const CommandFields& fields, const QString& n
         return refused(texts.err2);
     if (*channel < 1 || *channel > kMaxChannel)
         return refused(kChannelRefusal);
-    const int target = (*channel - 1) * kChannelStride + *reg;
+    const quint16 target = core::channelRegister(*reg, *channel - 1);
     return {{texts.writeFor + QLatin1Char(' ') + registerText + fields.value,
              QLatin1Char(':') + netAdress + QStringLiteral("06") + ModbusCodec::hex16(target) +
                  ModbusCodec::hex16(*value)},

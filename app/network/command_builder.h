@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/link_protocol.h"
 #include "network/command_line_texts.h"
 
 #include <optional>
@@ -36,7 +37,8 @@ public:
     static const QString kChannelRefusal; // "Не более чем 64 канала. 1 - 64 (DEC)"
 
     static BuiltCommand build(const CommandFields& fields, const QString& netAdress,
-                              qint16 protocol, const CommandLineTexts& texts);
+                              std::optional<core::LinkProtocol> protocol,
+                              const CommandLineTexts& texts);
 };
 
 } // namespace vostrand::network

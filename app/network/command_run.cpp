@@ -10,9 +10,7 @@ namespace vostrand::network {
 namespace {
 
 using core::ExchangeStatus;
-
-constexpr qint16 kRtu = 1;
-constexpr qint16 kModbusTcp = 2;
+using core::LinkProtocol;
 
 // How a listed device is reached; null for the math device, which has no link.
 std::optional<std::pair<std::optional<comm::SerialEndpoint>, comm::RawRoute>>
@@ -23,13 +21,15 @@ linkOf(const core::DeviceRecord& device)
     comm::RawRoute route;
     if (device.YesRJ45) {
         route.tcp = comm::TcpEndpoint{device.IP.trimmed(), device.IPPort.trimmed().toUShort()};
-        route.protocol = device.Modbus == kRtu || device.Modbus == kModbusTcp
-                             ? device.Modbus
-                             : comm::RawRoute::kAscii;
+        const auto protocol = device.protocol();
+        route.protocol = protocol == LinkProtocol::ModbusRtu || protocol == LinkProtocol::ModbusTcp
+                             ? *protocol
+                             : LinkProtocol::ModbusAscii;
         return std::pair{std::optional<comm::SerialEndpoint>{}, route};
     }
     // The maker's protocol devices take Modbus ASCII text as it is written.
-    route.protocol = device.Modbus == kRtu ? comm::RawRoute::kRtu : comm::RawRoute::kAscii;
+    route.protocol = device.protocol() == LinkProtocol::ModbusRtu ? LinkProtocol::ModbusRtu
+                                                                  : LinkProtocol::ModbusAscii;
     return std::pair{std::optional(comm::SerialEndpoint{device.Port, device.BaudRate.toInt()}),
                      route};
 }

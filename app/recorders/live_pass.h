@@ -1,6 +1,7 @@
 #pragma once
 
 #include "acquisition/station_snapshot.h"
+#include "core/no_value.h"
 
 #include <optional>
 
@@ -16,9 +17,9 @@ struct LivePass
 {
     struct Channel
     {
-        float T = 32767.0f;
-        float SP = 32767.0f;
-        float Pw = 32767.0f;
+        float T = core::NO_VALUE;
+        float SP = core::NO_VALUE;
+        float Pw = core::NO_VALUE;
         QString signalText;
         QString setpointText;
         QString powerText;

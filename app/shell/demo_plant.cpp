@@ -24,7 +24,7 @@ struct DemoDevice
     const char* simulated; // the instrument as `vostrand-sim --device` takes it
     const char* name;
     int channels;
-    qint16 modbus; // 0 ASCII, 1 RTU, 2 Modbus TCP, 3 maker's protocol
+    core::LinkProtocol protocol;
     qint16 lumirex;
 };
 
@@ -32,15 +32,15 @@ const std::array<DemoDevice, 4> kDevices{{
     {"1:8:model=Vostrand ТК-08,shape=sine,base=120/250/380/450/520/600/700/850,amplitude=5,"
      "period=120,noise=0.3,sp=125/250/375/450/525/600/700/850,pw=35/40/45/50/55/60/65/70,"
      "seed=1",
-     "ТК-08", 8, 2, 0},
+     "ТК-08", 8, core::LinkProtocol::ModbusTcp, 0},
     {"2:4:model=Vostrand ПР-04,regtype=3,config=0xE003,shape=ramp,base=20,amplitude=880,"
      "period=600,sp=900/650/400/300,pw=75/50/25/10,seed=2",
-     "ПР-04", 4, 1, 0},
+     "ПР-04", 4, core::LinkProtocol::ModbusRtu, 0},
     {"3:2:model=Vostrand ТП-02,shape=sine,base=300/400,amplitude=3,period=60,sp=300/400,seed=3",
-     "ТП-02", 2, 3, 0},
+     "ТП-02", 2, core::LinkProtocol::Maker, 0},
     {"4:1:model=Lumirex ВИТ-2,lumirex=2,unit=8,decimals=0,shape=sine,base=0.005,"
      "amplitude=0.002,period=300,noise=0.0001,seed=4",
-     "ВИТ-2", 1, 0, 2},
+     "ВИТ-2", 1, core::LinkProtocol::ModbusAscii, 2},
 }};
 
 const std::array<const char*, 2> kFormulas{{"(t1.1+t1.2)/2", "t1.8-t2.1"}};
@@ -188,10 +188,10 @@ std::unique_ptr<core::Station> DemoPlant::makeStation() const
         device.Name = QString::fromUtf8(demo.name);
         device.NetAdress = hexAddress(address);
         device.Canals = static_cast<qint16>(demo.channels);
-        device.Modbus = demo.modbus;
+        device.setProtocol(demo.protocol);
         device.Lumirex = demo.lumirex;
         device.Regtype = address == kRegulatorAddress ? core::DeviceRecord::kProgramRegulator : 0;
-        if (demo.modbus == 3) {
+        if (demo.protocol == core::LinkProtocol::Maker) {
             device.Port = m_ptyDevice;
             device.BaudRate = QStringLiteral("9600");
         } else {
@@ -211,7 +211,7 @@ std::unique_ptr<core::Station> DemoPlant::makeStation() const
     }
     core::DeviceRecord math;
     math.Name = QStringLiteral("Расчет");
-    math.NetAdress = QStringLiteral("FF");
+    math.NetAdress = core::kMathNetAdress.toString();
     math.Canals = static_cast<qint16>(kFormulas.size());
     math.YesRJ45 = true;
     station->devices().append(math);

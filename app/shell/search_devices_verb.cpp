@@ -33,7 +33,7 @@ QString row(const devices::FoundDevice& device)
     using devices::SearchTexts;
     return device.record.Name + QLatin1Char('\t') + SearchTexts::addressText(device.address) +
            QLatin1Char('\t') + QString::number(device.record.Canals) + QLatin1Char('\t') +
-           SearchTexts::protocolText(device.record.Modbus) + QLatin1Char('\t') +
+           SearchTexts::protocolText(device.record.protocol()) + QLatin1Char('\t') +
            SearchTexts::typeText(device.record.Regtype);
 }
 
@@ -100,9 +100,9 @@ std::optional<devices::SearchRequest> SearchDevicesVerb::parseLine(QStringView t
     devices::SearchRequest request;
     const QStringView framing = text.sliced(slash + 1);
     if (framing.compare(u"ascii", Qt::CaseInsensitive) == 0)
-        request.protocol = devices::DeviceRequest::kAscii;
+        request.protocol = core::LinkProtocol::ModbusAscii;
     else if (framing.compare(u"rtu", Qt::CaseInsensitive) == 0)
-        request.protocol = devices::DeviceRequest::kRtu;
+        request.protocol = core::LinkProtocol::ModbusRtu;
     else {
         error = QStringLiteral("the search speaks Modbus ascii or rtu, not \"%1\"")
                     .arg(framing.toString());

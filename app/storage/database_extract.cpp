@@ -1,6 +1,7 @@
 #include "storage/database_extract.h"
 
 #include "core/date_time.h"
+#include "core/no_value.h"
 
 #include <algorithm>
 #include <array>
@@ -11,7 +12,6 @@ namespace vostrand::storage {
 
 namespace {
 
-constexpr double kNoValue = 32767.0;
 constexpr double kNotAnswered = 32766.0;
 
 qint64 keyOf(int adress, int canal)
@@ -39,7 +39,7 @@ bool DatabaseExtract::isNoValue(double value)
     if (!std::isfinite(value))
         return true;
     const double whole = std::trunc(value);
-    return whole == kNoValue || whole == kNotAnswered;
+    return whole == double(core::NO_VALUE) || whole == kNotAnswered;
 }
 
 void DatabaseExtract::add(double time, int adress, int canal, double result, double setpoint,

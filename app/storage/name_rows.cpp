@@ -32,7 +32,7 @@ NameRows::Key NameRows::keyOf(const core::SensorRecord& sensor)
 
 float NameRows::stored(float value)
 {
-    return std::isfinite(value) ? value : kNoValue;
+    return std::isfinite(value) ? value : core::NO_VALUE;
 }
 
 double NameRows::timeOf(const core::Station& station, int sensorIndex, const QDateTime& fallback)

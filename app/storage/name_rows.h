@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/no_value.h"
 #include "core/station.h"
 #include "storage/stored_rows.h"
 
@@ -17,7 +18,6 @@ public:
     static constexpr qsizetype kNameLength = 32;
     static constexpr qsizetype kUnitLength = 20;
     static constexpr qsizetype kPeriodLength = 20;
-    static constexpr float kNoValue = 32767.0f;
 
     // `start` is whether polling runs; `now` the time of sensors never polled.
     static std::vector<NameRow> of(const core::Station& station, bool start, const QDateTime& now);

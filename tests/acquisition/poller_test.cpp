@@ -295,11 +295,32 @@ TEST_F(PollerTest, programMonitoringMakesEveryChannelsReadsAndDecidesErr)
     EXPECT_EQ(device.Err, 0);
 
     // A map that marks the registers as missing asks nothing more than the blocks.
-    m_station.devices().edit(
-        0, [](core::DeviceRecord& d) { d.registers.set(core::RegisterMap::MRun0180, 0x7FFF); });
+    m_station.devices().edit(0, [](core::DeviceRecord& d) {
+        d.registers.set(core::RegisterMap::MRun0180, core::RegisterMap::kAbsent);
+    });
     pass();
     EXPECT_EQ(m_exchanges.registerReads.size(), 2u);
     EXPECT_EQ(m_station.devices().at(0).RunState[0], core::DeviceRecord::kNotRead);
+}
+
+TEST_F(PollerTest, aDeviceLackingTheRunOrTheStatusRegisterIsNotAskedForItsProgram)
+{
+    settings().set(core::SettingKey::ReadProgramState, true);
+    const auto regulator = [](core::DeviceRecord& d) {
+        d.Regtype = core::DeviceRecord::kProgramRegulator;
+    };
+    addDevice(tcpDevice(1, 2).lacking(core::RegisterMap::MRun0180).with(regulator));
+    addDevice(tcpDevice(2, 2).lacking(core::RegisterMap::MStatus0221).with(regulator));
+    addDevice(tcpDevice(3, 2).with(regulator));
+    start();
+    pass();
+    EXPECT_EQ(m_exchanges.registerReads, (std::vector<QString>{"03", "03"}));
+    for (int d = 0; d < 2; ++d) {
+        EXPECT_EQ(m_station.devices().at(d).RunState[0], core::DeviceRecord::kNotRead) << d;
+        EXPECT_EQ(m_station.devices().at(d).StatusWords[0][0], core::DeviceRecord::kNotRead) << d;
+        EXPECT_EQ(m_station.devices().at(d).Err, 0) << d;
+    }
+    EXPECT_EQ(m_station.devices().at(2).StatusWords[0][1], 0);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "acquisition/polling_cycle.h"
 #include "comm/modbus_codec.h"
 #include "core/no_value.h"
+#include "station_builder.h"
 #include "test_application.h"
 
 #include <functional>
@@ -135,17 +136,20 @@ protected:
     core::Settings& settings() { return m_station.settings(); }
 
     // A Modbus TCP device with one active sensor per channel.
-    void addDevice(int address, int channels)
+    testing_support::DeviceBuilder tcpDevice(int address, int channels) const
     {
-        core::DeviceRecord device;
-        device.Name = QStringLiteral("Печь %1").arg(address);
-        device.NetAdress = QStringLiteral("%1").arg(address, 2, 16, QLatin1Char('0')).toUpper();
-        device.Canals = static_cast<qint16>(channels);
-        device.Modbus = 2;
-        device.YesRJ45 = true;
-        m_station.devices().append(device);
-        for (int c = 0; c < channels; ++c)
-            addSensor(device.NetAdress, c, m_station.devices().Devcount() - 1);
+        return testing_support::DeviceBuilder(
+                   QStringLiteral("%1").arg(address, 2, 16, QLatin1Char('0')).toUpper(), channels)
+            .named(QStringLiteral("Печь %1").arg(address))
+            .overTcp(QString(), QString(), core::LinkProtocol::ModbusTcp);
+    }
+    void addDevice(int address, int channels) { addDevice(tcpDevice(address, channels)); }
+    void addDevice(const core::DeviceRecord& device)
+    {
+        testing_support::StationBuilder(m_station).device(device).sensors(
+            [](core::SensorRecord& sensor, int channel) {
+                sensor.Name = QStringLiteral("Канал %1").arg(channel + 1);
+            });
     }
 
     void addSensor(const QString& adr, int can, int ind, const QString& name = {})

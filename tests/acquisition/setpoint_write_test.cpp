@@ -6,6 +6,7 @@
 #include "comm/serial_transport.h"
 #include "comm/tcp_transport.h"
 #include "simulated_lines.h"
+#include "station_builder.h"
 #include "test_application.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +43,7 @@ TEST(SetpointWrite, typedTextReadsEitherSeparatorAndUnreadableMeansNoSetpoint)
     EXPECT_DOUBLE_EQ(SetpointWrite::parseTyped(u" 12,5 "), 12.5);
     EXPECT_DOUBLE_EQ(SetpointWrite::parseTyped(u"-3.25"), -3.25);
     for (const char16_t* unreadable : {u"не отвечает", u"", u"1,2,3", u"inf"})
-        EXPECT_EQ(SetpointWrite::parseTyped(unreadable), SetpointWrite::kNoValue)
+        EXPECT_EQ(SetpointWrite::parseTyped(unreadable), double(core::NO_VALUE))
             << QString::fromUtf16(unreadable).toStdString();
 }
 
@@ -56,7 +57,7 @@ TEST(SetpointWrite, presetIsTheReadValueOrTheNoAnswerText)
     ASSERT_TRUE(value);
     EXPECT_EQ(SetpointWrite::presetText(value, format, QStringLiteral("не отвечает")),
               QStringLiteral("-12,5"));
-    read.value = SetpointWrite::kNoValueRaw;
+    read.value = core::kNoValueRaw;
     EXPECT_FALSE(SetpointWrite::valueOf(read, 0.1f)) << "32767 is no setpoint";
     EXPECT_EQ(SetpointWrite::presetText(std::nullopt, format, QStringLiteral("не отвечает")),
               QStringLiteral("не отвечает"));
@@ -129,25 +130,21 @@ protected:
     }
 
     // A device on the given link with one sensor on `channel`.
-    ChannelTarget target(bool serial, qint16 protocol, int address = kRegulator, int channel = 0)
+    ChannelTarget target(bool serial, core::LinkProtocol protocol, int address = kRegulator,
+                         int channel = 0)
     {
         core::DeviceTable devices;
-        core::DeviceRecord device;
-        device.NetAdress = QStringLiteral("%1").arg(address, 2, 16, QLatin1Char('0')).toUpper();
-        device.Canals = 2;
-        device.Modbus = protocol;
-        if (serial) {
-            device.Port = m_lines.linePath();
-            device.BaudRate = QStringLiteral("115200");
-        } else {
-            device.YesRJ45 = true;
-            device.IP = QStringLiteral("127.0.0.1");
-            device.IPPort = QString::number(m_lines.port(SimulatedLines::framingOf(protocol)));
-        }
+        testing_support::DeviceBuilder device(
+            QStringLiteral("%1").arg(address, 2, 16, QLatin1Char('0')).toUpper(), 2);
+        if (serial)
+            device.onSerial(m_lines.linePath(), 115200, protocol);
+        else
+            device.overTcp(QStringLiteral("127.0.0.1"),
+                           m_lines.port(SimulatedLines::framingOf(protocol)), protocol);
         EXPECT_TRUE(devices.append(device));
         core::SensorTable sensors;
         core::SensorRecord sensor;
-        sensor.Adr = device.NetAdress;
+        sensor.Adr = device.record().NetAdress;
         sensor.Can = static_cast<qint16>(channel);
         sensor.Ind = 0;
         EXPECT_TRUE(sensors.append(sensor));
@@ -190,7 +187,7 @@ struct LinkCase
 {
     const char* name;
     bool serial;
-    qint16 protocol;
+    core::LinkProtocol protocol;
 };
 
 class SetpointOverLink : public SetpointOnSimulator, public ::testing::WithParamInterface<LinkCase>
@@ -214,17 +211,18 @@ TEST_P(SetpointOverLink, readsTheSetpointThenWritesTheNewOneIntoTheChannel)
     EXPECT_NEAR(*SetpointWrite::valueOf(read(second, base), second.mas), -12.5, 1e-4);
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, SetpointOverLink,
-                         ::testing::Values(LinkCase{"ModbusTcp", false, 2},
-                                           LinkCase{"AsciiOverTcp", false, 0},
-                                           LinkCase{"RtuOverTcp", false, 1},
-                                           LinkCase{"SerialAscii", true, 0},
-                                           LinkCase{"SerialRtu", true, 1}),
-                         [](const auto& tested) { return std::string(tested.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Links, SetpointOverLink,
+    ::testing::Values(LinkCase{"ModbusTcp", false, core::LinkProtocol::ModbusTcp},
+                      LinkCase{"AsciiOverTcp", false, core::LinkProtocol::ModbusAscii},
+                      LinkCase{"RtuOverTcp", false, core::LinkProtocol::ModbusRtu},
+                      LinkCase{"SerialAscii", true, core::LinkProtocol::ModbusAscii},
+                      LinkCase{"SerialRtu", true, core::LinkProtocol::ModbusRtu}),
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(SetpointOnSimulator, silentDeviceGivesNoSetpointAndTheWriteFails)
 {
-    const ChannelTarget absent = target(false, 1, kAbsent);
+    const ChannelTarget absent = target(false, core::LinkProtocol::ModbusRtu, kAbsent);
     const ChannelRegisterResult readBack = read(absent, SetpointWrite::registerBase(absent));
     EXPECT_EQ(readBack.status, core::ExchangeStatus::NoReply);
     EXPECT_FALSE(SetpointWrite::valueOf(readBack, absent.mas));
@@ -234,7 +232,7 @@ TEST_F(SetpointOnSimulator, silentDeviceGivesNoSetpointAndTheWriteFails)
 TEST_F(SetpointOnSimulator, deviceRefusingTheRegisterIsAnExceptionNotASuccess)
 {
     // Channel 3 of a two-channel instrument: the register does not exist.
-    const ChannelTarget missing = target(false, 2, kRegulator, 2);
+    const ChannelTarget missing = target(false, core::LinkProtocol::ModbusTcp, kRegulator, 2);
     const ChannelRegisterResult written = write(missing, SetpointWrite::registerBase(missing), 5);
     EXPECT_FALSE(written.good());
     EXPECT_TRUE(written.exception);
@@ -243,7 +241,7 @@ TEST_F(SetpointOnSimulator, deviceRefusingTheRegisterIsAnExceptionNotASuccess)
 
 TEST_F(SetpointOnSimulator, serialPortThatCannotOpenSendsNothing)
 {
-    ChannelTarget lost = target(true, 1);
+    ChannelTarget lost = target(true, core::LinkProtocol::ModbusRtu);
     lost.serial->portName = m_lines.linePath() + QStringLiteral("-missing");
     const ChannelRegisterResult result = read(lost, SetpointWrite::registerBase(lost));
     EXPECT_TRUE(result.portUnavailable);
@@ -252,7 +250,7 @@ TEST_F(SetpointOnSimulator, serialPortThatCannotOpenSendsNothing)
 
 TEST_F(SetpointOnSimulator, alarmTypeIsReadAndWrittenInItsRegister)
 {
-    const ChannelTarget first = target(false, 1);
+    const ChannelTarget first = target(false, core::LinkProtocol::ModbusRtu);
     const quint16 base = AlarmType::registerBase(first);
     const auto before = AlarmType::choiceOf(read(first, base));
     ASSERT_TRUE(before);
@@ -261,7 +259,7 @@ TEST_F(SetpointOnSimulator, alarmTypeIsReadAndWrittenInItsRegister)
     EXPECT_EQ(AlarmType::columnText(written, 2), QStringLiteral("T<SP переохлаждение"));
     EXPECT_EQ(AlarmType::choiceOf(read(first, base)), 2);
 
-    const ChannelTarget absent = target(false, 1, kAbsent);
+    const ChannelTarget absent = target(false, core::LinkProtocol::ModbusRtu, kAbsent);
     EXPECT_FALSE(AlarmType::choiceOf(read(absent, base)));
     EXPECT_EQ(AlarmType::columnText(write(absent, base, 1), 1), QStringLiteral(" ? "));
 }

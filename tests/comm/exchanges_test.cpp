@@ -5,6 +5,7 @@
 #include "comm/tcp_transport.h"
 #include "comm_fakes.h"
 #include "core/device_table.h"
+#include "station_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -18,27 +19,18 @@ using namespace testing;
 
 constexpr auto kTimeout = 300ms;
 
-core::DeviceRecord serialDevice(const QString& address, qint16 protocol)
+using core::LinkProtocol;
+using testing_links::protocolOf;
+using testing_support::DeviceBuilder;
+
+core::DeviceRecord serialDevice(const QString& address, LinkProtocol protocol)
 {
-    core::DeviceRecord device;
-    device.NetAdress = address;
-    device.Modbus = protocol;
-    device.Canals = 8;
-    return device;
+    return DeviceBuilder(address, 8).speaking(protocol);
 }
 
-core::DeviceRecord tcpDevice(const QString& address, qint16 protocol, quint16 port)
+core::DeviceRecord tcpDevice(const QString& address, LinkProtocol protocol, quint16 port)
 {
-    core::DeviceRecord device = serialDevice(address, protocol);
-    device.YesRJ45 = true;
-    device.IP = QStringLiteral("127.0.0.1");
-    device.IPPort = QString::number(port);
-    return device;
-}
-
-qint16 protocolOf(Link link)
-{
-    return testing_links::protocolCode(link);
+    return DeviceBuilder(address, 8).overTcp(QStringLiteral("127.0.0.1"), port, protocol);
 }
 
 // A Bus on the test thread with real transports; pauses are recorded, not slept.
@@ -102,11 +94,12 @@ TEST_P(BlockStatusTest, blockReadEndsWithTheStatusOfTheReply)
     EXPECT_EQ(block.status, c.expected);
     if (c.expected == ExchangeStatus::Good) {
         EXPECT_EQ(block.reply.left(6), QStringLiteral("010310"));
-        EXPECT_EQ(ModbusCodec::registerValue(block.reply, 0), 235);
-        EXPECT_EQ(ModbusCodec::registerValue(block.reply, 3), 0xFFF6);
+        // Every framing hands over the same eight values (an unset register holds its address).
+        EXPECT_EQ(block.registers(), (std::vector<quint16>{235, 1, 2, 0xFFF6, 4, 5, 6, 7}));
     }
     if (c.expected == ExchangeStatus::Exception) {
         EXPECT_EQ(block.reply.left(6), QStringLiteral("018302"));
+        EXPECT_TRUE(block.registers().empty());
     }
 }
 
@@ -198,7 +191,7 @@ TEST_F(ExchangesTest, lateReplyArrivingDuringTheNextWaitIsPassedOver)
             return FakeReply{};
         return FakeReply{asciiLine(Registers{}.answer(*pdu)), 350ms};
     });
-    devices.append(serialDevice(QStringLiteral("02"), 0));
+    devices.append(serialDevice(QStringLiteral("02"), LinkProtocol::ModbusAscii));
     bus.setTiming({100ms, 0ms});
 
     EXPECT_EQ(exchanges.ReadRegisterBlock(0, 8, 0x0000).status, ExchangeStatus::NoReply);
@@ -213,7 +206,7 @@ TEST_F(ExchangesTest, tcpConnectFailureIsNoReplyWithinTheTimeout)
         server.listen(QHostAddress::LocalHost, 0);
         closedPort = server.serverPort();
     }
-    devices.append(tcpDevice(QStringLiteral("01"), 2, closedPort));
+    devices.append(tcpDevice(QStringLiteral("01"), LinkProtocol::ModbusTcp, closedPort));
     QElapsedTimer elapsed;
     elapsed.start();
 
@@ -237,7 +230,7 @@ TEST_F(ExchangesTest, missingConversionIsReportedAndNoReply)
     ModbusExchanges withoutLibrary(bus, devices);
     std::vector<QString> messages;
     QObject::connect(&bus, &Bus::message, [&](const QString& text) { messages.push_back(text); });
-    devices.append(tcpDevice(QStringLiteral("01"), 2, 502));
+    devices.append(tcpDevice(QStringLiteral("01"), LinkProtocol::ModbusTcp, 502));
 
     EXPECT_EQ(withoutLibrary.ReadRegisterBlock(0, 8, 0x0000).status, ExchangeStatus::NoReply);
     ASSERT_EQ(messages.size(), 1u);
@@ -281,7 +274,7 @@ TEST_F(ExchangesTest, failedReadsGiveNoValueAndTheirStatus)
 
     const RegisterReply read = exchanges.ReadRegister(QStringLiteral("01"), 0, 0x0173);
     EXPECT_EQ(read.status, ExchangeStatus::ChecksumError);
-    EXPECT_EQ(read.valueOrNoValue(), RegisterReply::kNoValue);
+    EXPECT_EQ(read.valueOrNoValue(), core::kNoValueRaw);
 }
 
 TEST_F(ExchangesTest, writeExceptionSetsTheFlag)
@@ -293,7 +286,7 @@ TEST_F(ExchangesTest, writeExceptionSetsTheFlag)
     EXPECT_EQ(write.status, ExchangeStatus::Exception);
     EXPECT_TRUE(write.exception);
     EXPECT_FALSE(write.written);
-    EXPECT_EQ(write.echoedOrNoValue(), RegisterReply::kNoValue);
+    EXPECT_EQ(write.echoedOrNoValue(), core::kNoValueRaw);
 }
 
 TEST_F(ExchangesTest, clockIsReadAndWrittenAsSixRegisters)
@@ -338,7 +331,7 @@ TEST_F(ExchangesTest, unlistedDeviceGoesOutOnlyInIdentificationMode)
               ExchangeStatus::NoReply);
     EXPECT_EQ(pty->requestCount(), 0);
 
-    bus.setIdentificationProtocol(1);
+    bus.setIdentificationProtocol(core::LinkProtocol::ModbusRtu);
     const RegisterReply count = exchanges.ReadRegister(QStringLiteral("05"), 0, 0x0130);
     EXPECT_EQ(count.status, ExchangeStatus::Good);
     EXPECT_EQ(count.value, 4);
@@ -350,18 +343,18 @@ TEST_F(ExchangesTest, tcpIdentificationVariantsTakeTheLinkFromTheCaller)
         deviceResponder(Link::TcpAscii, Registers{{{0x0130, 6}}}, Fault::None));
     const TcpEndpoint endpoint{QStringLiteral("127.0.0.1"), tcp->port()};
 
-    const RegisterReply count =
-        exchanges.ReadRegisterTcp(endpoint, 0, QStringLiteral("07"), 0x0130);
+    const RegisterReply count = exchanges.ReadRegisterTcp(endpoint, LinkProtocol::ModbusAscii,
+                                                          QStringLiteral("07"), 0x0130);
     EXPECT_EQ(count.value, 6);
-    const BlockReply model =
-        exchanges.ReadRegistersTcp(endpoint, 0, QStringLiteral("07"), 0x0131, 15);
+    const BlockReply model = exchanges.ReadRegistersTcp(endpoint, LinkProtocol::ModbusAscii,
+                                                        QStringLiteral("07"), 0x0131, 15);
     EXPECT_EQ(model.status, ExchangeStatus::Good);
     EXPECT_EQ(pauses, (std::vector<std::chrono::milliseconds>{25ms, 50ms}));
 }
 
 TEST_F(ExchangesTest, closedPortThatWillNotOpenSendsNoPollingRead)
 {
-    devices.append(serialDevice(QStringLiteral("01"), 0));
+    devices.append(serialDevice(QStringLiteral("01"), LinkProtocol::ModbusAscii));
     EXPECT_FALSE(bus.selectPort({QStringLiteral("/nonexistent/tty"), 9600}));
 
     EXPECT_EQ(exchanges.ReadRegisterBlock(0, 8, 0x0000).status, ExchangeStatus::NoReply);

@@ -82,18 +82,13 @@ TEST(ModbusCodecRequests, textsForEveryFunction)
     EXPECT_TRUE(ModbusCodec::asciiFrame(u":01G3").isEmpty());
 }
 
-TEST(ModbusCodecRequests, addressesAndChannelRegisters)
+TEST(ModbusCodecRequests, addresses)
 {
     EXPECT_EQ(ModbusCodec::parseAddress(u"0A"), 10);
     EXPECT_EQ(ModbusCodec::parseAddress(u"fe"), 254);
     EXPECT_FALSE(ModbusCodec::parseAddress(u""));
     EXPECT_FALSE(ModbusCodec::parseAddress(u"1G"));
     EXPECT_FALSE(ModbusCodec::parseAddress(u"100"));
-
-    EXPECT_EQ(ModbusCodec::channelRegister(0, 0x0173), 0x0173);
-    EXPECT_EQ(ModbusCodec::channelRegister(3, 0x0173), 0x0D73);
-    EXPECT_EQ(ModbusCodec::channelRegister(63, 0x0221), 0xFE21);
-    EXPECT_EQ(ModbusCodec::channelRegister(64, 0x0221), 0x0221); // wraps at 16 bits
 }
 
 TEST(ModbusCodecRtu, framesAndExpectedReplyLengths)

@@ -55,7 +55,7 @@ protected:
             tcp = std::make_unique<TcpDevice>(std::move(responder));
             route.tcp = TcpEndpoint{QStringLiteral("127.0.0.1"), tcp->port()};
         }
-        route.protocol = testing_links::protocolCode(link);
+        route.protocol = testing_links::protocolOf(link);
     }
 
     RawReply exchange(const QString& command)

@@ -14,9 +14,9 @@ TEST(AddDeviceForm, protocolItemsMapToTheirCodesByLink)
     EXPECT_EQ(AddDeviceForm::protocolItems(DeviceLink::Tcp).at(2), QStringLiteral("Modbus TCP/IP"));
     EXPECT_TRUE(AddDeviceForm::protocolItems(DeviceLink::Math).isEmpty());
 
-    EXPECT_EQ(AddDeviceForm::protocolCode(DeviceLink::Serial, 2), DeviceRequest::kMaker);
-    EXPECT_EQ(AddDeviceForm::protocolCode(DeviceLink::Tcp, 2), DeviceRequest::kModbusTcp);
-    EXPECT_EQ(AddDeviceForm::protocolCode(DeviceLink::Tcp, 1), DeviceRequest::kRtu);
+    EXPECT_EQ(AddDeviceForm::protocolCode(DeviceLink::Serial, 2), core::LinkProtocol::Maker);
+    EXPECT_EQ(AddDeviceForm::protocolCode(DeviceLink::Tcp, 2), core::LinkProtocol::ModbusTcp);
+    EXPECT_EQ(AddDeviceForm::protocolCode(DeviceLink::Tcp, 1), core::LinkProtocol::ModbusRtu);
     EXPECT_FALSE(AddDeviceForm::protocolCode(DeviceLink::Serial, -1));
     EXPECT_FALSE(AddDeviceForm::protocolCode(DeviceLink::Tcp, 3));
     EXPECT_EQ(AddDeviceForm::protocolIndexOnSwitch(DeviceLink::Serial), 1);
@@ -40,7 +40,7 @@ TEST(AddDeviceForm, fieldsMakeTheRequestOfTheirLink)
     ASSERT_TRUE(serial.request) << serial.error.toStdString();
     EXPECT_EQ(serial.request->link, DeviceLink::Serial);
     EXPECT_EQ(serial.request->address, 7);
-    EXPECT_EQ(serial.request->protocol, DeviceRequest::kMaker);
+    EXPECT_EQ(serial.request->protocol, core::LinkProtocol::Maker);
     EXPECT_EQ(serial.request->serial, (comm::SerialEndpoint{"/tmp/ttySIM0", 19200}));
 
     AddDeviceFields ip = serialFields();
@@ -49,7 +49,7 @@ TEST(AddDeviceForm, fieldsMakeTheRequestOfTheirLink)
     ip.ipPort = QStringLiteral("1502");
     const AddDeviceFormResult tcp = AddDeviceForm::request(ip);
     ASSERT_TRUE(tcp.request);
-    EXPECT_EQ(tcp.request->protocol, DeviceRequest::kModbusTcp);
+    EXPECT_EQ(tcp.request->protocol, core::LinkProtocol::ModbusTcp);
     EXPECT_EQ(tcp.request->tcp, (comm::TcpEndpoint{"127.0.0.1", 1502}));
 }
 

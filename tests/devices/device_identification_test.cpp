@@ -7,21 +7,9 @@
 namespace vostrand::devices {
 namespace {
 
-using comm::ModbusCodec;
-
-// The normalised reply of device 05 to a read of these registers.
-QString replyOf(const std::vector<quint16>& registers)
-{
-    QString text =
-        QStringLiteral("0503") + ModbusCodec::hex8(2 * static_cast<int>(registers.size()));
-    for (const quint16 value : registers)
-        text += ModbusCodec::hex16(value);
-    return text + ModbusCodec::hex8(*ModbusCodec::lrc(QLatin1Char(':') + text));
-}
-
 std::vector<quint16> modelRegisters(std::vector<quint16> leading)
 {
-    leading.resize(DeviceIdentification::kModelRegisterCount, 0);
+    leading.resize(core::IdentificationRegisters::kModelCount, 0);
     return leading;
 }
 
@@ -37,13 +25,13 @@ class ModelText : public ::testing::TestWithParam<ModelCase>
 
 TEST_P(ModelText, readsTwoCharactersPerRegisterLowByteFirst)
 {
-    EXPECT_EQ(DeviceIdentification::modelText(replyOf(GetParam().registers)), GetParam().expected);
+    EXPECT_EQ(DeviceIdentification::modelText(GetParam().registers), GetParam().expected);
 }
 
 std::vector<quint16> alphabet()
 {
     std::vector<quint16> registers;
-    for (int k = 0; k < DeviceIdentification::kModelRegisterCount; ++k)
+    for (int k = 0; k < core::IdentificationRegisters::kModelCount; ++k)
         registers.push_back(static_cast<quint16>(('a' + 2 * k) | ('a' + 2 * k + 1) << 8));
     return registers;
 }
@@ -60,10 +48,10 @@ INSTANTIATE_TEST_SUITE_P(
         ModelCase{"noRegisters", {}, ""}),
     [](const auto& tested) { return std::string(tested.param.name); });
 
-TEST(ModelText, emptyOrGarbledReplyGivesNoText)
+TEST(ModelText, noRegistersOrOnlyTheLastGiveNoText)
 {
-    EXPECT_EQ(DeviceIdentification::modelText(u""), QString());
-    EXPECT_EQ(DeviceIdentification::modelText(u"05031E4DZZ4D54000000000000000000"), QString());
+    EXPECT_EQ(DeviceIdentification::modelText({}), QString());
+    EXPECT_EQ(DeviceIdentification::modelText({0x4D54}), QString());
 }
 
 struct WordCase
@@ -91,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct DescriptorCase
 {
     const char* name;
-    QString reply;
+    std::vector<quint16> registers;
     int serviceZone;
     ChannelDescriptor expected;
     QString units;
@@ -104,7 +92,7 @@ TEST_P(Descriptor, givesUnitTypeAndScale)
 {
     const DescriptorCase& c = GetParam();
     const ChannelDescriptor descriptor =
-        DeviceIdentification::descriptorOf(2, c.reply, c.serviceZone);
+        DeviceIdentification::descriptorOf(2, c.registers, c.serviceZone);
     EXPECT_EQ(descriptor.can, 2);
     EXPECT_EQ(descriptor.unitCode, c.expected.unitCode);
     EXPECT_EQ(descriptor.dataType, c.expected.dataType);
@@ -115,37 +103,20 @@ TEST_P(Descriptor, givesUnitTypeAndScale)
 INSTANTIATE_TEST_SUITE_P(
     Replies, Descriptor,
     ::testing::Values(
-        DescriptorCase{"pascalTwoDecimals",
-                       replyOf({0x0003, 0x0102}),
-                       32000,
-                       {2, 3, 1, 0.01f},
-                       QStringLiteral("Па")},
-        DescriptorCase{"floatNoDecimals",
-                       replyOf({0x0000, 0x1000}),
-                       32000,
-                       {2, 0, 16, 1.0f},
-                       QStringLiteral("°C")},
-        DescriptorCase{"atServiceZone", replyOf({0x7D00, 0x0102}), 32000, {2, -1, 1, 0.1f}, "?"},
-        // Read as it is, not sign-extended: 0xFFF6 is far above the zone.
-        DescriptorCase{"negativeLooking", replyOf({0xFFF6, 0x0102}), 32000, {2, -1, 1, 0.1f}, "?"},
-        DescriptorCase{"belowARaisedZone",
-                       replyOf({0x7D00, 0x0102}),
-                       32767,
-                       {2, 0, 1, 0.01f},
-                       QStringLiteral("°C")},
         DescriptorCase{
-            "unitOutsideTable", replyOf({0x0040, 0x0101}), 32000, {2, 0x40, 1, 0.1f}, "?"},
-        // A field that is not hexadecimal falls back on its own: unit 0, type 1, scale 0.1.
-        DescriptorCase{"garbledUnit",
-                       QStringLiteral("05030400ZZ100200"),
-                       32000,
-                       {2, 0, 16, 0.01f},
-                       QStringLiteral("°C")},
-        DescriptorCase{"garbledTypeAndDecimals",
-                       QStringLiteral("0503040003ZZZZ00"),
-                       32000,
-                       {2, 3, 1, 0.1f},
-                       QStringLiteral("Па")}),
+            "pascalTwoDecimals", {0x0003, 0x0102}, 32000, {2, 3, 1, 0.01f}, QStringLiteral("Па")},
+        DescriptorCase{
+            "floatNoDecimals", {0x0000, 0x1000}, 32000, {2, 0, 16, 1.0f}, QStringLiteral("°C")},
+        DescriptorCase{"atServiceZone", {0x7D00, 0x0102}, 32000, {2, -1, 1, 0.1f}, "?"},
+        // Read as it is, not sign-extended: 0xFFF6 is far above the zone.
+        DescriptorCase{"negativeLooking", {0xFFF6, 0x0102}, 32000, {2, -1, 1, 0.1f}, "?"},
+        DescriptorCase{
+            "belowARaisedZone", {0x7D00, 0x0102}, 32767, {2, 0, 1, 0.01f}, QStringLiteral("°C")},
+        DescriptorCase{"unitOutsideTable", {0x0040, 0x0101}, 32000, {2, 0x40, 1, 0.1f}, "?"},
+        // A register the reply does not hold falls back: unit 0, type 1, scale 0.1.
+        DescriptorCase{"noRegisters", {}, 32000, {2, 0, 1, 0.1f}, QStringLiteral("°C")},
+        DescriptorCase{
+            "typeAndDecimalsMissing", {0x0003}, 32000, {2, 3, 1, 0.1f}, QStringLiteral("Па")}),
     [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST(DescriptorSupport, onlyF000AndF001)

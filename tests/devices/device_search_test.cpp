@@ -77,7 +77,7 @@ protected:
     {
         SearchRequest made;
         made.serial = {m_host.endpoints().front().link, 115200};
-        made.protocol = DeviceRequest::kRtu;
+        made.protocol = core::LinkProtocol::ModbusRtu;
         return made;
     }
 
@@ -121,7 +121,7 @@ TEST_F(DeviceSearchTest, findsTheInstrumentsAsTheyAnswerAndSkipsSeventyChannels)
     EXPECT_EQ(five.Name, QStringLiteral("ТК-10"));
     EXPECT_EQ(found[0].record.Name, QStringLiteral("ТК-3")) << "trimmed";
     EXPECT_EQ(five.Canals, 10);
-    EXPECT_EQ(five.Modbus, DeviceRequest::kRtu);
+    EXPECT_EQ(five.protocol(), core::LinkProtocol::ModbusRtu);
     EXPECT_EQ(five.Regtype, 2);
     EXPECT_EQ(five.Port, request().serial.portName);
     EXPECT_EQ(five.BaudRate, QStringLiteral("115200"));

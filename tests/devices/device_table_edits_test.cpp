@@ -16,7 +16,7 @@ namespace {
 
 using core::RegisterMap;
 
-DeviceRequest serial(int address, qint16 protocol = DeviceRequest::kRtu)
+DeviceRequest serial(int address, core::LinkProtocol protocol = core::LinkProtocol::ModbusRtu)
 {
     DeviceRequest request;
     request.link = DeviceLink::Serial;
@@ -26,7 +26,7 @@ DeviceRequest serial(int address, qint16 protocol = DeviceRequest::kRtu)
     return request;
 }
 
-DeviceRequest tcp(int address, qint16 protocol = DeviceRequest::kModbusTcp)
+DeviceRequest tcp(int address, core::LinkProtocol protocol = core::LinkProtocol::ModbusTcp)
 {
     DeviceRequest request;
     request.link = DeviceLink::Tcp;
@@ -172,7 +172,7 @@ TEST_F(DeviceTableEditsTest, tcpDeviceWithDescriptorsTakesThemPerChannel)
 TEST_F(DeviceTableEditsTest, makersProtocolDeviceIsNamedWithoutName)
 {
     const AddDeviceResult added =
-        add(serial(7, DeviceRequest::kMaker), identified(3, std::nullopt));
+        add(serial(7, core::LinkProtocol::Maker), identified(3, std::nullopt));
     ASSERT_TRUE(added.added());
     EXPECT_EQ(station.devices().at(0).Name, QStringLiteral("Без имени"));
     EXPECT_EQ(station.devices().at(0).Modbus, 3);
@@ -408,7 +408,7 @@ TEST(DeviceAddTexts, messagesOfTheAddSequence)
     EXPECT_EQ(messages.confirmation(serial(5), result).text,
               QStringLiteral("Обнаружен прибор с адресом - 5\n\rЧисло каналов - 4\n\rПротокол - "
                              "ModBus RTU\n\rМодель прибора - TM\n\r\n\rДобавим в cписок ?"));
-    EXPECT_EQ(messages.confirmation(serial(5, DeviceRequest::kMaker), result).text,
+    EXPECT_EQ(messages.confirmation(serial(5, core::LinkProtocol::Maker), result).text,
               QStringLiteral("Обнаружен прибор с адресом - 5\n\rЧисло каналов - 4\n\rПротокол - "
                              "Vostrand\n\r\n\rДобавим в cписок ?"));
     EXPECT_EQ(messages.sensorCount(12), QStringLiteral(" Датчиков 12"));

@@ -25,7 +25,7 @@ TEST_P(DeviceUriGood, parsesIntoTheRequest)
     ASSERT_TRUE(parsed.ok()) << parsed.error.toStdString();
     const DeviceRequest& request = *parsed.request;
     EXPECT_EQ(request.link, c.link);
-    EXPECT_EQ(request.protocol, c.protocol);
+    EXPECT_EQ(core::codeOf(request.protocol), c.protocol);
     EXPECT_EQ(request.address, c.address);
     if (c.link == DeviceLink::Serial) {
         EXPECT_EQ(request.serial.portName, QString::fromUtf8(c.portOrHost));

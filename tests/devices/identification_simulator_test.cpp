@@ -78,7 +78,7 @@ protected:
 
     quint16 tcpPort(SimulatedLines::TcpFraming framing) const { return m_lines.port(framing); }
 
-    DeviceRequest tcpRequest(int address, qint16 protocol) const
+    DeviceRequest tcpRequest(int address, core::LinkProtocol protocol) const
     {
         DeviceRequest request;
         request.link = DeviceLink::Tcp;
@@ -88,7 +88,7 @@ protected:
         return request;
     }
 
-    DeviceRequest serialRequest(int address, qint16 protocol) const
+    DeviceRequest serialRequest(int address, core::LinkProtocol protocol) const
     {
         DeviceRequest request;
         request.link = DeviceLink::Serial;
@@ -114,7 +114,7 @@ struct LinkCase
 {
     const char* name;
     bool serial;
-    qint16 protocol;
+    core::LinkProtocol protocol;
 };
 
 class IdentificationOverLink : public IdentificationOnSimulator,
@@ -161,30 +161,32 @@ TEST_P(IdentificationOverLink, silentAddressDoesNotAnswer)
     EXPECT_FALSE(result.model);
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, IdentificationOverLink,
-                         ::testing::Values(LinkCase{"ModbusTcp", false, DeviceRequest::kModbusTcp},
-                                           LinkCase{"AsciiOverTcp", false, DeviceRequest::kAscii},
-                                           LinkCase{"RtuOverTcp", false, DeviceRequest::kRtu},
-                                           LinkCase{"SerialAscii", true, DeviceRequest::kAscii},
-                                           LinkCase{"SerialRtu", true, DeviceRequest::kRtu}),
-                         [](const auto& tested) { return std::string(tested.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Links, IdentificationOverLink,
+    ::testing::Values(LinkCase{"ModbusTcp", false, core::LinkProtocol::ModbusTcp},
+                      LinkCase{"AsciiOverTcp", false, core::LinkProtocol::ModbusAscii},
+                      LinkCase{"RtuOverTcp", false, core::LinkProtocol::ModbusRtu},
+                      LinkCase{"SerialAscii", true, core::LinkProtocol::ModbusAscii},
+                      LinkCase{"SerialRtu", true, core::LinkProtocol::ModbusRtu}),
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(IdentificationOnSimulator, makersProtocolCountsChannelsFromTheReply)
 {
-    const IdentificationResult result = identify(serialRequest(kDescribed, DeviceRequest::kMaker));
+    const IdentificationResult result =
+        identify(serialRequest(kDescribed, core::LinkProtocol::Maker));
     ASSERT_EQ(result.outcome, IdentificationOutcome::Identified);
     EXPECT_EQ(result.channelCount, 2);
     EXPECT_FALSE(result.model) << "the record takes No_name";
     EXPECT_FALSE(result.descriptorSupport);
     EXPECT_EQ(result.layout, RegulatorLayout{});
 
-    EXPECT_EQ(identify(serialRequest(kAbsent, DeviceRequest::kMaker)).outcome,
+    EXPECT_EQ(identify(serialRequest(kAbsent, core::LinkProtocol::Maker)).outcome,
               IdentificationOutcome::NoAnswer);
 }
 
 TEST_F(IdentificationOnSimulator, portThatWillNotOpenSendsNothing)
 {
-    DeviceRequest request = serialRequest(kDescribed, DeviceRequest::kRtu);
+    DeviceRequest request = serialRequest(kDescribed, core::LinkProtocol::ModbusRtu);
     request.serial.portName = m_folder.filePath(QStringLiteral("no-such-tty"));
     EXPECT_EQ(identify(request).outcome, IdentificationOutcome::PortUnavailable);
     EXPECT_FALSE(m_bus.identificationProtocol());
@@ -192,7 +194,7 @@ TEST_F(IdentificationOnSimulator, portThatWillNotOpenSendsNothing)
 
 TEST_F(IdentificationOnSimulator, protocolTheLinkCannotCarryIsNoAnswer)
 {
-    EXPECT_EQ(identify(tcpRequest(kDescribed, DeviceRequest::kMaker)).outcome,
+    EXPECT_EQ(identify(tcpRequest(kDescribed, core::LinkProtocol::Maker)).outcome,
               IdentificationOutcome::NoAnswer);
 }
 
@@ -206,7 +208,7 @@ TEST_F(IdentificationOnSimulator, jobOnTheBusThreadDeliversTheResult)
     thread.start();
 
     auto identification = std::make_shared<DeviceIdentification>(
-        serialRequest(kDescribed, DeviceRequest::kRtu), 32000);
+        serialRequest(kDescribed, core::LinkProtocol::ModbusRtu), 32000);
     const auto job = DeviceIdentification::makeJob(identification);
     std::atomic<bool> done{false};
     std::atomic<int> steps{0};
@@ -232,8 +234,8 @@ TEST_F(IdentificationOnSimulator, jobOnTheBusThreadDeliversTheResult)
 // "?" with the channel's own index rather than channel 0 with scale 0.
 TEST_F(IdentificationOnSimulator, failedReadsGiveNoGarbage)
 {
-    auto identification =
-        std::make_shared<DeviceIdentification>(tcpRequest(kDescribed, DeviceRequest::kRtu), 32000);
+    auto identification = std::make_shared<DeviceIdentification>(
+        tcpRequest(kDescribed, core::LinkProtocol::ModbusRtu), 32000);
     const auto job = DeviceIdentification::makeJob(identification);
     ASSERT_TRUE(job->runNextStep(m_bus)); // link
     ASSERT_TRUE(job->runNextStep(m_bus)); // channel count
@@ -260,7 +262,7 @@ TEST_F(IdentificationOnSimulator, failedReadsGiveNoGarbage)
 TEST_F(IdentificationOnSimulator, stagesSurviveAPassInBetween)
 {
     auto identification = std::make_shared<DeviceIdentification>(
-        serialRequest(kDescribed, DeviceRequest::kAscii), 32000);
+        serialRequest(kDescribed, core::LinkProtocol::ModbusAscii), 32000);
     const auto job = DeviceIdentification::makeJob(identification);
     ASSERT_TRUE(job->runNextStep(m_bus));
     ASSERT_TRUE(job->runNextStep(m_bus));
@@ -271,7 +273,8 @@ TEST_F(IdentificationOnSimulator, stagesSurviveAPassInBetween)
     }
     EXPECT_EQ(identification->result().model, QStringLiteral("ТРМ-Lumirex ВИТ"));
     EXPECT_EQ(identification->result().descriptors.size(), 2u);
-    EXPECT_EQ(m_bus.serialEndpoint().portName, serialRequest(kDescribed, 0).serial.portName);
+    EXPECT_EQ(m_bus.serialEndpoint().portName,
+              serialRequest(kDescribed, core::LinkProtocol::ModbusAscii).serial.portName);
 }
 
 // From the device to the tables: identified over Modbus TCP, added with a device parameter
@@ -280,7 +283,7 @@ TEST_F(IdentificationOnSimulator, parameterFileMovesTheSetpointRegister)
 {
     core::Station station(m_folder.path());
     station.settings().set(core::SettingKey::DataFolder, m_folder.path());
-    const DeviceRequest request = tcpRequest(kDescribed, DeviceRequest::kModbusTcp);
+    const DeviceRequest request = tcpRequest(kDescribed, core::LinkProtocol::ModbusTcp);
     const IdentificationResult result = identify(request);
     ASSERT_TRUE(result.identified());
 
@@ -328,7 +331,8 @@ TEST_F(IdentificationOnSimulator, deviceUriIsAddedIdentifiedOrRefused)
     EXPECT_EQ(station.sensors().SensCount(), 4);
 
     const auto [duplicate, duplicateMessages] =
-        add(QStringLiteral("serial:%1@9600/ascii/7").arg(serialRequest(7, 0).serial.portName));
+        add(QStringLiteral("serial:%1@9600/ascii/7")
+                .arg(serialRequest(7, core::LinkProtocol::ModbusAscii).serial.portName));
     EXPECT_EQ(duplicate.added.refusal, AddRefusal::DuplicateAddress);
     ASSERT_EQ(duplicateMessages.size(), 1u);
     EXPECT_EQ(duplicateMessages[0].text, messages.duplicateAddress(7).text);

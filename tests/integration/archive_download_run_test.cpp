@@ -3,8 +3,7 @@
 #include "core/config_location.h"
 #include "core/config_store.h"
 #include "core/station.h"
-#include "simulator_process.h"
-#include "test_application.h"
+#include "program_run.h"
 
 #include <gtest/gtest.h>
 
@@ -16,16 +15,13 @@
 
 namespace {
 
-using vostrand::core::ConfigLocation;
-using vostrand::core::ConfigStore;
-using vostrand::core::DeviceRecord;
+using vostrand::core::LinkProtocol;
 using vostrand::core::SettingKey;
 using vostrand::core::Station;
+using vostrand::testing_support::StationBuilder;
 
-constexpr int kStartMs = 10000;
-constexpr int kRunMs = 60000;
-
-using vostrand::testing_support::builtProgram;
+// A download of three files takes longer than a few polling passes.
+constexpr int kDownloadMs = 60000;
 
 // The answer of `sqlite3 FILE SQL`, trimmed.
 QString sqlite(const QString& file, const QString& sql)
@@ -38,91 +34,45 @@ QString sqlite(const QString& file, const QString& sql)
     return QString::fromUtf8(client.readAllStandardOutput()).trimmed();
 }
 
-struct ProgramRun
-{
-    int status = -1;
-    QString out;
-    QString err;
-};
+using ProgramRun = vostrand::testing_support::ProgramRunFixture::Run;
 
-class ArchiveDownloadRun : public ::testing::Test
+class ArchiveDownloadRun : public vostrand::testing_support::ProgramRunFixture
 {
 protected:
-    static void SetUpTestSuite() { vostrand::testing_support::ensureApplication(); }
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_root.isValid());
-        for (const char* name : {"vostrandnet", "vostrand-sim"})
-            ASSERT_TRUE(QFile::exists(builtProgram(name)))
-                << builtProgram(name).toStdString() << " is not built: build it with the tests";
-        startSimulator();
-    }
-
     // Device 5: two channels with value, setpoint and power in an archive of three files of
     // 50 records 10 s apart from 2026-03-01 10:00, over Modbus TCP.
-    void startSimulator()
+    void SetUp() override
     {
-        const auto failed =
-            m_sim.start({QStringLiteral("--device"),
-                         QStringLiteral("5:2:shape=constant,base=20.5/21,sp=25/30,pw=50,decimals=1,"
-                                        "archive=3/50/10000/3,archive-start=2026-03-01T10:00:00"),
-                         QStringLiteral("--listen"), QStringLiteral("tcp:127.0.0.1:0:mbtcp")});
-        ASSERT_FALSE(failed) << failed->toStdString();
-        m_port = m_sim.port(QStringLiteral("mbtcp"));
-        ASSERT_FALSE(m_port.isEmpty());
+        ProgramRunFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        startSimulator(QStringLiteral("5:2:shape=constant,base=20.5/21,sp=25/30,pw=50,decimals=1,"
+                                      "archive=3/50/10000/3,archive-start=2026-03-01T10:00:00"),
+                       QStringLiteral("mbtcp"));
     }
 
-    QString dataFolder() const { return m_root.filePath(QStringLiteral("data")); }
-    QString configFolder() const { return m_root.filePath(QStringLiteral("config")); }
-    QString database() const { return m_root.filePath(QStringLiteral("Plant.db")); }
+    QString dataFolder() const { return folder(QStringLiteral("data")); }
+    QString configFolder() const { return folder(QStringLiteral("config")); }
+    QString database() const { return folder(QStringLiteral("Plant.db")); }
 
     void writeConfiguration(const QString& databaseFile)
     {
         Station station(m_root.path());
         station.settings().set(SettingKey::DataFolder, dataFolder());
         station.settings().set(SettingKey::DatabaseFile, databaseFile);
-        DeviceRecord device;
-        device.Name = QStringLiteral("Печь");
-        device.NetAdress = QStringLiteral("05");
-        device.Canals = 2;
-        device.Modbus = 2;
-        device.YesRJ45 = true;
-        device.IP = QStringLiteral("127.0.0.1");
-        device.IPPort = m_port;
-        station.devices().append(device);
-        QDir().mkpath(configFolder());
-        const ConfigStore store(ConfigLocation(configFolder()).iniFilePath());
-        ASSERT_TRUE(store.saveSettings(station).ok);
-        ASSERT_TRUE(store.saveDevicesAndSensors(station).ok);
+        StationBuilder(station).device(
+            simulatedDevice(QStringLiteral("05"), 2, LinkProtocol::ModbusTcp));
+        saveConfiguration(station, configFolder());
     }
 
     ProgramRun run(const QStringList& arguments)
     {
-        QProcess process;
-        process.setProgram(builtProgram("vostrandnet"));
-        process.setArguments(QStringList{QStringLiteral("--config-dir"), configFolder(),
-                                         QStringLiteral("--locale"), QStringLiteral("ru_RU"),
-                                         QStringLiteral("--download-archive"),
-                                         QStringLiteral("5")} +
-                             arguments);
-        process.start();
-        ProgramRun result;
-        if (!process.waitForStarted(kStartMs) || !process.waitForFinished(kRunMs)) {
-            ADD_FAILURE() << "the program did not run to its end";
-            process.kill();
-            process.waitForFinished(kStartMs);
-            return result;
-        }
-        result.out = QString::fromUtf8(process.readAllStandardOutput());
-        result.err = QString::fromUtf8(process.readAllStandardError());
-        result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        return result;
+        return runProgram(QStringList{QStringLiteral("--config-dir"), configFolder(),
+                                      QStringLiteral("--locale"), QStringLiteral("ru_RU"),
+                                      QStringLiteral("--download-archive"), QStringLiteral("5")} +
+                              arguments,
+                          kDownloadMs);
     }
-
-    QTemporaryDir m_root;
-    vostrand::testing_support::SimulatorProcess m_sim;
-    QString m_port;
 };
 
 TEST_F(ArchiveDownloadRun, archiveModeWritesTheTextArchiveAndSaysWhatCame)

@@ -6,8 +6,7 @@
 #include "core/config_store.h"
 #include "core/station.h"
 #include "postgres_server.h"
-#include "simulator_process.h"
-#include "test_application.h"
+#include "program_run.h"
 
 #include <gtest/gtest.h>
 
@@ -21,27 +20,24 @@
 
 namespace {
 
-using vostrand::core::ConfigLocation;
-using vostrand::core::ConfigStore;
-using vostrand::core::DeviceRecord;
+using vostrand::core::LinkProtocol;
 using vostrand::core::SensorRecord;
 using vostrand::core::SettingKey;
 using vostrand::core::Station;
 using vostrand::testing::PostgresServer;
+using vostrand::testing_support::StationBuilder;
 
-constexpr int kStartMs = 10000;
-
-using vostrand::testing_support::builtProgram;
-
-class DatabaseRun : public ::testing::Test
+class DatabaseRun : public vostrand::testing_support::ProgramRunFixture
 {
 protected:
-    static void SetUpTestSuite() { vostrand::testing_support::ensureApplication(); }
-
+    // Device 10: channel 1 reads 20.5, channel 2 reads 21.0; setpoints 25 and 30.
     void SetUp() override
     {
-        ASSERT_TRUE(m_root.isValid());
-        startSimulator();
+        ProgramRunFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        startSimulator(QStringLiteral("10:2:shape=constant,base=20.5/21,sp=25/30,pw=50"),
+                       QStringLiteral("rtu"));
         writeConfiguration();
     }
 
@@ -53,18 +49,6 @@ protected:
         }
     }
 
-    // Device 10: channel 1 reads 20.5, channel 2 reads 21.0; setpoints 25 and 30.
-    void startSimulator()
-    {
-        const auto failed =
-            m_sim.start({QStringLiteral("--device"),
-                         QStringLiteral("10:2:shape=constant,base=20.5/21,sp=25/30,pw=50"),
-                         QStringLiteral("--listen"), QStringLiteral("tcp:127.0.0.1:0:rtu")});
-        ASSERT_FALSE(failed) << failed->toStdString();
-        m_port = m_sim.port(QStringLiteral("rtu"));
-        ASSERT_FALSE(m_port.isEmpty());
-    }
-
     // Polling every second, power not read (stored as 32767); sensor 10.1 stored every 10 s,
     // 10.2 at every pass. Storage itself is switched on by --set, as a user would.
     void writeConfiguration()
@@ -74,48 +58,30 @@ protected:
         station.settings().set(SettingKey::PollingPeriod, 1);
         station.settings().set(SettingKey::ReadPower, false);
         station.settings().set(SettingKey::DataSource, 0);
-        DeviceRecord device;
-        device.Name = QStringLiteral("Печь");
-        device.NetAdress = QStringLiteral("0A");
-        device.Canals = 2;
-        device.Modbus = 1;
-        device.YesRJ45 = true;
-        device.IP = QStringLiteral("127.0.0.1");
-        device.IPPort = m_port;
-        station.devices().append(device);
-        for (qint16 can = 0; can < 2; ++can) {
-            SensorRecord sensor;
-            sensor.Name = QStringLiteral("Зона %1").arg(can + 1);
-            sensor.Aktiv = true;
-            sensor.AktivBase = true;
-            sensor.Period = can == 0 ? 10 : 1;
-            sensor.Adr = device.NetAdress;
-            sensor.Can = can;
-            sensor.Ind = 0;
-            station.sensors().append(sensor);
-        }
-        QDir().mkpath(configFolder());
-        const ConfigStore store(ConfigLocation(configFolder()).iniFilePath());
-        ASSERT_TRUE(store.saveSettings(station).ok);
-        ASSERT_TRUE(store.saveDevicesAndSensors(station).ok);
+        StationBuilder(station)
+            .device(simulatedDevice(QStringLiteral("0A"), 2, LinkProtocol::ModbusRtu))
+            .sensors([](SensorRecord& sensor, int channel) {
+                sensor.AktivBase = true;
+                sensor.Period = channel == 0 ? 10 : 1;
+                sensor.Dimension.clear();
+            });
+        saveConfiguration(station, configFolder());
     }
 
-    QString configFolder() const { return m_root.filePath(QStringLiteral("config")); }
+    QString configFolder() const { return folder(QStringLiteral("config")); }
 
     void
     startProgram(const QString& database, const QStringList& extra,
                  const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
     {
-        m_program.setProgram(builtProgram("vostrandnet"));
         m_program.setProcessEnvironment(environment);
-        m_program.setArguments(
+        ProgramRunFixture::startProgram(
+            m_program,
             QStringList{QStringLiteral("--headless"), QStringLiteral("--config-dir"),
                         configFolder(), QStringLiteral("--set"), QStringLiteral("CheckBox12=true"),
                         QStringLiteral("--set"), QStringLiteral("TntCheckBox2=true"),
                         QStringLiteral("--set"), QStringLiteral("Edit3.Text=") + database} +
-            extra);
-        m_program.start();
-        ASSERT_TRUE(m_program.waitForStarted(kStartMs));
+                extra);
     }
 
     // Reads the program's output until pass `number` is printed.
@@ -140,10 +106,7 @@ protected:
         ASSERT_EQ(m_program.exitCode(), 0) << m_errors.toStdString();
     }
 
-    QTemporaryDir m_root;
-    vostrand::testing_support::SimulatorProcess m_sim;
     QProcess m_program;
-    QString m_port;
     QByteArray m_printed;
     QByteArray m_errors;
 };

@@ -4,8 +4,7 @@
 #include "core/config_store.h"
 #include "core/station.h"
 #include "core/text_codec.h"
-#include "simulator_process.h"
-#include "test_application.h"
+#include "program_run.h"
 
 #include <csignal>
 #include <gtest/gtest.h>
@@ -22,17 +21,10 @@
 namespace {
 
 using vostrand::core::ConfigLocation;
-using vostrand::core::ConfigStore;
-using vostrand::core::DeviceRecord;
-using vostrand::core::SensorRecord;
+using vostrand::core::LinkProtocol;
 using vostrand::core::Station;
-
-constexpr int kStartMs = 10000;
-constexpr int kRunMs = 30000;
-
-using vostrand::testing_support::ensureApplication;
-
 using vostrand::testing_support::builtProgram;
+using vostrand::testing_support::StationBuilder;
 
 QStringList readLines1251(const QString& path)
 {
@@ -52,35 +44,22 @@ QString findFile(const QString& folder, const QString& suffix)
     return files.hasNext() ? files.next() : QString();
 }
 
-class HeadlessRun : public ::testing::Test
+class HeadlessRun : public vostrand::testing_support::ProgramRunFixture
 {
 protected:
-    static void SetUpTestSuite() { ensureApplication(); }
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_root.isValid());
-        for (const char* name : {"vostrandnet", "vostrand-sim"})
-            ASSERT_TRUE(QFile::exists(builtProgram(name)))
-                << builtProgram(name).toStdString() << " is not built: build it with the tests";
-        startSimulator();
-    }
-
     // Device 1: two channels with constant readings 20.5 and 21.0, setpoints 25 and 30, power
     // 50 %, on RTU over TCP.
-    void startSimulator()
+    void SetUp() override
     {
-        const auto failed =
-            m_sim.start({QStringLiteral("--device"),
-                         QStringLiteral("1:2:shape=constant,base=20.5/21,sp=25/30,pw=50"),
-                         QStringLiteral("--listen"), QStringLiteral("tcp:127.0.0.1:0:rtu")});
-        ASSERT_FALSE(failed) << failed->toStdString();
-        m_port = m_sim.port(QStringLiteral("rtu"));
-        ASSERT_FALSE(m_port.isEmpty());
+        ProgramRunFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        startSimulator(QStringLiteral("1:2:shape=constant,base=20.5/21,sp=25/30,pw=50"),
+                       QStringLiteral("rtu"));
     }
 
-    QString dataFolder() const { return m_root.filePath(QStringLiteral("data")); }
-    QString configFolder() const { return m_root.filePath(QStringLiteral("config")); }
+    QString dataFolder() const { return folder(QStringLiteral("data")); }
+    QString configFolder() const { return folder(QStringLiteral("config")); }
 
     void writeConfiguration()
     {
@@ -89,40 +68,19 @@ protected:
         station.settings().set(vostrand::core::SettingKey::PollingPeriod, 1);
         station.settings().set(vostrand::core::SettingKey::ReadPower, true);
         station.settings().set(vostrand::core::SettingKey::DataSource, 0);
-        DeviceRecord device;
-        device.Name = QStringLiteral("Печь");
-        device.NetAdress = QStringLiteral("01");
-        device.Canals = 2;
-        device.Modbus = 1;
-        device.YesRJ45 = true;
-        device.IP = QStringLiteral("127.0.0.1");
-        device.IPPort = m_port;
-        station.devices().append(device);
-        for (qint16 can = 0; can < 2; ++can) {
-            SensorRecord sensor;
-            sensor.Name = QStringLiteral("Зона %1").arg(can + 1);
-            sensor.Aktiv = true;
-            sensor.Adr = device.NetAdress;
-            sensor.Can = can;
-            sensor.Ind = 0;
-            sensor.Dimension = QStringLiteral("°C");
-            station.sensors().append(sensor);
-        }
-        QDir().mkpath(configFolder());
-        const ConfigStore store(ConfigLocation(configFolder()).iniFilePath());
-        ASSERT_TRUE(store.saveSettings(station).ok);
-        ASSERT_TRUE(store.saveDevicesAndSensors(station).ok);
+        StationBuilder(station)
+            .device(simulatedDevice(QStringLiteral("01"), 2, LinkProtocol::ModbusRtu))
+            .sensors();
+        saveConfiguration(station, configFolder());
     }
 
     void startProgram(const QStringList& extra)
     {
-        m_program.setProgram(builtProgram("vostrandnet"));
-        m_program.setArguments(QStringList{QStringLiteral("--headless"),
-                                           QStringLiteral("--config-dir"), configFolder(),
-                                           QStringLiteral("--locale"), QStringLiteral("ru_RU")} +
-                               extra);
-        m_program.start();
-        ASSERT_TRUE(m_program.waitForStarted(kStartMs));
+        ProgramRunFixture::startProgram(
+            m_program,
+            QStringList{QStringLiteral("--headless"), QStringLiteral("--config-dir"),
+                        configFolder(), QStringLiteral("--locale"), QStringLiteral("ru_RU")} +
+                extra);
     }
 
     int finish()
@@ -159,10 +117,7 @@ protected:
                   QStringList({QStringLiteral("1.1/Зона 1/°C"), QStringLiteral("1.2/Зона 2/°C")}));
     }
 
-    QTemporaryDir m_root;
-    vostrand::testing_support::SimulatorProcess m_sim;
     QProcess m_program;
-    QString m_port;
     QString m_output;
     QString m_errors;
 };

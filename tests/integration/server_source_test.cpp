@@ -3,8 +3,7 @@
 #include "core/config_location.h"
 #include "core/config_store.h"
 #include "core/station.h"
-#include "simulator_process.h"
-#include "test_application.h"
+#include "program_run.h"
 
 #include <csignal>
 #include <gtest/gtest.h>
@@ -23,16 +22,12 @@ namespace {
 
 using vostrand::core::ConfigLocation;
 using vostrand::core::ConfigStore;
-using vostrand::core::DeviceRecord;
-using vostrand::core::SensorRecord;
+using vostrand::core::LinkProtocol;
 using vostrand::core::Station;
+using vostrand::testing_support::ProgramRunFixture;
+using vostrand::testing_support::StationBuilder;
 
-constexpr int kStartMs = 10000;
-constexpr int kRunMs = 30000;
-
-using vostrand::testing_support::ensureApplication;
-
-using vostrand::testing_support::builtProgram;
+constexpr int kRunMs = ProgramRunFixture::kRunMs;
 
 QStringList dataLines(const QString& folder)
 {
@@ -65,19 +60,9 @@ void stop(QProcess& process)
         process.kill();
 }
 
-class ServerSource : public ::testing::Test
+class ServerSource : public ProgramRunFixture
 {
 protected:
-    static void SetUpTestSuite() { ensureApplication(); }
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_root.isValid());
-        for (const char* name : {"vostrandnet", "vostrand-sim"})
-            ASSERT_TRUE(QFile::exists(builtProgram(name)))
-                << builtProgram(name).toStdString() << " is not built: build it with the tests";
-    }
-
     void TearDown() override
     {
         stop(m_server);
@@ -89,21 +74,9 @@ protected:
     // Device 1: two channels reading 20.5 and 21.0, setpoints 25 and 30, power 50 %.
     void startSimulator()
     {
-        const auto failed =
-            m_sim.start({QStringLiteral("--device"),
-                         QStringLiteral("1:2:shape=constant,base=20.5/21,sp=25/30,pw=50"),
-                         QStringLiteral("--listen"), QStringLiteral("tcp:127.0.0.1:0:rtu")});
-        ASSERT_FALSE(failed) << failed->toStdString();
-        m_simPort = m_sim.port(QStringLiteral("rtu"));
-        ASSERT_FALSE(m_simPort.isEmpty());
-    }
-
-    static void save(const Station& station, const QString& configFolder)
-    {
-        QDir().mkpath(configFolder);
-        const ConfigStore store(ConfigLocation(configFolder).iniFilePath());
-        ASSERT_TRUE(store.saveSettings(station).ok);
-        ASSERT_TRUE(store.saveDevicesAndSensors(station).ok);
+        ProgramRunFixture::startSimulator(
+            QStringLiteral("1:2:shape=constant,base=20.5/21,sp=25/30,pw=50"),
+            QStringLiteral("rtu"));
     }
 
     // The serving copy: polls the simulator every second and serves on `m_serverPort`.
@@ -118,26 +91,10 @@ protected:
                                QStringLiteral("127.0.0.1"));
         station.settings().set(vostrand::core::SettingKey::ServerPort,
                                QString::number(m_serverPort));
-        DeviceRecord device;
-        device.Name = QStringLiteral("Печь");
-        device.NetAdress = QStringLiteral("01");
-        device.Canals = 2;
-        device.Modbus = 1;
-        device.YesRJ45 = true;
-        device.IP = QStringLiteral("127.0.0.1");
-        device.IPPort = m_simPort;
-        station.devices().append(device);
-        for (qint16 can = 0; can < 2; ++can) {
-            SensorRecord sensor;
-            sensor.Name = QStringLiteral("Зона %1").arg(can + 1);
-            sensor.Aktiv = true;
-            sensor.Adr = device.NetAdress;
-            sensor.Can = can;
-            sensor.Ind = 0;
-            sensor.Dimension = QStringLiteral("°C");
-            station.sensors().append(sensor);
-        }
-        save(station, folder("server-config"));
+        StationBuilder(station)
+            .device(simulatedDevice(QStringLiteral("01"), 2, LinkProtocol::ModbusRtu))
+            .sensors();
+        saveConfiguration(station, folder("server-config"));
     }
 
     // The reading copy knows no device yet; it reads SP and Pw as the server does.
@@ -146,17 +103,16 @@ protected:
         Station station(m_root.path());
         station.settings().set(vostrand::core::SettingKey::DataFolder, folder("client-data"));
         station.settings().set(vostrand::core::SettingKey::ReadPower, true);
-        save(station, folder("client-config"));
+        saveConfiguration(station, folder("client-config"));
     }
 
     void startServer()
     {
-        m_server.setProgram(builtProgram("vostrandnet"));
-        m_server.setArguments({QStringLiteral("--headless"), QStringLiteral("--config-dir"),
-                               folder("server-config"), QStringLiteral("--locale"),
-                               QStringLiteral("ru_RU")});
-        m_server.start();
-        ASSERT_TRUE(m_server.waitForStarted(kStartMs));
+        startProgram(m_server, {QStringLiteral("--headless"), QStringLiteral("--config-dir"),
+                                folder("server-config"), QStringLiteral("--locale"),
+                                QStringLiteral("ru_RU")});
+        if (HasFatalFailure())
+            return;
         // Serving, and a pass done, so that there is data to take.
         while (!m_serverOutput.contains("serving on") || !m_serverOutput.contains("pass 2 ")) {
             ASSERT_TRUE(m_server.waitForReadyRead(kRunMs))
@@ -165,39 +121,14 @@ protected:
         }
     }
 
-    struct Run
-    {
-        int exitCode = -1;
-        QString out;
-        QString err;
-    };
-
     Run runClient(const QStringList& arguments)
     {
-        QProcess client;
-        client.setProgram(builtProgram("vostrandnet"));
-        client.setArguments(QStringList{QStringLiteral("--config-dir"), folder("client-config"),
-                                        QStringLiteral("--locale"), QStringLiteral("ru_RU")} +
-                            arguments);
-        client.start();
-        Run run;
-        if (!client.waitForStarted(kStartMs) || !client.waitForFinished(kRunMs)) {
-            client.kill();
-            client.waitForFinished(kStartMs);
-            ADD_FAILURE() << "vostrandnet " << arguments.join(' ').toStdString()
-                          << " did not finish";
-            return run;
-        }
-        run.out = QString::fromUtf8(client.readAllStandardOutput());
-        run.err = QString::fromUtf8(client.readAllStandardError());
-        run.exitCode = client.exitStatus() == QProcess::NormalExit ? client.exitCode() : -1;
-        return run;
+        return runProgram(QStringList{QStringLiteral("--config-dir"), folder("client-config"),
+                                      QStringLiteral("--locale"), QStringLiteral("ru_RU")} +
+                          arguments);
     }
 
-    QTemporaryDir m_root;
-    vostrand::testing_support::SimulatorProcess m_sim;
     QProcess m_server;
-    QString m_simPort;
     quint16 m_serverPort = freePort();
     QByteArray m_serverOutput;
 };
@@ -211,7 +142,7 @@ TEST_F(ServerSource, aClientTakesTheListThenRecordsTheServersValuesAndTimes)
     const QString address = QStringLiteral("127.0.0.1:%1").arg(m_serverPort);
 
     const Run fetched = runClient({QStringLiteral("--fetch-server-list"), address});
-    ASSERT_EQ(fetched.exitCode, 0) << fetched.out.toStdString() << fetched.err.toStdString();
+    ASSERT_EQ(fetched.status, 0) << fetched.out.toStdString() << fetched.err.toStdString();
     EXPECT_TRUE(fetched.out.contains(QStringLiteral("Найдено устройств 1. Нажмите OK")))
         << fetched.out.toStdString();
     {
@@ -229,7 +160,7 @@ TEST_F(ServerSource, aClientTakesTheListThenRecordsTheServersValuesAndTimes)
 
     const Run polled =
         runClient({QStringLiteral("--headless"), QStringLiteral("--passes"), QStringLiteral("3")});
-    ASSERT_EQ(polled.exitCode, 0) << polled.out.toStdString() << polled.err.toStdString();
+    ASSERT_EQ(polled.status, 0) << polled.out.toStdString() << polled.err.toStdString();
     EXPECT_TRUE(polled.out.contains(
         QRegularExpression(QStringLiteral(R"(1\.2\s+Зона 2\s+21,0\s+30,0\s+50,0\s+°C)"))))
         << polled.out.toStdString();
@@ -263,7 +194,7 @@ TEST_F(ServerSource, fetchingFromNowhereSaysSoAndExitsWithTwo)
     const Run fetched = runClient(
         {QStringLiteral("--fetch-server-list"), QStringLiteral("127.0.0.1:%1").arg(freePort())});
 
-    EXPECT_EQ(fetched.exitCode, 2);
+    EXPECT_EQ(fetched.status, 2);
     EXPECT_TRUE(fetched.err.contains(QStringLiteral("не откликается")))
         << fetched.err.toStdString();
     EXPECT_TRUE(fetched.out.contains(QStringLiteral("Не найдено устройств. Отмена")))

@@ -9,6 +9,7 @@
 #include "network/macro_file.h"
 #include "sim/simulator.h"
 #include "sim/simulator_host.h"
+#include "station_builder.h"
 #include "temp_folder.h"
 #include "test_application.h"
 
@@ -51,8 +52,8 @@ TEST(CommandBuilder, composesCommentAndCommandOrRefuses)
         {"value beyond 16 bits", {true, "0030", "1", "70000"}, 0, {}, kTexts.err2},
     };
     for (const auto& c : cases) {
-        const BuiltCommand built =
-            CommandBuilder::build(c.fields, QStringLiteral("05"), c.protocol, kTexts);
+        const BuiltCommand built = CommandBuilder::build(c.fields, QStringLiteral("05"),
+                                                         core::linkProtocolOf(c.protocol), kTexts);
         EXPECT_EQ(built.lines, c.lines) << c.name;
         EXPECT_EQ(built.refusal.value_or(QString()), c.refusal) << c.name;
     }
@@ -177,23 +178,17 @@ protected:
         ASSERT_FALSE(failed) << failed->toStdString();
         m_bus.setTiming({150ms, 0ms});
 
-        m_devices.append(serialDevice("05", 0));
-        m_devices.append(serialDevice("01", 1));
-        core::DeviceRecord tcp = serialDevice("07", 1);
-        tcp.YesRJ45 = true;
-        tcp.IP = QStringLiteral("127.0.0.1");
-        tcp.IPPort = QString::number(m_host.endpoints().back().port);
-        m_devices.append(tcp);
+        m_devices.append(serialDevice("05", core::LinkProtocol::ModbusAscii));
+        m_devices.append(serialDevice("01", core::LinkProtocol::ModbusRtu));
+        m_devices.append(testing_support::DeviceBuilder(QStringLiteral("07"), 0)
+                             .overTcp(QStringLiteral("127.0.0.1"), m_host.endpoints().back().port,
+                                      core::LinkProtocol::ModbusRtu));
     }
 
-    core::DeviceRecord serialDevice(const char* address, qint16 protocol) const
+    core::DeviceRecord serialDevice(const char* address, core::LinkProtocol protocol) const
     {
-        core::DeviceRecord device;
-        device.NetAdress = QString::fromLatin1(address);
-        device.Modbus = protocol;
-        device.Port = m_folder.filePath(QStringLiteral("ttySIM0"));
-        device.BaudRate = QStringLiteral("115200");
-        return device;
+        return testing_support::DeviceBuilder(QString::fromLatin1(address), 0)
+            .onSerial(m_folder.filePath(QStringLiteral("ttySIM0")), 115200, protocol);
     }
 
     std::shared_ptr<CommandRun> run(const QStringList& lines, bool hex = false)

@@ -1,4 +1,5 @@
 #include "comm/modbus_codec.h"
+#include "core/register_map.h"
 #include "sim/frame_splitter.h"
 #include "sim/server_framing.h"
 #include "sim/simulator.h"
@@ -87,7 +88,7 @@ TEST_F(SimFraming, programsCodecReadsTheRepliesOfEveryFraming)
 
     // A setpoint write through the codec, read back through it.
     const QString write =
-        ModbusCodec::writeRegisterRequest(1, ModbusCodec::channelRegister(1, 0x0173), 77);
+        ModbusCodec::writeRegisterRequest(1, core::channelRegister(0x0173, 1), 77);
     const auto echo = ModbusCodec::registerWriteResult(ModbusCodec::fromRtu(
         reply(Framing::ModbusRtu, ModbusCodec::rtuRequest(write)->frame), 0x06));
     EXPECT_EQ(echo.echo, 77);

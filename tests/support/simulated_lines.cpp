@@ -60,11 +60,11 @@ quint16 SimulatedLines::port(TcpFraming framing) const
     return index < open.size() ? open[index].port : quint16(0);
 }
 
-SimulatedLines::TcpFraming SimulatedLines::framingOf(qint16 protocol)
+SimulatedLines::TcpFraming SimulatedLines::framingOf(core::LinkProtocol protocol)
 {
-    return protocol == 0   ? TcpFraming::Ascii
-           : protocol == 1 ? TcpFraming::Rtu
-                           : TcpFraming::ModbusTcp;
+    return protocol == core::LinkProtocol::ModbusAscii ? TcpFraming::Ascii
+           : protocol == core::LinkProtocol::ModbusRtu ? TcpFraming::Rtu
+                                                       : TcpFraming::ModbusTcp;
 }
 
 void SimulatedLines::configure(comm::Bus& bus) const

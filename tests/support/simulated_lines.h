@@ -3,6 +3,7 @@
 // bound for Modbus TCP frames. Suites that drive exchanges against the simulator share it.
 #pragma once
 
+#include "core/link_protocol.h"
 #include "sim/simulator.h"
 #include "sim/simulator_host.h"
 
@@ -47,8 +48,8 @@ public:
     // The line's stable name (a link to the terminal).
     QString linePath() const;
     quint16 port(TcpFraming framing) const;
-    // The framing a device record's `Modbus` code asks for on TCP (0 ASCII, 1 RTU, 2 Modbus TCP).
-    static TcpFraming framingOf(qint16 protocol);
+    // The listener a device of `protocol` on TCP talks to.
+    static TcpFraming framingOf(core::LinkProtocol protocol);
 
     // A Bus on the test's thread: 300 ms replies, no pauses, Modbus TCP frames from the
     // helper library.

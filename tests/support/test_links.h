@@ -2,6 +2,8 @@
 // it sits on TCP. Shared by the fakes of the comm tests and the interop rigs.
 #pragma once
 
+#include "core/link_protocol.h"
+
 #include <cstdint>
 
 namespace vostrand::testing_links {
@@ -21,22 +23,28 @@ inline bool isSerial(Link link)
     return link == Link::SerialAscii || link == Link::SerialRtu || link == Link::SerialMaker;
 }
 
-// The device record's `Modbus` code for the link.
-inline std::int16_t protocolCode(Link link)
+// The device record's protocol for the link.
+inline core::LinkProtocol protocolOf(Link link)
 {
     switch (link) {
     case Link::SerialAscii:
     case Link::TcpAscii:
-        return 0;
+        return core::LinkProtocol::ModbusAscii;
     case Link::SerialRtu:
     case Link::TcpRtu:
-        return 1;
+        return core::LinkProtocol::ModbusRtu;
     case Link::ModbusTcp:
-        return 2;
+        return core::LinkProtocol::ModbusTcp;
     case Link::SerialMaker:
-        return 3;
+        return core::LinkProtocol::Maker;
     }
-    return 0;
+    return core::LinkProtocol::ModbusAscii;
+}
+
+// The same as the device record's `Modbus` code.
+inline std::int16_t protocolCode(Link link)
+{
+    return core::codeOf(protocolOf(link));
 }
 
 inline const char* linkName(Link link)

@@ -1,5 +1,6 @@
 #include "archives/ui/archive_download_dialog.h"
 
+#include "archives/archive_download_files.h"
 #include "comm/bus.h"
 #include "comm/modbus_exchanges.h"
 #include "core/command_queue.h"
@@ -33,20 +34,6 @@ namespace {
 
 constexpr int kProgressMs = 200;
 constexpr int kListMinimumWidth = 420;
-
-QString protocolText(const core::DeviceRecord& device)
-{
-    switch (device.Modbus) {
-    case 0:
-        return QStringLiteral("Modbus-ASCII");
-    case 1:
-        return QStringLiteral("Modbus-RTU");
-    case 2:
-        return QStringLiteral("Modbus-TCP/IP");
-    default:
-        return QStringLiteral("    ?    ");
-    }
-}
 
 QDateTime wholeMinutes(double days)
 {
@@ -204,7 +191,7 @@ void ArchiveDownloadDialog::fillDevices()
     for (const core::DeviceRecord& device : m_devices.records()) {
         auto* item = new QTreeWidgetItem(
             m_list, {device.Name, QString::number(device.NetAdress.toInt(nullptr, 16)),
-                     protocolText(device)});
+                     ArchiveDownloadFiles::protocolText(device)});
         Q_UNUSED(item);
     }
     if (m_devices.Devcount() == 0)
@@ -216,7 +203,8 @@ void ArchiveDownloadDialog::showProtocols()
 {
     m_list->headerItem()->setText(kThirdColumn, m_lang.text(u"TOKRightDlg1.ColProtocol"));
     for (int row = 0; row < m_list->topLevelItemCount(); ++row)
-        m_list->topLevelItem(row)->setText(kThirdColumn, protocolText(m_devices.at(row)));
+        m_list->topLevelItem(row)->setText(kThirdColumn,
+                                           ArchiveDownloadFiles::protocolText(m_devices.at(row)));
 }
 
 void ArchiveDownloadDialog::showArchiveFolder()

@@ -205,7 +205,8 @@ std::optional<SearchRequest> DeviceSearchDialog::request() const
         return std::nullopt;
     SearchRequest made;
     made.serial = {port, speed};
-    made.protocol = m_protocol->currentIndex() == 1 ? DeviceRequest::kRtu : DeviceRequest::kAscii;
+    made.protocol = m_protocol->currentIndex() == 1 ? core::LinkProtocol::ModbusRtu
+                                                    : core::LinkProtocol::ModbusAscii;
     made.scanningText = m_texts.scanning();
     made.noName = m_texts.newDevice().noName;
     return made;
@@ -286,7 +287,7 @@ void DeviceSearchDialog::deviceFound(const FoundDevice& device)
     row->setText(0, device.record.Name);
     row->setText(1, SearchTexts::addressText(device.address));
     row->setText(2, QString::number(device.record.Canals));
-    row->setText(3, SearchTexts::protocolText(device.record.Modbus));
+    row->setText(3, SearchTexts::protocolText(device.record.protocol()));
     row->setText(4, SearchTexts::typeText(device.record.Regtype));
     ++m_foundCount;
     m_foundChannels += device.record.Canals;

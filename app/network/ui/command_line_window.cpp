@@ -248,8 +248,9 @@ void CommandLineWindow::addCommand()
         return;
     const CommandFields fields{m_write->isChecked(), m_register->text(), m_countOrChannel->text(),
                                m_value->text()};
-    const BuiltCommand built = CommandBuilder::build(
-        fields, netAdress, snapshot->devices.at(*listed).Modbus, CommandLineTexts::from(m_lang));
+    const BuiltCommand built =
+        CommandBuilder::build(fields, netAdress, snapshot->devices.at(*listed).protocol(),
+                              CommandLineTexts::from(m_lang));
     if (built.refusal) {
         m_asker.inform(this, QStringLiteral("VostrandNet"), *built.refusal, QMessageBox::Warning);
         return;

@@ -181,7 +181,7 @@ void SettingsWindow::showSnapshot(acquisition::SnapshotPtr snapshot)
     if (stateChanged)
         updateStorageStates();
     // The tables change with every pass; the controls keep what the user set.
-    const bool mathDevice = snapshot->devices.FindDeviceByAddress(u"FF").has_value();
+    const bool mathDevice = snapshot->devices.FindDeviceByAddress(core::kMathNetAdress).has_value();
     m_constantsLabel->setVisible(mathDevice);
     m_constants->setVisible(mathDevice);
     updatePollingAdvice();
@@ -218,7 +218,7 @@ void SettingsWindow::loadFrom(const acquisition::StationSnapshot& snapshot)
     m_dataFolder->setToolTip(m_dataFolder->text());
     m_databaseFile->setToolTip(m_databaseFile->text());
     m_passwordLock->setEnabled(m_settings.value(core::SettingKey::PasswordLockSwitchable).toBool());
-    const bool mathDevice = snapshot.devices.FindDeviceByAddress(u"FF").has_value();
+    const bool mathDevice = snapshot.devices.FindDeviceByAddress(core::kMathNetAdress).has_value();
     m_constantsLabel->setVisible(mathDevice);
     m_constants->setVisible(mathDevice);
     m_loading = false;
