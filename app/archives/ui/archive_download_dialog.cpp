@@ -253,9 +253,8 @@ void ArchiveDownloadDialog::selectDevice(int index)
     acquisition::ui::queryStation<std::optional<quint16>>(
         m_acquisition, this,
         [device](core::Station&, comm::Bus& bus) -> std::optional<quint16> {
-            if (!device.YesRJ45 && !(bus.serialEndpoint() ==
-                                     comm::SerialEndpoint{device.Port, device.BaudRate.toInt()}))
-                bus.selectPort({device.Port, device.BaudRate.toInt()});
+            if (!device.YesRJ45)
+                bus.usePort({device.Port, device.BaudRate.toInt()});
             return ArchiveDownload::archiveType(bus, device);
         },
         [this, index](std::optional<quint16> type) { archiveTypeRead(index, type); });
