@@ -20,12 +20,12 @@ JobRunner::~JobRunner()
     stop();
 }
 
-bool JobRunner::start(std::shared_ptr<comm::BusJob> job, Finished done, Stop stopper)
+bool JobRunner::start(std::shared_ptr<comm::BusJob> job, Finished finished, Stop stopper)
 {
     if (!job || busy())
         return false;
     m_job = std::move(job);
-    m_finished = std::move(done);
+    m_finished = std::move(finished);
     m_stop = std::move(stopper);
     m_stopping = false;
     comm::BusJob* running = m_job.get();

@@ -19,7 +19,7 @@ namespace vostrand::acquisition::ui {
 // running job is then stopped, and its end is never handed to the window.
 //
 // A question asked in the middle of a user action goes between two jobs (read, ask, write):
-// a job's `done` runs once it has ended and the runner is idle again, so it may ask and
+// a job's `finished` runs once it has ended and the runner is idle again, so it may ask and
 // then start the next job. Nothing waits for the user while a job holds the line.
 class JobRunner : public QObject
 {
@@ -42,10 +42,10 @@ public:
 
     bool busy() const { return m_job != nullptr; }
 
-    // Submits `job`; `done` runs when it has ended. False, and nothing submitted, while
+    // Submits `job`; `finished` runs when it has ended. False, and nothing submitted, while
     // another job runs.
-    bool start(std::shared_ptr<comm::BusJob> job, Finished done, Stop stopper = {});
-    // "Прервать": the exchange in flight ends, no further one starts, then `done` runs.
+    bool start(std::shared_ptr<comm::BusJob> job, Finished finished, Stop stopper = {});
+    // "Прервать": the exchange in flight ends, no further one starts, then `finished` runs.
     // Once per job; idle, it does nothing.
     void stop();
 
