@@ -8,12 +8,9 @@ namespace vostrand::acquisition {
 
 namespace {
 
-// A polling pass or another job may have left the line on another port.
 bool portReady(comm::Bus& bus, const ChannelTarget& target, ChannelRegisterResult& result)
 {
-    if (!target.serial || bus.serialEndpoint() == *target.serial)
-        return true;
-    if (bus.selectPort(*target.serial))
+    if (!target.serial || bus.usePort(*target.serial))
         return true;
     result.portUnavailable = true;
     result.status = core::ExchangeStatus::NoReply;

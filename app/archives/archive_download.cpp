@@ -628,8 +628,7 @@ bool ArchiveDownload::portReady(comm::Bus& bus)
     if (device.YesRJ45)
         return true;
     const comm::SerialEndpoint endpoint{device.Port, device.BaudRate.toInt()};
-    // A polling pass between two steps may have selected another port.
-    return bus.serialEndpoint() == endpoint || bus.selectPort(endpoint);
+    return bus.usePort(endpoint);
 }
 
 // The file ends here; the download goes on with the next one.

@@ -80,7 +80,7 @@ bool DeviceClockCheck::portReady(comm::Bus& bus) const
     if (device.YesRJ45)
         return true;
     const comm::SerialEndpoint endpoint{device.Port, device.BaudRate.toInt()};
-    return bus.serialEndpoint() == endpoint || bus.selectPort(endpoint);
+    return bus.usePort(endpoint);
 }
 
 // A clock that cannot be read is not written: nothing tells what it holds.

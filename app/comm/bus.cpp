@@ -90,6 +90,11 @@ bool Bus::selectPort(const SerialEndpoint& endpoint)
     return openSerial();
 }
 
+bool Bus::usePort(const SerialEndpoint& endpoint)
+{
+    return m_serialEndpoint == endpoint || selectPort(endpoint);
+}
+
 bool Bus::openSerialIfClosed()
 {
     return m_serial->isOpen() || openSerial();

@@ -86,6 +86,9 @@ public:
     // Bus thread. Select port: close, take name and speed, open. The caller shows the
     // port message when it fails.
     bool selectPort(const SerialEndpoint& endpoint);
+    // Bus thread. Selects the port unless it is the one selected already: a polling pass or
+    // another job may have left the line on another port. False when it would not open.
+    bool usePort(const SerialEndpoint& endpoint);
     // Bus thread. Opens the selected port when it is closed.
     bool openSerialIfClosed();
     bool serialOpen() const { return m_serial->isOpen(); }

@@ -93,10 +93,7 @@ bool DeviceIdentification::openLink(comm::Bus& bus)
 
 bool DeviceIdentification::serialPortReady(comm::Bus& bus)
 {
-    // A polling pass between two stages may have selected another port.
-    if (m_request.link != DeviceLink::Serial || bus.serialEndpoint() == m_request.serial)
-        return true;
-    if (bus.selectPort(m_request.serial))
+    if (m_request.link != DeviceLink::Serial || bus.usePort(m_request.serial))
         return true;
     m_result = IdentificationResult{};
     m_result.outcome = IdentificationOutcome::PortUnavailable;

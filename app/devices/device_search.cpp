@@ -120,8 +120,7 @@ bool DeviceSearch::start(comm::Bus& bus)
 
 bool DeviceSearch::portReady(comm::Bus& bus)
 {
-    // A polling pass between two steps may have selected another port.
-    if (bus.serialEndpoint() == m_request.serial || bus.selectPort(m_request.serial))
+    if (bus.usePort(m_request.serial))
         return true;
     finishEnd(SearchEnd::PortUnavailable);
     return false;

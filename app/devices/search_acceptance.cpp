@@ -96,8 +96,7 @@ void SearchAcceptance::readDescriptor(comm::Bus& bus, std::size_t device, int ch
 {
     const core::DeviceRecord& record = m_found[device].record;
     const comm::SerialEndpoint line{record.Port, record.BaudRate.toInt()};
-    // A polling pass between two reads may have selected another port.
-    if (bus.serialEndpoint() != line && !bus.selectPort(line))
+    if (!bus.usePort(line))
         return;
     const IdentificationMode mode(bus, record.protocol());
     comm::ModbusExchanges exchanges(bus, m_unlisted);

@@ -137,9 +137,7 @@ bool CommandRun::runStep(comm::Bus& bus, std::size_t last, bool withMaker)
 
 QStringList CommandRun::exchange(comm::Bus& bus, const Command& command)
 {
-    // A polling pass or another job may have left the line on another port.
-    if (command.serial && bus.serialEndpoint() != *command.serial &&
-        !bus.selectPort(*command.serial)) {
+    if (command.serial && !bus.usePort(*command.serial)) {
         bus.showStatus(comm::StatusPanel::Activity, bus.texts().errPort2);
         return {m_answerTexts.noReply(command.text)};
     }
@@ -160,7 +158,7 @@ QStringList CommandRun::makerRead(comm::Bus& bus)
         const core::DeviceRecord& device = m_setup.devices.at(*index);
         overTcp = device.YesRJ45;
         const comm::SerialEndpoint port{device.Port, device.BaudRate.toInt()};
-        if (!overTcp && bus.serialEndpoint() != port && !bus.selectPort(port)) {
+        if (!overTcp && !bus.usePort(port)) {
             bus.showStatus(comm::StatusPanel::Activity, bus.texts().errPort2);
             return {m_answerTexts.noReply(line)};
         }

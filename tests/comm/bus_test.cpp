@@ -176,6 +176,23 @@ TEST_F(BusTest, flaggedPortIsReopenedBeforeTheNextSend)
     EXPECT_TRUE(bus.portAvailable(QStringLiteral("/dev/ttyUSB0")));
 }
 
+TEST_F(BusTest, usePortKeepsTheSelectedPortAndSelectsAnother)
+{
+    auto scripted = std::make_unique<ScriptedTransport>();
+    ScriptedTransport& link = *scripted;
+    Bus bus(std::move(scripted), std::make_unique<TcpTransport>());
+    const SerialEndpoint first{QStringLiteral("/dev/ttyUSB0"), 9600};
+    const SerialEndpoint faster{QStringLiteral("/dev/ttyUSB0"), 115200};
+    ASSERT_TRUE(bus.usePort(first));
+    EXPECT_TRUE(bus.usePort(first));
+    EXPECT_EQ(link.opens, 1) << "the selected port is not reopened";
+
+    link.openWorks = false;
+    EXPECT_FALSE(bus.usePort(faster)) << "another speed is another selection";
+    EXPECT_EQ(link.opens, 2);
+    EXPECT_EQ(bus.serialEndpoint(), faster);
+}
+
 // Runs the events of the test thread until `done` holds or five seconds pass.
 bool spinUntil(const std::function<bool()>& done)
 {

@@ -3,8 +3,8 @@
 #include "acquisition/acquisition_thread.h"
 #include "acquisition/alarm_type.h"
 #include "acquisition/setpoint_write.h"
+#include "acquisition/ui/job_runner.h"
 #include "comm/bus_job.h"
-#include "core/command_queue.h"
 #include "core/ui/message_asker.h"
 
 #include <QWidget>
@@ -24,31 +24,26 @@ SensorDeviceCommands::SensorDeviceCommands(AcquisitionThread& acquisition, const
                                            core::ui::MessageAsker& asker,
                                            const SensorPrompts& prompts, QWidget* dialogParent)
     : QObject(dialogParent)
-    , m_acquisition(acquisition)
     , m_lang(lang)
     , m_asker(asker)
     , m_prompts(prompts)
     , m_parent(dialogParent)
+    , m_runner(new JobRunner(acquisition, this))
 {}
 
-SensorDeviceCommands::~SensorDeviceCommands()
+SensorDeviceCommands::~SensorDeviceCommands() = default;
+
+bool SensorDeviceCommands::busy() const
 {
-    // A job still queued finishes on its own; nobody waits for its answer any more.
-    if (m_job)
-        m_job->disconnect(this);
+    return m_runner->busy() || m_asking;
 }
 
 void SensorDeviceCommands::run(std::shared_ptr<comm::BusJob> job,
                                std::shared_ptr<ChannelRegisterResult> result, Continue next)
 {
-    m_job = job;
-    core::relay(job.get(), &comm::BusJob::finished, this,
-                [this, result, next = std::move(next)](comm::BusJob::Outcome) {
-                    m_job.reset();
-                    next(*result);
-                });
+    m_runner->start(std::move(job),
+                    [result, next = std::move(next)](comm::BusJob::Outcome) { next(*result); });
     emit busyChanged(true);
-    m_acquisition.submit(std::move(job));
 }
 
 void SensorDeviceCommands::finish()

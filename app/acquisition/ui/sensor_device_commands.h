@@ -29,6 +29,8 @@ class MessageAsker;
 
 namespace vostrand::acquisition::ui {
 
+class JobRunner;
+
 // The sensor commands that talk to the device: the setpoint change and the alarm type. Each
 // is a read job, a question, then a write job, submitted to the acquisition thread; the window
 // stays responsive and shows the busy state meanwhile. One command at a time.
@@ -42,7 +44,7 @@ public:
                          QWidget* dialogParent);
     ~SensorDeviceCommands() override;
 
-    bool busy() const { return m_job != nullptr || m_asking; }
+    bool busy() const;
 
     // False when nothing can be asked of that sensor (a formula, no device) or a command runs.
     bool changeSetpoint(const StationSnapshot& snapshot, int sensorIndex,
@@ -69,12 +71,11 @@ private:
     bool portFailed(const ChannelRegisterResult& result);
     void tellFailure(const ChannelRegisterResult& result);
 
-    AcquisitionThread& m_acquisition;
     const core::Lang& m_lang;
     core::ui::MessageAsker& m_asker;
     const SensorPrompts& m_prompts;
     QPointer<QWidget> m_parent;
-    std::shared_ptr<comm::BusJob> m_job;
+    JobRunner* m_runner;
     bool m_asking = false;
 };
 

@@ -54,6 +54,8 @@ ArchiveDownloadDialog::ArchiveDownloadDialog(acquisition::AcquisitionThread& acq
     , m_context(std::move(context))
     , m_handOver(std::move(handOver))
     , m_texts(ArchiveDownloadTexts::from(lang))
+    , m_downloads(new acquisition::ui::JobRunner(acquisition, this))
+    , m_clockCheck(new acquisition::ui::JobRunner(acquisition, this))
 {
     setObjectName(QStringLiteral("TOKRightDlg1"));
     setWindowTitle(m_lang.text(u"TOKRightDlg1.Caption"));
@@ -70,15 +72,8 @@ ArchiveDownloadDialog::ArchiveDownloadDialog(acquisition::AcquisitionThread& acq
         startClockCheck(DeviceClockTexts::from(lang));
 }
 
-ArchiveDownloadDialog::~ArchiveDownloadDialog()
-{
-    stopDatabaseLoad();
-    // The job keeps the download alive; it only needs to stop talking to the device.
-    if (m_download)
-        m_download->abort();
-    if (m_clockJob)
-        m_clockJob->abort();
-}
+// The runners stop what still runs.
+ArchiveDownloadDialog::~ArchiveDownloadDialog() = default;
 
 ArchiveDownloadDialog* ArchiveDownloadDialog::run(QWidget* parent,
                                                   acquisition::AcquisitionThread& acquisition,
@@ -176,10 +171,7 @@ void ArchiveDownloadDialog::buildControls()
     connect(m_progressTimer, &QTimer::timeout, this, &ArchiveDownloadDialog::showProgress);
     connect(buttons, &QDialogButtonBox::accepted, this, &ArchiveDownloadDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &ArchiveDownloadDialog::reject);
-    connect(m_abort, &QPushButton::clicked, this, [this] {
-        if (m_download)
-            m_download->abort();
-    });
+    connect(m_abort, &QPushButton::clicked, m_downloads, &acquisition::ui::JobRunner::stop);
     connect(m_list, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
         if (item)
             selectDevice(m_list->indexOfTopLevelItem(item));
@@ -241,9 +233,8 @@ void ArchiveDownloadDialog::selectDevice(int index)
     acquisition::ui::queryStation<std::optional<quint16>>(
         m_acquisition, this,
         [device](core::Station&, comm::Bus& bus) -> std::optional<quint16> {
-            if (!device.YesRJ45 && !(bus.serialEndpoint() ==
-                                     comm::SerialEndpoint{device.Port, device.BaudRate.toInt()}))
-                bus.selectPort({device.Port, device.BaudRate.toInt()});
+            if (!device.YesRJ45)
+                bus.usePort({device.Port, device.BaudRate.toInt()});
             return ArchiveDownload::archiveType(bus, device);
         },
         [this, index](std::optional<quint16> type) { archiveTypeRead(index, type); });
@@ -283,12 +274,16 @@ void ArchiveDownloadDialog::accept()
                            QCoreApplication::applicationVersion();
     m_listingView->clear();
     m_download = std::make_shared<ArchiveDownload>(request, m_texts);
-    m_job = ArchiveDownload::makeJob(m_download);
-    connect(m_job.get(), &comm::BusJob::finished, this, &ArchiveDownloadDialog::finished);
     setLocked(true);
     m_gauge->setValue(0);
     m_progressTimer->start();
-    m_acquisition.submit(m_job);
+    runDownload([this](comm::BusJob::Outcome) { finished(); });
+}
+
+void ArchiveDownloadDialog::runDownload(acquisition::ui::JobRunner::Finished done)
+{
+    m_downloads->start(ArchiveDownload::makeJob(m_download), std::move(done),
+                       [download = m_download] { download->abort(); });
 }
 
 void ArchiveDownloadDialog::reject()
@@ -298,7 +293,7 @@ void ArchiveDownloadDialog::reject()
         return;
     }
     if (downloading()) {
-        m_download->abort(); // the dialog closes when the job has ended
+        m_downloads->stop(); // the dialog closes when the job has ended
         return;
     }
     QDialog::reject();
@@ -329,7 +324,6 @@ void ArchiveDownloadDialog::finished()
     m_progressTimer->stop();
     showProgress();
     const std::shared_ptr<ArchiveDownload> download = std::move(m_download);
-    m_job.reset();
     setLocked(false);
     const ArchiveDownloadResult& result = download->result();
     for (const QString& message : result.messages)
@@ -408,14 +402,11 @@ void ArchiveDownloadDialog::startClockCheck(const DeviceClockTexts& texts)
     auto check = std::make_shared<DeviceClockCheck>(m_devices, texts);
     const auto report = core::deliverTo<std::pair<int, QString>>(
         this, [this](std::pair<int, QString> row) { clockChecked(row.first, row.second); });
-    m_clockJob = DeviceClockCheck::makeJob(check, [report](int index, const QString& text) {
+    auto job = DeviceClockCheck::makeJob(check, [report](int index, const QString& text) {
         report({index, text});
     });
-    core::relay(m_clockJob.get(), &comm::BusJob::finished, this, [this](comm::BusJob::Outcome) {
-        m_clockJob.reset();
-        emit clockCheckFinished();
-    });
-    m_acquisition.submit(m_clockJob);
+    m_clockCheck->start(std::move(job),
+                        [this](comm::BusJob::Outcome) { emit clockCheckFinished(); });
 }
 
 void ArchiveDownloadDialog::clockChecked(int deviceIndex, const QString& text)

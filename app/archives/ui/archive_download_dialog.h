@@ -1,11 +1,11 @@
 #pragma once
 
 #include "acquisition/ui/dialog_context.h"
+#include "acquisition/ui/job_runner.h"
 #include "archives/archive_database_load.h"
 #include "archives/archive_download.h"
 #include "archives/archive_download_texts.h"
 #include "archives/device_clock_check.h"
-#include "comm/bus_job.h"
 #include "core/device_table.h"
 #include "storage/database_location.h"
 
@@ -119,6 +119,8 @@ private:
     void showProtocols();
     void showArchiveFolder();
     void archiveTypeRead(int deviceIndex, std::optional<quint16> type);
+    // The download in m_download, stopped by its own abort so that it saves what it read.
+    void runDownload(acquisition::ui::JobRunner::Finished done);
     void setLocked(bool locked);
     void showProgress();
     void finished();
@@ -138,8 +140,8 @@ private:
     QString m_dataFolder;
     int m_selected = -1;
     std::shared_ptr<ArchiveDownload> m_download;
-    std::shared_ptr<comm::BusJob> m_job;
-    std::shared_ptr<comm::BusJob> m_clockJob;
+    acquisition::ui::JobRunner* m_downloads;
+    acquisition::ui::JobRunner* m_clockCheck;
 
     QTreeWidget* m_list = nullptr;
     QRadioButton* m_archiveMode = nullptr;

@@ -272,15 +272,12 @@ void ArchiveDownloadDialog::loadNextDevice()
     request.programTitle = QCoreApplication::applicationName() + QLatin1Char(' ') +
                            QCoreApplication::applicationVersion();
     m_download = std::make_shared<ArchiveDownload>(request, m_texts);
-    m_job = ArchiveDownload::makeJob(m_download);
-    connect(m_job.get(), &comm::BusJob::finished, this, &ArchiveDownloadDialog::deviceDownloaded);
-    m_acquisition.submit(m_job);
+    runDownload([this](comm::BusJob::Outcome) { deviceDownloaded(); });
 }
 
 void ArchiveDownloadDialog::deviceDownloaded()
 {
     const std::shared_ptr<ArchiveDownload> download = std::move(m_download);
-    m_job.reset();
     if (!m_loop || !download)
         return;
     const ArchiveDownloadResult& result = download->result();
@@ -368,8 +365,7 @@ void ArchiveDownloadDialog::stopDatabaseLoad()
     if (!m_loop)
         return;
     m_loop->stopped = true;
-    if (m_download)
-        m_download->abort();
+    m_downloads->stop();
 }
 
 } // namespace vostrand::archives::ui

@@ -1,7 +1,6 @@
 #include "devices/ui/add_device_dialog.h"
 
 #include "comm/bus.h"
-#include "core/command_queue.h"
 #include "core/lang.h"
 #include "core/station.h"
 #include "core/ui/message_asker.h"
@@ -65,6 +64,7 @@ AddDeviceDialog::AddDeviceDialog(acquisition::AcquisitionThread& acquisition,
     , m_acquisition(acquisition)
     , m_lang(lang)
     , m_context(std::move(context))
+    , m_runner(new acquisition::ui::JobRunner(acquisition, this))
 {
     qRegisterMetaType<comm::BusJob::Outcome>();
     setObjectName(QStringLiteral("TOKBottomDlg6"));
@@ -93,13 +93,13 @@ AddDeviceDialog::AddDeviceDialog(acquisition::AcquisitionThread& acquisition,
             if (m_ipPort->text() == kPresetIpPort && !scan.Scan_IP_port.isEmpty())
                 m_ipPort->setText(scan.Scan_IP_port);
         });
+    connect(m_runner, &acquisition::ui::JobRunner::progress, this, [this](int done, int total) {
+        m_progress->setRange(0, total);
+        m_progress->setValue(done);
+    });
 }
 
-AddDeviceDialog::~AddDeviceDialog()
-{
-    if (m_job)
-        m_job->abort();
-}
+AddDeviceDialog::~AddDeviceDialog() = default;
 
 void AddDeviceDialog::buildControls()
 {
@@ -359,8 +359,7 @@ void AddDeviceDialog::reject()
         QDialog::reject();
         return;
     case State::Identifying:
-        if (m_job)
-            m_job->abort();
+        m_runner->stop();
         setState(State::Aborting);
         return;
     case State::Aborting:
@@ -374,23 +373,17 @@ void AddDeviceDialog::startIdentification(const DeviceRequest& request)
     const acquisition::SnapshotPtr snapshot = m_acquisition.lastSnapshot();
     const int serviceZone = snapshot ? snapshot->settings.serviceZone() : 32000;
     m_identification = std::make_shared<DeviceIdentification>(request, serviceZone);
-    m_job = DeviceIdentification::makeJob(m_identification);
-    m_progress->setRange(0, m_job->stepCount());
+    auto job = DeviceIdentification::makeJob(m_identification);
+    m_progress->setRange(0, job->stepCount());
     m_progress->setValue(0);
-    core::relay(m_job.get(), &comm::BusJob::progress, this, [this](int done, int total) {
-        m_progress->setRange(0, total);
-        m_progress->setValue(done);
-    });
-    core::relay(m_job.get(), &comm::BusJob::finished, this,
-                [this](comm::BusJob::Outcome outcome) { identificationFinished(outcome); });
     setState(State::Identifying);
-    m_acquisition.submit(m_job);
+    m_runner->start(std::move(job),
+                    [this](comm::BusJob::Outcome outcome) { identificationFinished(outcome); });
 }
 
 void AddDeviceDialog::identificationFinished(comm::BusJob::Outcome outcome)
 {
     const std::shared_ptr<DeviceIdentification> identification = std::move(m_identification);
-    m_job.reset();
     if (!identification || outcome == comm::BusJob::Outcome::Aborted ||
         m_state == State::Aborting) {
         setState(State::Editing);

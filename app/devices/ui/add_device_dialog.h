@@ -1,7 +1,7 @@
 #pragma once
 
 #include "acquisition/ui/dialog_context.h"
-#include "comm/bus_job.h"
+#include "acquisition/ui/job_runner.h"
 #include "devices/add_device_form.h"
 #include "devices/device_table_edits.h"
 #include "devices/identification_result.h"
@@ -96,7 +96,7 @@ private:
     QString m_lastAddress = QStringLiteral("1");
     bool m_ipTouched = false;
     std::shared_ptr<DeviceIdentification> m_identification;
-    std::shared_ptr<comm::BusJob> m_job;
+    acquisition::ui::JobRunner* m_runner;
     std::optional<int> m_addedDevice;
 
     QGroupBox* m_linkGroup = nullptr;

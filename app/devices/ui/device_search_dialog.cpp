@@ -60,6 +60,7 @@ DeviceSearchDialog::DeviceSearchDialog(acquisition::AcquisitionThread& acquisiti
     , m_asker(asker)
     , m_context(std::move(context))
     , m_texts(lang)
+    , m_runner(new acquisition::ui::JobRunner(acquisition, this))
 {
     qRegisterMetaType<comm::BusJob::Outcome>();
     setObjectName(QStringLiteral("TOKBottomDlg33"));
@@ -78,14 +79,15 @@ DeviceSearchDialog::DeviceSearchDialog(acquisition::AcquisitionThread& acquisiti
     acquisition::ui::queryStation<core::ScanParameters>(
         m_acquisition, this, [](core::Station& station, comm::Bus&) { return station.scan(); },
         [this](const core::ScanParameters& scan) { restoreChoices(scan); });
+    // The search's own gauge is its addresses; the descriptor reads count their steps.
+    connect(m_runner, &acquisition::ui::JobRunner::progress, this, [this](int done, int) {
+        if (m_state == State::Accepting)
+            m_progress->setValue(done);
+    });
     setState(State::Idle);
 }
 
-DeviceSearchDialog::~DeviceSearchDialog()
-{
-    if (m_job)
-        m_job->abort();
-}
+DeviceSearchDialog::~DeviceSearchDialog() = default;
 
 void DeviceSearchDialog::buildControls()
 {
@@ -247,13 +249,10 @@ void DeviceSearchDialog::startSearch()
         return;
     }
     m_search = std::make_shared<DeviceSearch>(*made);
-    m_job = DeviceSearch::makeJob(m_search);
     core::relay(m_search.get(), &DeviceSearch::addressProbed, this,
                 [this](auto... arguments) { addressProbed(arguments...); });
     core::relay(m_search.get(), &DeviceSearch::deviceFound, this,
                 [this](auto... arguments) { deviceFound(arguments...); });
-    core::relay(m_job.get(), &comm::BusJob::finished, this,
-                [this](comm::BusJob::Outcome outcome) { searchFinished(outcome); });
     m_list->clear();
     m_result->clear();
     m_foundCount = 0;
@@ -261,15 +260,21 @@ void DeviceSearchDialog::startSearch()
     m_progress->setValue(0);
     m_start->setText(kWaitCaption);
     setState(State::Searching);
-    m_acquisition.submit(m_job);
+    // "Закончить" tells the search why its job ends.
+    auto job = DeviceSearch::makeJob(m_search);
+    m_runner->start(
+        job, [this](comm::BusJob::Outcome outcome) { searchFinished(outcome); },
+        [search = m_search, job] {
+            search->setStopped();
+            job->abort();
+        });
 }
 
 void DeviceSearchDialog::stopSearch()
 {
-    if (m_state != State::Searching || !m_job)
+    if (m_state != State::Searching || !m_runner->busy())
         return;
-    m_search->setStopped();
-    m_job->abort();
+    m_runner->stop();
     setState(State::Stopping);
 }
 
@@ -296,7 +301,6 @@ void DeviceSearchDialog::deviceFound(const FoundDevice& device)
 
 void DeviceSearchDialog::searchFinished(comm::BusJob::Outcome)
 {
-    m_job.reset();
     if (m_search && m_search->end() == SearchEnd::PortUnavailable) {
         setState(State::Idle);
         m_asker.inform(this, m_texts.portMessage().caption, m_texts.portMessage().text);
@@ -314,20 +318,16 @@ void DeviceSearchDialog::accept()
     const acquisition::SnapshotPtr snapshot = m_acquisition.lastSnapshot();
     const int serviceZone = snapshot ? snapshot->settings.serviceZone() : 32000;
     m_acceptance = std::make_shared<SearchAcceptance>(m_search->found(), serviceZone);
-    m_job = SearchAcceptance::makeJob(m_acceptance);
-    m_progress->setRange(0, std::max(1, m_job->stepCount()));
+    auto job = SearchAcceptance::makeJob(m_acceptance);
+    m_progress->setRange(0, std::max(1, job->stepCount()));
     m_progress->setValue(0);
-    core::relay(m_job.get(), &comm::BusJob::progress, this,
-                [this](int done, int) { m_progress->setValue(done); });
-    core::relay(m_job.get(), &comm::BusJob::finished, this,
-                [this](comm::BusJob::Outcome outcome) { descriptorsRead(outcome); });
     setState(State::Accepting);
-    m_acquisition.submit(m_job);
+    m_runner->start(std::move(job),
+                    [this](comm::BusJob::Outcome outcome) { descriptorsRead(outcome); });
 }
 
 void DeviceSearchDialog::descriptorsRead(comm::BusJob::Outcome outcome)
 {
-    m_job.reset();
     if (outcome == comm::BusJob::Outcome::Aborted) {
         setState(State::Idle);
         return;
@@ -396,8 +396,7 @@ void DeviceSearchDialog::reject()
         return;
     case State::Accepting:
         // Only the descriptor reads can still be given up; the tables are untouched so far.
-        if (m_job)
-            m_job->abort();
+        m_runner->stop();
         return;
     case State::Stopping:
         return;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "acquisition/ui/dialog_context.h"
-#include "comm/bus_job.h"
+#include "acquisition/ui/job_runner.h"
 #include "devices/device_search.h"
 #include "devices/search_acceptance.h"
 #include "devices/search_texts.h"
@@ -93,7 +93,7 @@ private:
     State m_state = State::Idle;
     std::shared_ptr<DeviceSearch> m_search;
     std::shared_ptr<SearchAcceptance> m_acceptance;
-    std::shared_ptr<comm::BusJob> m_job;
+    acquisition::ui::JobRunner* m_runner;
     int m_foundCount = 0;
     int m_foundChannels = 0;
     bool m_accepted = false;

@@ -75,6 +75,7 @@ CommandLineWindow::CommandLineWindow(acquisition::AcquisitionThread& acquisition
     , m_lang(lang)
     , m_asker(asker)
     , m_context(std::move(context))
+    , m_runner(new acquisition::ui::JobRunner(acquisition, this))
 {
     qRegisterMetaType<comm::BusJob::Outcome>();
     setObjectName(QStringLiteral("TForm10"));
@@ -84,11 +85,7 @@ CommandLineWindow::CommandLineWindow(acquisition::AcquisitionThread& acquisition
     modeChanged();
 }
 
-CommandLineWindow::~CommandLineWindow()
-{
-    if (m_job)
-        m_job->abort();
-}
+CommandLineWindow::~CommandLineWindow() = default;
 
 QString CommandLineWindow::text(QStringView name) const
 {
@@ -270,8 +267,8 @@ void CommandLineWindow::deleteLast()
 
 void CommandLineWindow::runCommands()
 {
-    if (m_job) {
-        m_job->abort();
+    if (m_runner->busy()) {
+        m_runner->stop();
         return;
     }
     const acquisition::SnapshotPtr snapshot = m_acquisition.lastSnapshot();
@@ -285,19 +282,15 @@ void CommandLineWindow::runCommands()
     setup.decimalSeparator = m_context.regional.decimalSeparator();
     setup.texts = CommandLineTexts::from(m_lang);
     m_run = std::make_shared<CommandRun>(std::move(setup));
-    m_job = CommandRun::makeJob(m_run);
     core::relay(m_run.get(), &CommandRun::answered, this, [this](const QStringList& lines) {
         m_answers->appendPlainText(lines.join(QLatin1Char('\n')));
     });
-    core::relay(m_job.get(), &comm::BusJob::finished, this,
-                [this](comm::BusJob::Outcome) { runDone(); });
     setRunning(true);
-    m_acquisition.submit(m_job);
+    m_runner->start(CommandRun::makeJob(m_run), [this](comm::BusJob::Outcome) { runDone(); });
 }
 
 void CommandLineWindow::runDone()
 {
-    m_job.reset();
     m_run.reset();
     setRunning(false);
     emit runFinished();

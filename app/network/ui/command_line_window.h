@@ -1,7 +1,7 @@
 #pragma once
 
 #include "acquisition/ui/dialog_context.h"
-#include "comm/bus_job.h"
+#include "acquisition/ui/job_runner.h"
 #include "network/command_line_texts.h"
 #include "network/ui/file_prompt.h"
 
@@ -56,7 +56,7 @@ public:
     // Tests answer the file dialogs; the window keeps a reference.
     void setFilePrompt(FilePrompt& prompt) { m_prompt = &prompt; }
 
-    bool running() const { return m_job != nullptr; }
+    bool running() const { return m_runner->busy(); }
 
     void runCommands();  // "Выполнить" (F9); while running it stops the run
     void addCommand();   // "Добавить команду "
@@ -92,7 +92,7 @@ private:
     FilePrompt* m_prompt = &m_dialogs;
     QString m_macrosFolder;
     std::shared_ptr<CommandRun> m_run;
-    std::shared_ptr<comm::BusJob> m_job;
+    acquisition::ui::JobRunner* m_runner;
 
     QComboBox* m_device = nullptr;
     QRadioButton* m_read = nullptr;
