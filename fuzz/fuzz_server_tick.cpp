@@ -57,7 +57,8 @@ DeviceTable devicesFrom(fuzzing::FuzzInput& in, bool withContent)
                     ServerTick::monitoringWords(device, k)[static_cast<std::size_t>(c)] =
                         static_cast<qint16>(in.word());
         }
-        devices.append(device);
+        if (!devices.append(device))
+            break;
     }
     return devices;
 }

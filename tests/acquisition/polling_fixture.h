@@ -143,7 +143,7 @@ protected:
         device.Canals = static_cast<qint16>(channels);
         device.Modbus = 2;
         device.YesRJ45 = true;
-        m_station.devices().append(device);
+        EXPECT_TRUE(m_station.devices().append(device));
         for (int c = 0; c < channels; ++c)
             addSensor(device.NetAdress, c, m_station.devices().Devcount() - 1);
     }
@@ -165,7 +165,7 @@ protected:
         core::DeviceRecord math;
         math.NetAdress = QStringLiteral("FF");
         math.Canals = static_cast<qint16>(formulas.size());
-        m_station.devices().append(math);
+        EXPECT_TRUE(m_station.devices().append(math));
         for (int f = 0; f < formulas.size(); ++f)
             addSensor(math.NetAdress, f, m_station.devices().Devcount() - 1, formulas[f]);
     }

@@ -90,7 +90,7 @@ protected:
         device.YesRJ45 = true;
         device.IP = QStringLiteral("127.0.0.1");
         device.IPPort = m_port;
-        station.devices().append(device);
+        EXPECT_TRUE(station.devices().append(device));
         QDir().mkpath(configFolder());
         const ConfigStore store(ConfigLocation(configFolder()).iniFilePath());
         ASSERT_TRUE(store.saveSettings(station).ok);

@@ -97,7 +97,7 @@ protected:
         device.YesRJ45 = true;
         device.IP = QStringLiteral("127.0.0.1");
         device.IPPort = m_port;
-        station.devices().append(device);
+        EXPECT_TRUE(station.devices().append(device));
         for (qint16 can = 0; can < 2; ++can) {
             SensorRecord sensor;
             sensor.Name = QStringLiteral("Зона %1").arg(can + 1);

@@ -177,13 +177,13 @@ protected:
         ASSERT_FALSE(failed) << failed->toStdString();
         m_bus.setTiming({150ms, 0ms});
 
-        m_devices.append(serialDevice("05", 0));
-        m_devices.append(serialDevice("01", 1));
+        EXPECT_TRUE(m_devices.append(serialDevice("05", 0)));
+        EXPECT_TRUE(m_devices.append(serialDevice("01", 1)));
         core::DeviceRecord tcp = serialDevice("07", 1);
         tcp.YesRJ45 = true;
         tcp.IP = QStringLiteral("127.0.0.1");
         tcp.IPPort = QString::number(m_host.endpoints().back().port);
-        m_devices.append(tcp);
+        EXPECT_TRUE(m_devices.append(tcp));
     }
 
     core::DeviceRecord serialDevice(const char* address, qint16 protocol) const
