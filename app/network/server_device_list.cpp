@@ -2,7 +2,7 @@
 
 #include "core/config_store.h"
 #include "core/station.h"
-#include "network/data_source_commands.h"
+#include "network/data_source_choice.h"
 #include "network/server_client.h"
 
 #include <algorithm>
