@@ -71,7 +71,8 @@ DeviceTable clientCopy(const DeviceTable& server)
         DeviceRecord copy;
         copy.NetAdress = device.NetAdress;
         copy.Canals = device.Canals;
-        client.append(copy);
+        if (!client.append(copy))
+            break;
     }
     return client;
 }

@@ -125,7 +125,7 @@ TEST_F(DeviceClockCheckOnSimulator, eachClockIsLeftSetOrReportedForItsRow)
     // maker's protocol keeps its minute.
     EXPECT_EQ(rows.size(), 4u);
     core::DeviceTable sameOverModbus;
-    sameOverModbus.append(device(kOwnProtocol));
+    EXPECT_TRUE(sameOverModbus.append(device(kOwnProtocol)));
     const auto untouched = behind(sameOverModbus, 0);
     ASSERT_TRUE(untouched);
     EXPECT_GE(*untouched, 59);
