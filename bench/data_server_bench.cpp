@@ -123,7 +123,8 @@ acquisition::StationSnapshot station(int pass)
         for (int c = 0; c < kChannels; ++c)
             reply += QStringLiteral("%1").arg(250 + c + pass % 10, 4, 16, QLatin1Char('0'));
         device.TReply = device.SpReply = device.PwReply = reply.toUpper();
-        s.devices.append(device);
+        if (!s.devices.append(device))
+            break;
         for (int c = 0; c < kChannels; ++c) {
             core::SensorRecord sensor;
             sensor.Name = QStringLiteral("Датчик %1.%2").arg(d + 1).arg(c + 1);

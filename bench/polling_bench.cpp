@@ -57,7 +57,8 @@ void configure(core::Station& station, const QString& dataFolder, quint16 port)
         device.YesRJ45 = true;
         device.IP = QStringLiteral("127.0.0.1");
         device.IPPort = QString::number(port);
-        station.devices().append(device);
+        if (!station.devices().append(device))
+            break;
         for (int c = 0; c < kSensorsPerDevice; ++c) {
             core::SensorRecord sensor;
             sensor.Aktiv = true;

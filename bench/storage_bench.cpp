@@ -207,7 +207,8 @@ void benchPassSide(const QDir& folder)
         device.NetAdress = QStringLiteral("%1").arg(d + 1, 2, 16, QLatin1Char('0')).toUpper();
         device.Canals = kSensorsPerDevice;
         device.PollTime = QDateTime::currentDateTime();
-        station.devices().append(device);
+        if (!station.devices().append(device))
+            break;
         for (int c = 0; c < kSensorsPerDevice; ++c) {
             core::SensorRecord sensor;
             sensor.Name = QStringLiteral("Зона %1").arg(c + 1);

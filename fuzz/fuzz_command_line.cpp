@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         device.NetAdress = QString::fromLatin1(address);
         device.Port = QStringLiteral("/dev/null");
         device.BaudRate = QStringLiteral("9600");
-        setup.devices.append(device);
+        if (!setup.devices.append(device))
+            break;
     }
     const network::CommandRun run(setup);
     const network::CommandAnswers answers(setup.texts);

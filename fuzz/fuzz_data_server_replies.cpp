@@ -36,7 +36,8 @@ acquisition::StationSnapshot stationFrom(fuzzing::FuzzInput& in)
         device.SpReply = in.text(16);
         device.PwReply = in.text(16);
         device.RunState[0] = static_cast<qint16>(in.byte() << 8 | in.byte());
-        s.devices.append(device);
+        if (!s.devices.append(device))
+            break;
     }
     const int sensors = in.byte() % 5;
     for (int i = 0; i < sensors; ++i) {

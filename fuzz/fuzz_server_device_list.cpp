@@ -55,7 +55,8 @@ void tablesFrom(fuzzing::FuzzInput& in, Station& station)
         device.Canals = static_cast<qint16>(in.choice(DeviceRecord::kMaxChannels + 1));
         device.Lumirex = static_cast<qint16>(in.word());
         device.Regtype = static_cast<qint16>(in.word());
-        station.devices().append(device);
+        if (!station.devices().append(device))
+            break;
     }
     const int sensors = in.choice(kMostSensors + 1);
     for (int s = 0; s < sensors; ++s) {

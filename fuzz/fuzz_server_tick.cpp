@@ -57,7 +57,8 @@ DeviceTable devicesFrom(fuzzing::FuzzInput& in, bool withContent)
                     ServerTick::monitoringWords(device, k)[static_cast<std::size_t>(c)] =
                         static_cast<qint16>(in.word());
         }
-        devices.append(device);
+        if (!devices.append(device))
+            break;
     }
     return devices;
 }
@@ -70,7 +71,8 @@ DeviceTable clientCopy(const DeviceTable& server)
         DeviceRecord copy;
         copy.NetAdress = device.NetAdress;
         copy.Canals = device.Canals;
-        client.append(copy);
+        if (!client.append(copy))
+            break;
     }
     return client;
 }

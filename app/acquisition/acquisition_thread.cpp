@@ -49,6 +49,7 @@ AcquisitionThread::AcquisitionThread(Setup setup, QObject* parent)
 {
     qRegisterMetaType<SnapshotPtr>();
     qRegisterMetaType<comm::StatusPanel>();
+    qRegisterMetaType<FileCaption>();
     m_thread.setObjectName(QStringLiteral("acquisition"));
     Worker& worker = *m_worker;
     worker.station = std::move(setup.station);
@@ -81,7 +82,7 @@ AcquisitionThread::~AcquisitionThread()
     bool done = false;
     m_worker->commands->post([&, worker = m_worker.get()] {
         for (const auto& consumer : worker->consumers)
-            worker->cycle->recorder().removeConsumer(*consumer);
+            worker->cycle->recording().removeConsumer(*consumer);
         worker->cycle.reset();
         worker->consumers.clear();
         worker->exchanges.reset();
@@ -123,7 +124,9 @@ void AcquisitionThread::connectWorker()
     connect(bus, &comm::Bus::statusText, this, relayStatus, Qt::DirectConnection);
     connect(
         cycle, &PollingCycle::captionChanged, this,
-        [this, relay](const QString& text) { relay([this, text] { emit captionChanged(text); }); },
+        [this, relay](const FileCaption& caption) {
+            relay([this, caption] { emit captionChanged(caption); });
+        },
         Qt::DirectConnection);
     connect(
         cycle, &PollingCycle::writeFailed, this,
@@ -135,6 +138,12 @@ void AcquisitionThread::connectWorker()
     connect(
         bus, &comm::Bus::message, this,
         [this, relay](const QString& text) { relay([this, text] { emit message(text); }); },
+        Qt::DirectConnection);
+    connect(
+        bus, &comm::Bus::repeatingFailure, this,
+        [this, relay](const QString& text) {
+            relay([this, text] { emit repeatingFailure(text); });
+        },
         Qt::DirectConnection);
 }
 
@@ -161,7 +170,7 @@ void AcquisitionThread::writeAgain(std::optional<QString> folder,
         [cycle = m_worker->cycle.get(), folder = std::move(folder), done = std::move(done)] {
             cycle->writeAgain(folder);
             if (done)
-                done(cycle->recorder().unwrittenLineCount(), cycle->recorder().lastWriteError());
+                done(cycle->recording().unwrittenLineCount(), cycle->recording().lastWriteError());
         });
 }
 
@@ -181,7 +190,7 @@ void AcquisitionThread::post(Edit edit)
 void AcquisitionThread::addPassConsumer(std::shared_ptr<PassConsumer> consumer)
 {
     m_worker->commands->post([worker = m_worker.get(), consumer = std::move(consumer)] {
-        worker->cycle->recorder().addConsumer(*consumer);
+        worker->cycle->recording().addConsumer(*consumer);
         worker->consumers.push_back(consumer);
     });
 }

@@ -84,8 +84,10 @@ public:
 signals:
     void snapshotPublished(vostrand::acquisition::SnapshotPtr snapshot);
     void statusChanged(vostrand::comm::StatusPanel panel, const QString& text);
-    void captionChanged(const QString& caption);
+    void captionChanged(const vostrand::acquisition::FileCaption& caption);
     void message(const QString& text);
+    // A failure that repeats for every device and pass (the helper library missing).
+    void repeatingFailure(const QString& text);
     void writeFailed(const QString& message);
     void pollingStopped();
 

@@ -29,7 +29,6 @@ std::optional<comm::PortSummary> BusPollExchanges::endOfPass()
 void BusPollExchanges::resetPortFlags()
 {
     m_bus.resetPortFlags();
-    m_bus.forgetShownMessages();
     m_failedPorts.clear();
 }
 

@@ -41,7 +41,7 @@ std::optional<ChannelTarget> ChannelTarget::of(const core::DeviceTable& devices,
     target.registers = device.registers;
     if (!device.YesRJ45)
         target.serial = comm::SerialEndpoint{device.Port, device.BaudRate.toInt()};
-    target.devices.append(device);
+    target.devices = core::DeviceTable::of(device);
     return target;
 }
 

@@ -13,21 +13,18 @@ constexpr int kMillisecondsPerSecond = 1000;
 PollingCycle::PollingCycle(Dependencies dependencies, QObject* parent)
     : QObject(parent)
     , m_station(dependencies.station)
-    , m_texts(dependencies.texts)
     , m_poller({dependencies.station, dependencies.exchanges, dependencies.texts,
                 dependencies.clock, std::move(dependencies.scheduler),
                 std::move(dependencies.elapsed)},
                this)
-    , m_recorder({dependencies.station, std::move(dependencies.regional),
-                  std::move(dependencies.texts), std::move(dependencies.clock)},
-                 this)
+    , m_recording({dependencies.station, std::move(dependencies.regional),
+                   std::move(dependencies.texts), std::move(dependencies.clock)},
+                  this)
 {
-    m_status.startButton = m_texts.start;
-    m_status.startMenuItem = QLatin1Char('&') + m_texts.reSens;
     connect(&m_poller, &Poller::statusChanged, this, &PollingCycle::setPanel);
-    connect(&m_recorder, &Recorder::statusChanged, this, &PollingCycle::setPanel);
-    connect(&m_recorder, &Recorder::captionChanged, this, &PollingCycle::setCaption);
-    connect(&m_recorder, &Recorder::writeFailed, this, &PollingCycle::writeFailed);
+    connect(&m_recording, &PassRecording::statusChanged, this, &PollingCycle::setPanel);
+    connect(&m_recording, &PassRecording::captionChanged, this, &PollingCycle::setCaption);
+    connect(&m_recording, &PassRecording::writeFailed, this, &PollingCycle::writeFailed);
     connect(&m_poller, &Poller::passEnded, this, &PollingCycle::passEnded);
     publish();
 }
@@ -41,9 +38,7 @@ std::optional<StartRefusal> PollingCycle::start(const std::optional<ChosenDataFi
     if (m_station.devices().Devcount() == 0)
         return StartRefusal::NoDevice;
 
-    m_recorder.begin(chosen);
-    m_status.startButton = m_texts.stop;
-    m_status.startMenuItem = QLatin1Char('&') + m_texts.loStop;
+    m_recording.begin(chosen);
     m_stopAfterPass = false;
     m_state = PollingState::Polling;
     m_poller.start();
@@ -67,14 +62,14 @@ void PollingCycle::writeAgain(const std::optional<QString>& folder)
 {
     if (m_state != PollingState::Stopped)
         return;
-    m_recorder.writeAgain(folder);
+    m_recording.writeAgain(folder);
     publish();
 }
 
 void PollingCycle::passEnded(const PassOutcome& outcome)
 {
     if (outcome.ran)
-        m_recorder.record(outcome);
+        m_recording.record(outcome);
     publish();
     if (m_stopAfterPass)
         finishStop();
@@ -84,11 +79,9 @@ void PollingCycle::finishStop()
 {
     m_stopAfterPass = false;
     m_state = PollingState::Stopped;
-    m_status.startButton = m_texts.start;
-    m_status.startMenuItem = QLatin1Char('&') + m_texts.reSens;
     setPanel(StatusPanel::Messages, QStringLiteral(" "));
     setPanel(StatusPanel::Activity, QStringLiteral(" "));
-    m_recorder.finish();
+    m_recording.finish();
     if (m_station.settings().dataSource() == core::DataSource::Server)
         m_poller.forgetReplies();
     publish();
@@ -104,7 +97,7 @@ void PollingCycle::setPanel(StatusPanel panel, const QString& text)
     emit statusChanged(panel, text);
 }
 
-void PollingCycle::setCaption(const QString& caption)
+void PollingCycle::setCaption(const FileCaption& caption)
 {
     m_status.caption = caption;
     emit captionChanged(caption);
@@ -116,20 +109,20 @@ void PollingCycle::publish()
     snapshot->devices = m_station.devices();
     snapshot->sensors = m_station.sensors();
     snapshot->settings = m_station.settings();
-    snapshot->rows = m_recorder.rows().rows();
+    snapshot->rows = m_recording.rows().rows();
     snapshot->rows.resize(static_cast<std::size_t>(m_station.sensors().SensCount()));
-    snapshot->lastRecordLine = m_recorder.lastRecordLine();
-    snapshot->passHadValue = m_recorder.passHadValue();
-    snapshot->passTime = m_recorder.recordTime();
+    snapshot->lastRecordLine = m_recording.lastRecordLine();
+    snapshot->passHadValue = m_recording.passHadValue();
+    snapshot->passTime = m_recording.recordTime();
     snapshot->passDurationMs = m_poller.lastPassDurationMs();
-    snapshot->passCounter = m_recorder.passCounter();
-    snapshot->dataLineCount = m_recorder.dataLines().count();
-    if (!m_recorder.baseName().isEmpty()) {
-        snapshot->dataFile = m_recorder.currentPaths().dataFile();
-        snapshot->namesFile = m_recorder.currentPaths().namesFile();
+    snapshot->passCounter = m_recording.passCounter();
+    snapshot->dataLineCount = m_recording.dataLines().count();
+    if (!m_recording.baseName().isEmpty()) {
+        snapshot->dataFile = m_recording.currentPaths().dataFile();
+        snapshot->namesFile = m_recording.currentPaths().namesFile();
     }
-    snapshot->lastWriteError = m_recorder.lastWriteError();
-    snapshot->unwrittenLines = m_recorder.unwrittenLineCount();
+    snapshot->lastWriteError = m_recording.lastWriteError();
+    snapshot->unwrittenLines = m_recording.unwrittenLineCount();
     snapshot->state = m_state;
     snapshot->timerIntervalMs = m_poller.armedPeriodMs().value_or(
         m_station.settings().pollingPeriodS() * kMillisecondsPerSecond);

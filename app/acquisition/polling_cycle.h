@@ -2,9 +2,9 @@
 
 #include "acquisition/data_file_naming.h"
 #include "acquisition/data_line_list.h"
+#include "acquisition/pass_recording.h"
 #include "acquisition/poller.h"
 #include "acquisition/polling_texts.h"
-#include "acquisition/recorder.h"
 #include "acquisition/sensor_list_rows.h"
 #include "acquisition/station_snapshot.h"
 #include "comm/bus.h"
@@ -29,7 +29,7 @@ enum class StartRefusal
 };
 
 // The polling cycle: starts and stops polling, and joins the poller (a tick per polling
-// period, a pass over the devices or the data server) to the recorder (the recording step
+// period, a pass over the devices or the data server) to the pass recording (the recording step
 // after each pass). Owns the status texts and publishes a snapshot after every pass and every
 // stop. Lives on the acquisition thread with the Station and the Bus.
 class PollingCycle : public QObject
@@ -43,7 +43,7 @@ public:
     using StatusSink = Poller::StatusSink;
     using ServerSource = Poller::ServerSource;
 
-    static constexpr int kPassCounterWrap = Recorder::kPassCounterWrap;
+    static constexpr int kPassCounterWrap = PassRecording::kPassCounterWrap;
     // A reference, so that it is never read before the text itself is made.
     static inline const QString& kOverload = PollingTexts::kOverload;
 
@@ -79,25 +79,25 @@ public:
     void setServerSource(ServerSource source) { m_poller.setServerSource(std::move(source)); }
 
     Poller& poller() { return m_poller; }
-    Recorder& recorder() { return m_recorder; }
+    PassRecording& recording() { return m_recording; }
 
     PollingState state() const { return m_state; }
     bool busy() const { return m_poller.busy(); }
     const StatusTexts& status() const { return m_status; }
-    const DataLineList& dataLines() const { return m_recorder.dataLines(); }
-    const SensorListRows& rows() const { return m_recorder.rows(); }
-    const DataFilePaths& currentPaths() const { return m_recorder.currentPaths(); }
-    const QString& baseName() const { return m_recorder.baseName(); }
-    QDateTime fileBoundary() const { return m_recorder.fileBoundary(); }
-    int passCounter() const { return m_recorder.passCounter(); }
-    int writeCounter() const { return m_recorder.writeCounter(); }
-    int noValueCounter() const { return m_recorder.noValueCounter(); }
+    const DataLineList& dataLines() const { return m_recording.dataLines(); }
+    const SensorListRows& rows() const { return m_recording.rows(); }
+    const DataFilePaths& currentPaths() const { return m_recording.currentPaths(); }
+    const QString& baseName() const { return m_recording.baseName(); }
+    QDateTime fileBoundary() const { return m_recording.fileBoundary(); }
+    int passCounter() const { return m_recording.passCounter(); }
+    int writeCounter() const { return m_recording.writeCounter(); }
+    int noValueCounter() const { return m_recording.noValueCounter(); }
     qint64 lastPassDurationMs() const { return m_poller.lastPassDurationMs(); }
     SnapshotPtr snapshot() const { return m_snapshot; }
 
 signals:
     void statusChanged(vostrand::comm::StatusPanel panel, const QString& text);
-    void captionChanged(const QString& caption);
+    void captionChanged(const vostrand::acquisition::FileCaption& caption);
     void snapshotPublished(vostrand::acquisition::SnapshotPtr snapshot);
     // A data file or names file could not be written; the lines stay for the next write.
     void writeFailed(const QString& message);
@@ -107,13 +107,12 @@ private:
     void passEnded(const PassOutcome& outcome);
     void finishStop();
     void setPanel(comm::StatusPanel panel, const QString& text);
-    void setCaption(const QString& caption);
+    void setCaption(const FileCaption& caption);
     void publish();
 
     core::Station& m_station;
-    const PollingTexts m_texts;
     Poller m_poller;
-    Recorder m_recorder;
+    PassRecording m_recording;
 
     PollingState m_state = PollingState::Stopped;
     bool m_stopAfterPass = false;

@@ -4,8 +4,6 @@
 
 namespace vostrand::acquisition {
 
-const QString PollingTexts::kProgramTitle = QStringLiteral("VostrandNet 5.10");
-const QString PollingTexts::kNoFileCaption = QStringLiteral(" - опрос без записи в файл");
 const QString PollingTexts::kOverload = QStringLiteral(" Перегруз! Пропуск тика таймера");
 const QString PollingTexts::kUntilPause = QStringLiteral(" до паузы попыток ");
 
@@ -19,11 +17,6 @@ PollingTexts PollingTexts::fromLang(const core::Lang& lang)
     texts.records = lang.text(u"Records");
     texts.noOrObr = lang.text(u"No_or_obr");
     texts.device = lang.text(u"Device");
-    texts.saF = lang.text(u"Sa_f");
-    texts.stop = lang.text(u"Stop");
-    texts.loStop = lang.text(u"Lo_stop");
-    texts.start = lang.text(u"Start");
-    texts.reSens = lang.text(u"re_sens");
     return texts;
 }
 

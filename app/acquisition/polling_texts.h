@@ -13,8 +13,6 @@ namespace vostrand::acquisition {
 // texts, so a cycle nobody gave texts to (headless) never shows a constant's name.
 struct PollingTexts
 {
-    static const QString kProgramTitle;  // "VostrandNet 5.10"
-    static const QString kNoFileCaption; // " - опрос без записи в файл"
     static const QString kOverload;   // " Перегруз! Пропуск тика таймера"
     static const QString kUntilPause; // " до паузы попыток "
 
@@ -25,11 +23,6 @@ struct PollingTexts
     QString records = QStringLiteral("записей");                       // `Records`
     QString noOrObr = QStringLiteral("Не отвечают или обрыв каналов"); // `No_or_obr`
     QString device = QStringLiteral("Прибор");                         // `Device`
-    QString saF = QStringLiteral("Накопление в файл");                 // `Sa_f`
-    QString stop = QStringLiteral("Стоп");                             // `Stop`
-    QString loStop = QStringLiteral("Стоп опроса датчиков");           // `Lo_stop`
-    QString start = QStringLiteral("Старт");                           // `Start`
-    QString reSens = QStringLiteral("Старт опроса датчиков");          // `re_sens`
 
     static PollingTexts fromLang(const core::Lang& lang);
 };

@@ -21,16 +21,23 @@ enum class PollingState
     Stopping, // the pass in flight ends, then the last write
 };
 
-// The texts of the main window that the cycle owns.
+// What the main window's caption tells of recording: whether record lines go to a data
+// file, and that file's base name.
+struct FileCaption
+{
+    bool writing = false;
+    QString baseName;
+
+    bool operator==(const FileCaption&) const = default;
+};
+
+// The status bar's panels as the cycle last set them, and the caption's state.
 struct StatusTexts
 {
-    // The status bar's panels.
     QString messages;
     QString records;
     QString activity;
-    QString caption;
-    QString startButton; // "Start" or "Stop"
-    QString startMenuItem;
+    FileCaption caption;
 
     bool operator==(const StatusTexts&) const = default;
 };
@@ -63,3 +70,4 @@ using SnapshotPtr = std::shared_ptr<const StationSnapshot>;
 } // namespace vostrand::acquisition
 
 Q_DECLARE_METATYPE(vostrand::acquisition::SnapshotPtr)
+Q_DECLARE_METATYPE(vostrand::acquisition::FileCaption)

@@ -49,7 +49,7 @@ ArchiveDownload::ArchiveDownload(ArchiveRequest request, ArchiveDownloadTexts te
     : m_request(std::move(request))
     , m_texts(std::move(texts))
 {
-    m_devices.append(m_request.device);
+    m_devices = core::DeviceTable::of(m_request.device);
     m_result.from = m_request.from;
     m_result.to = m_request.to;
 }
@@ -616,8 +616,7 @@ void ArchiveDownload::finish()
 std::optional<quint16> ArchiveDownload::archiveType(comm::Bus& bus,
                                                     const core::DeviceRecord& device)
 {
-    core::DeviceTable one;
-    one.append(device);
+    const core::DeviceTable one = core::DeviceTable::of(device);
     comm::ModbusExchanges exchanges(bus, one);
     return exchanges.ReadRegister(device.NetAdress, 0, Registers::kArchiveKind).value;
 }

@@ -180,12 +180,9 @@ void Bus::showMessage(const QString& text)
     emit message(text);
 }
 
-void Bus::showMessageOncePerRun(const QString& text)
+void Bus::reportRepeatingFailure(const QString& text)
 {
-    if (m_shownMessages.insert(text).second)
-        showMessage(text);
-    else
-        showStatus(StatusPanel::Messages, text);
+    emit repeatingFailure(text);
 }
 
 void Bus::reopenUnavailablePort()

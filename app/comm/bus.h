@@ -127,16 +127,15 @@ public:
     // Bus thread: status texts for the window or the headless log.
     void showStatus(StatusPanel panel, const QString& text);
     void showMessage(const QString& text);
-    // A failure that repeats for every device and pass (the helper library missing): a
-    // message box the first time in a polling run, the status bar after that.
-    void showMessageOncePerRun(const QString& text);
-    // At the start of polling: the run's messages are told in a box again.
-    void forgetShownMessages() { m_shownMessages.clear(); }
+    // A failure that repeats for every device and pass (the helper library missing); the
+    // window decides how often it is shown.
+    void reportRepeatingFailure(const QString& text);
 
 signals:
     void statusText(vostrand::comm::StatusPanel panel, const QString& text);
     // A text the window shows in a message box.
     void message(const QString& text);
+    void repeatingFailure(const QString& text);
 
 private:
     bool openSerial();
@@ -154,7 +153,6 @@ private:
     SerialEndpoint m_serialEndpoint;
     QString m_linkError;
     std::set<QString> m_unavailablePorts;
-    std::set<QString> m_shownMessages;
     std::optional<core::LinkProtocol> m_identification;
     ExchangeTiming m_timing;
     BusTexts m_texts;

@@ -341,7 +341,7 @@ NormalisedReply ModbusExchanges::modbusTcp(const Request& request, const TcpEndp
     const TcpFrameResult frame = ModbusCodec::modbusTcpFrame(request.text, m_bus.asciiToTcp());
     if (!frame.ok()) {
         if (!frame.message.isEmpty())
-            m_bus.showMessageOncePerRun(frame.message);
+            m_bus.reportRepeatingFailure(frame.message);
         return noReply();
     }
     // The header says how long the reply is, so the wait ends on the last byte; a frame cut

@@ -640,8 +640,12 @@ ConfigLoadReport ConfigStore::loadDevicesAndSensors(Station& station) const
         const GroupReader group(settings, kDevices, report.ignored);
         deviceCount = boundedCount(group, QStringLiteral("Devcount"), DeviceTable::kCapacity);
         const double now = DateTime::now();
-        for (int i = 0; i < deviceCount; ++i)
-            station.devices().append(readDevice(group, i, station.settings(), now));
+        for (int i = 0; i < deviceCount; ++i) {
+            if (!station.devices().append(readDevice(group, i, station.settings(), now))) {
+                deviceCount = i; // the table keeps what fits
+                break;
+            }
+        }
         const auto gaVersion = group.integer(QStringLiteral("ga_ver"));
         if (deviceCount > 0 && gaVersion.value_or(0) == 0) {
             for (int i = 0; i < deviceCount; ++i)

@@ -2,6 +2,14 @@
 
 namespace vostrand::core {
 
+DeviceTable DeviceTable::of(DeviceRecord record)
+{
+    DeviceTable table;
+    record.boundTexts();
+    table.m_records.push_back(std::move(record));
+    return table;
+}
+
 bool DeviceTable::append(DeviceRecord record)
 {
     if (isFull())

@@ -16,6 +16,9 @@ class DeviceTable
 public:
     static constexpr int kCapacity = 255;
 
+    // A table of `record` alone, for the exchanges with one device.
+    static DeviceTable of(DeviceRecord record);
+
     int Devcount() const { return static_cast<int>(m_records.size()); }
     bool isFull() const { return Devcount() >= kCapacity; }
     bool isValidIndex(int index) const { return index >= 0 && index < Devcount(); }
@@ -27,7 +30,7 @@ public:
     const std::vector<DeviceRecord>& records() const { return m_records; }
 
     // False (and nothing changed) when the table is full.
-    bool append(DeviceRecord record);
+    [[nodiscard]] bool append(DeviceRecord record);
     void replace(int index, DeviceRecord record);
     // Applies `change` to the record, then cuts its texts.
     template <typename Change> void edit(int index, Change&& change)

@@ -188,8 +188,10 @@ DeleteResult DeviceTableEdits::deleteDevices(core::Station& station,
 
     core::DeviceTable& devices = station.devices();
     devices.clear();
-    for (core::DeviceRecord& device : kept)
-        devices.append(std::move(device));
+    for (core::DeviceRecord& device : kept) {
+        if (!devices.append(std::move(device)))
+            break; // cannot happen: fewer devices than before
+    }
 
     DeleteResult result;
     result.removedDevices = static_cast<int>(oldDevices.size()) - devices.Devcount();
@@ -281,9 +283,11 @@ AddDeviceResult DeviceTableEdits::append(core::Station& station, core::DeviceRec
                                          const std::vector<core::SensorRecord>& sensors)
 {
     const int deviceIndex = station.devices().Devcount();
+    device.boundTexts(); // the file is looked for by the name as the record keeps it
+    if (!station.devices().append(device))
+        return refused(AddRefusal::Capacity);
     for (const core::SensorRecord& sensor : sensors)
         station.sensors().append(sensor);
-    device.boundTexts(); // the file is looked for by the name as the record keeps it
 
     AddDeviceResult result;
     const QString dataFolder = station.settings().dataFolder();
@@ -292,13 +296,14 @@ AddDeviceResult DeviceTableEdits::append(core::Station& station, core::DeviceRec
     const ParameterFileRead read = dataFolder.isEmpty() ? ParameterFileRead{{}, true, std::nullopt}
                                                         : DeviceParameterFile::read(path);
     if (read.file) {
-        read.file->apply(device, station.sensors(), deviceIndex,
-                         DeviceParameterFile::Reader::AddDevice);
+        station.devices().edit(deviceIndex, [&](core::DeviceRecord& added) {
+            read.file->apply(added, station.sensors(), deviceIndex,
+                             DeviceParameterFile::Reader::AddDevice);
+        });
         result.parameterFile = path;
     } else if (!read.notFound) {
         result.parameterFileError = read.result;
     }
-    station.devices().append(std::move(device));
     result.deviceIndex = deviceIndex;
     return result;
 }

@@ -183,12 +183,11 @@ bool SearchAcceptance::appendDevice(core::Station& station, std::size_t found,
                                     const SearchTexts& texts, AcceptResult& result) const
 {
     const FoundDevice& entry = m_found[found];
-    if (station.devices().isFull()) {
+    const int deviceIndex = station.devices().Devcount();
+    if (!station.devices().append(entry.record)) {
         result.limitText = texts.deviceLimit();
         return false;
     }
-    const int deviceIndex = station.devices().Devcount();
-    station.devices().append(entry.record);
 
     core::SensorTable& sensors = station.sensors();
     const int period = station.settings().pollingPeriodS();

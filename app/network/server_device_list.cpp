@@ -2,7 +2,7 @@
 
 #include "core/config_store.h"
 #include "core/station.h"
-#include "network/data_source_commands.h"
+#include "network/data_source_choice.h"
 #include "network/server_client.h"
 
 #include <algorithm>
@@ -133,7 +133,8 @@ bool readDevices(ListingReader& reader, const DeviceTable& previous, DeviceTable
         device.Prot = reader.i16();
         device.Canals = static_cast<qint16>(reader.integer(0, kMaxChannels));
         device.Lumirex = reader.i16();
-        devices.append(std::move(device));
+        if (!devices.append(std::move(device)))
+            return false; // more devices than a table holds: not a listing of ours
     }
     return !reader.failed();
 }

@@ -199,7 +199,8 @@ std::unique_ptr<core::Station> DemoPlant::makeStation() const
             device.IP = QStringLiteral("127.0.0.1");
             device.IPPort = QString::number(ports[d]);
         }
-        station->devices().append(device);
+        if (!station->devices().append(device))
+            break; // the plant is a handful of devices: never full
         for (int c = 0; c < demo.channels; ++c) {
             core::SensorRecord sensor =
                 sensorOf(QStringLiteral("%1 к%2").arg(device.Name).arg(c + 1), address, c,
@@ -214,7 +215,8 @@ std::unique_ptr<core::Station> DemoPlant::makeStation() const
     math.NetAdress = core::kMathNetAdress.toString();
     math.Canals = static_cast<qint16>(kFormulas.size());
     math.YesRJ45 = true;
-    station->devices().append(math);
+    if (!station->devices().append(math))
+        return station;
     const int mathIndex = station->devices().Devcount() - 1;
     for (std::size_t f = 0; f < kFormulas.size(); ++f)
         station->sensors().append(

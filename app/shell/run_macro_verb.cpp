@@ -87,6 +87,8 @@ int RunMacroVerb::run(const QCommandLineParser& parser, const core::ConfigLocati
                      });
     QObject::connect(&bus, &comm::Bus::message, &bus,
                      [&err](const QString& text) { err << text << Qt::endl; });
+    QObject::connect(&bus, &comm::Bus::repeatingFailure, &bus,
+                     [&err](const QString& text) { err << text << Qt::endl; });
 
     auto run = std::make_shared<network::CommandRun>(std::move(setup));
     QObject::connect(run.get(), &network::CommandRun::answered, run.get(),

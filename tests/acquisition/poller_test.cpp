@@ -190,7 +190,7 @@ TEST_F(PollerTest, blocksAreReadOnlyAfterGoodExchanges)
         device.NetAdress = QStringLiteral("01");
         device.Canals = 2;
         device.YesRJ45 = true;
-        station.devices().append(device);
+        EXPECT_TRUE(station.devices().append(device));
         core::SensorRecord sensor;
         sensor.Aktiv = true;
         sensor.Adr = device.NetAdress;

@@ -169,7 +169,7 @@ protected:
         core::DeviceRecord math;
         math.NetAdress = QStringLiteral("FF");
         math.Canals = static_cast<qint16>(formulas.size());
-        m_station.devices().append(math);
+        EXPECT_TRUE(m_station.devices().append(math));
         for (int f = 0; f < formulas.size(); ++f)
             addSensor(math.NetAdress, f, m_station.devices().Devcount() - 1, formulas[f]);
     }

@@ -16,9 +16,7 @@ TEST(PollingTexts, defaultsAreTheBuiltInRussianTexts)
         {defaults.loDat, russian.loDat},     {defaults.loadCou, russian.loadCou},
         {defaults.cou, russian.cou},         {defaults.totalRe, russian.totalRe},
         {defaults.records, russian.records}, {defaults.noOrObr, russian.noOrObr},
-        {defaults.device, russian.device},   {defaults.saF, russian.saF},
-        {defaults.stop, russian.stop},       {defaults.loStop, russian.loStop},
-        {defaults.start, russian.start},     {defaults.reSens, russian.reSens},
+        {defaults.device, russian.device},
     };
     for (const auto& [shown, builtIn] : texts)
         EXPECT_EQ(shown, builtIn);

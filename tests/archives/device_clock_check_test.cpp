@@ -93,13 +93,13 @@ protected:
 TEST_F(DeviceClockCheckOnSimulator, eachClockIsLeftSetOrReportedForItsRow)
 {
     core::DeviceTable devices;
-    devices.append(device(kBehind));
-    devices.append(device(kRight, 1));
-    devices.append(device(kRefusing));
-    devices.append(device(kSilent));
-    devices.append(device(kOwnProtocol, 3));
+    EXPECT_TRUE(devices.append(device(kBehind)));
+    EXPECT_TRUE(devices.append(device(kRight, 1)));
+    EXPECT_TRUE(devices.append(device(kRefusing)));
+    EXPECT_TRUE(devices.append(device(kSilent)));
+    EXPECT_TRUE(devices.append(device(kOwnProtocol, 3)));
     core::DeviceRecord math = device(0xFF);
-    devices.append(math);
+    EXPECT_TRUE(devices.append(math));
 
     const std::map<int, QString> rows = check(devices);
 
@@ -125,7 +125,7 @@ TEST_F(DeviceClockCheckOnSimulator, eachClockIsLeftSetOrReportedForItsRow)
     // maker's protocol keeps its minute.
     EXPECT_EQ(rows.size(), 4u);
     core::DeviceTable sameOverModbus;
-    sameOverModbus.append(device(kOwnProtocol));
+    EXPECT_TRUE(sameOverModbus.append(device(kOwnProtocol)));
     const auto untouched = behind(sameOverModbus, 0);
     ASSERT_TRUE(untouched);
     EXPECT_GE(*untouched, 59);

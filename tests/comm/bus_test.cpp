@@ -93,18 +93,18 @@ TEST_F(BusTest, portIsSwitchedBetweenDevicesOnTwoLines)
     PtyDevice second(deviceResponder(Link::SerialRtu, Registers{{{0, 22}}}, Fault::None));
     ASSERT_TRUE(first.ok() && second.ok());
     core::DeviceTable devices;
-    devices.append([] {
+    EXPECT_TRUE(devices.append([] {
         core::DeviceRecord d;
         d.NetAdress = "01";
         d.Modbus = 0;
         return d;
-    }());
-    devices.append([] {
+    }()));
+    EXPECT_TRUE(devices.append([] {
         core::DeviceRecord d;
         d.NetAdress = "02";
         d.Modbus = 1;
         return d;
-    }());
+    }()));
     Bus bus(std::make_unique<SerialTransport>(), std::make_unique<TcpTransport>());
     ModbusExchanges exchanges(bus, devices);
 
@@ -126,11 +126,11 @@ TEST_F(BusTest, vanishedPortIsFlaggedAndReopenFailureSaysReplug)
     ASSERT_TRUE(line.ok());
     const QString port = line.slavePath();
     core::DeviceTable devices;
-    devices.append([] {
+    EXPECT_TRUE(devices.append([] {
         core::DeviceRecord d;
         d.NetAdress = "01";
         return d;
-    }());
+    }()));
     Bus bus(std::make_unique<SerialTransport>(), std::make_unique<TcpTransport>());
     bus.setTiming({100ms, 0ms});
     bus.setTexts({QStringLiteral("no port"), QStringLiteral("Err ports"), QStringLiteral("t")});

@@ -58,10 +58,11 @@ protected:
             pty = std::make_unique<PtyDevice>(std::move(responder));
             ASSERT_TRUE(pty->ok());
             ASSERT_TRUE(bus.selectPort({pty->slavePath(), baud}));
-            devices.append(serialDevice(QStringLiteral("01"), protocolOf(link)));
+            EXPECT_TRUE(devices.append(serialDevice(QStringLiteral("01"), protocolOf(link))));
         } else {
             tcp = std::make_unique<TcpDevice>(std::move(responder));
-            devices.append(tcpDevice(QStringLiteral("01"), protocolOf(link), tcp->port()));
+            EXPECT_TRUE(
+                devices.append(tcpDevice(QStringLiteral("01"), protocolOf(link), tcp->port())));
         }
     }
 
@@ -191,7 +192,7 @@ TEST_F(ExchangesTest, lateReplyArrivingDuringTheNextWaitIsPassedOver)
             return FakeReply{};
         return FakeReply{asciiLine(Registers{}.answer(*pdu)), 350ms};
     });
-    devices.append(serialDevice(QStringLiteral("02"), LinkProtocol::ModbusAscii));
+    EXPECT_TRUE(devices.append(serialDevice(QStringLiteral("02"), LinkProtocol::ModbusAscii)));
     bus.setTiming({100ms, 0ms});
 
     EXPECT_EQ(exchanges.ReadRegisterBlock(0, 8, 0x0000).status, ExchangeStatus::NoReply);
@@ -206,7 +207,8 @@ TEST_F(ExchangesTest, tcpConnectFailureIsNoReplyWithinTheTimeout)
         server.listen(QHostAddress::LocalHost, 0);
         closedPort = server.serverPort();
     }
-    devices.append(tcpDevice(QStringLiteral("01"), LinkProtocol::ModbusTcp, closedPort));
+    EXPECT_TRUE(
+        devices.append(tcpDevice(QStringLiteral("01"), LinkProtocol::ModbusTcp, closedPort)));
     QElapsedTimer elapsed;
     elapsed.start();
 
@@ -228,26 +230,17 @@ TEST_F(ExchangesTest, missingConversionIsReportedAndNoReply)
 {
     bus.setAsciiToTcp({});
     ModbusExchanges withoutLibrary(bus, devices);
-    std::vector<QString> messages;
-    QObject::connect(&bus, &Bus::message, [&](const QString& text) { messages.push_back(text); });
-    devices.append(tcpDevice(QStringLiteral("01"), LinkProtocol::ModbusTcp, 502));
+    std::vector<QString> failures;
+    QObject::connect(&bus, &Bus::repeatingFailure,
+                     [&](const QString& text) { failures.push_back(text); });
+    EXPECT_TRUE(devices.append(tcpDevice(QStringLiteral("01"), LinkProtocol::ModbusTcp, 502)));
 
-    EXPECT_EQ(withoutLibrary.ReadRegisterBlock(0, 8, 0x0000).status, ExchangeStatus::NoReply);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_TRUE(messages[0].contains(QStringLiteral("convert_MODBUS_ASCII_to_TCP")));
-
-    // Every later exchange of the run says it in the status bar, never in another box.
-    statusTexts.clear();
+    // Every exchange reports it; the window decides how often it is shown.
     EXPECT_EQ(withoutLibrary.ReadRegisterBlock(0, 8, 0x0000).status, ExchangeStatus::NoReply);
     EXPECT_EQ(withoutLibrary.ReadRegisterBlock(0, 8, 0x0030).status, ExchangeStatus::NoReply);
-    EXPECT_EQ(messages.size(), 1u);
-    ASSERT_EQ(statusTexts.size(), 2u);
-    EXPECT_EQ(statusTexts[1], std::make_pair(StatusPanel::Messages, messages[0]));
-
-    // A new polling run tells it once more.
-    bus.forgetShownMessages();
-    withoutLibrary.ReadRegisterBlock(0, 8, 0x0000);
-    EXPECT_EQ(messages.size(), 2u);
+    ASSERT_EQ(failures.size(), 2u);
+    EXPECT_TRUE(failures[0].contains(QStringLiteral("convert_MODBUS_ASCII_to_TCP")));
+    EXPECT_EQ(failures[1], failures[0]);
 }
 
 TEST_F(ExchangesTest, singleRegisterReadsAndWrites)
@@ -354,7 +347,7 @@ TEST_F(ExchangesTest, tcpIdentificationVariantsTakeTheLinkFromTheCaller)
 
 TEST_F(ExchangesTest, closedPortThatWillNotOpenSendsNoPollingRead)
 {
-    devices.append(serialDevice(QStringLiteral("01"), LinkProtocol::ModbusAscii));
+    EXPECT_TRUE(devices.append(serialDevice(QStringLiteral("01"), LinkProtocol::ModbusAscii)));
     EXPECT_FALSE(bus.selectPort({QStringLiteral("/nonexistent/tty"), 9600}));
 
     EXPECT_EQ(exchanges.ReadRegisterBlock(0, 8, 0x0000).status, ExchangeStatus::NoReply);

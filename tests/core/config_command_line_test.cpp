@@ -125,7 +125,7 @@ TEST_F(ConfigCommandLineTest, listsDevicesAndSensors)
     serial.Regtype = 3;
     serial.Port = QStringLiteral("/dev/ttyUSB1");
     serial.BaudRate = QStringLiteral("9600");
-    station.devices().append(serial);
+    EXPECT_TRUE(station.devices().append(serial));
     DeviceRecord tcp;
     tcp.Name = QStringLiteral("Gauge");
     tcp.NetAdress = QStringLiteral("0A");
@@ -134,7 +134,7 @@ TEST_F(ConfigCommandLineTest, listsDevicesAndSensors)
     tcp.YesRJ45 = true;
     tcp.IP = QStringLiteral("127.0.0.1");
     tcp.IPPort = QStringLiteral("1502");
-    station.devices().append(tcp);
+    EXPECT_TRUE(station.devices().append(tcp));
     SensorRecord sensor;
     sensor.Adr = QStringLiteral("0A");
     sensor.Can = 0;

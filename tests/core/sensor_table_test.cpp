@@ -19,7 +19,7 @@ DeviceRecord device(const char* netAdress, qint16 canals)
 void addDeviceWithSensors(Station& station, const char* netAdress, qint16 canals)
 {
     const int index = station.devices().Devcount();
-    station.devices().append(device(netAdress, canals));
+    EXPECT_TRUE(station.devices().append(device(netAdress, canals)));
     for (qint16 c = 0; c < canals; ++c) {
         SensorRecord sensor;
         sensor.Adr = QString::fromLatin1(netAdress);
@@ -53,9 +53,9 @@ TEST(SensorTableTest, removingADeviceDropsItsSensorsAndRenumbersTheRest)
 TEST(SensorTableTest, findDeviceByAddressTakesTheFirstExactMatch)
 {
     DeviceTable devices;
-    devices.append(device("0A", 1));
-    devices.append(device("0B", 1));
-    devices.append(device("0A", 2));
+    EXPECT_TRUE(devices.append(device("0A", 1)));
+    EXPECT_TRUE(devices.append(device("0B", 1)));
+    EXPECT_TRUE(devices.append(device("0A", 2)));
     EXPECT_EQ(devices.FindDeviceByAddress(u"0A"), 0);
     EXPECT_EQ(devices.FindDeviceByAddress(u"0B"), 1);
     EXPECT_FALSE(devices.FindDeviceByAddress(u"0a"));

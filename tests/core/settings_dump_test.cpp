@@ -32,7 +32,7 @@ Station fixture()
     serial.Sttype = 1;
     serial.Port = QStringLiteral("/dev/ttyUSB0");
     serial.BaudRate = QStringLiteral("9600");
-    station.devices().append(serial);
+    EXPECT_TRUE(station.devices().append(serial));
 
     DeviceRecord tcp;
     tcp.Name = QStringLiteral("Lumirex ВИТ");
@@ -44,7 +44,7 @@ Station fixture()
     tcp.IP = QStringLiteral("192.168.1.4");
     tcp.IPPort = QStringLiteral("502");
     tcp.Port = QStringLiteral("unused");
-    station.devices().append(tcp);
+    EXPECT_TRUE(station.devices().append(tcp));
 
     const auto add = [&](qint16 ind, qint16 can, const char* name, bool aktiv, float mas) {
         SensorRecord sensor;

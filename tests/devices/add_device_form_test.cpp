@@ -101,8 +101,8 @@ core::DeviceRecord device(const char* name, const char* netAdress, qint16 canals
 TEST(DeviceDeletion, rowsShowDecimalAddressesAndCheckTheFocusedDevice)
 {
     core::DeviceTable devices;
-    devices.append(device("TM", "0A", 4));
-    devices.append(device("Mathematics", "FF", 2));
+    EXPECT_TRUE(devices.append(device("TM", "0A", 4)));
+    EXPECT_TRUE(devices.append(device("Mathematics", "FF", 2)));
     const std::vector<DeletionRow> rows = DeviceDeletion::rows(devices, QStringLiteral("FF"));
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].caption, QStringLiteral("TM"));
@@ -116,8 +116,8 @@ TEST(DeviceDeletion, rowsShowDecimalAddressesAndCheckTheFocusedDevice)
 TEST(DeviceDeletion, deletesOnlyDevicesStillWhereTheListSawThem)
 {
     core::Station station{QString()};
-    station.devices().append(device("A", "01", 1));
-    station.devices().append(device("B", "02", 1));
+    EXPECT_TRUE(station.devices().append(device("A", "01", 1)));
+    EXPECT_TRUE(station.devices().append(device("B", "02", 1)));
     for (int d = 0; d < 2; ++d) {
         core::SensorRecord sensor;
         sensor.Name = QStringLiteral("s%1").arg(d);

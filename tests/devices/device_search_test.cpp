@@ -186,7 +186,7 @@ protected:
         listed.stim = 7;
         listed.ybase = true;
         listed.Err = 2;
-        m_station.devices().append(listed);
+        EXPECT_TRUE(m_station.devices().append(listed));
         for (qint16 can = 0; can < 2; ++can) {
             core::SensorRecord sensor;
             sensor.Name = QStringLiteral("Печь %1").arg(can);
@@ -299,7 +299,7 @@ TEST_F(SearchAcceptanceTest, fullTablesStopWithTheirLimitTexts)
     while (!m_station.devices().isFull()) {
         core::DeviceRecord filler;
         filler.NetAdress = QStringLiteral("F1");
-        m_station.devices().append(filler);
+        EXPECT_TRUE(m_station.devices().append(filler));
     }
     const SearchAcceptance more(
         {{7, DeviceSearch::foundRecord(request(), 7, 1, QStringLiteral("x"), std::nullopt)}},

@@ -164,7 +164,7 @@ TEST(SensorPropertiesEdits, changeTheChosenSensorOnly)
     core::DeviceRecord device;
     device.NetAdress = QStringLiteral("05");
     device.Canals = 2;
-    station.devices().append(device);
+    EXPECT_TRUE(station.devices().append(device));
     for (qint16 c = 0; c < 2; ++c) {
         core::SensorRecord sensor;
         sensor.Adr = QStringLiteral("05");

@@ -59,7 +59,7 @@ public:
         core::DeviceRecord device = record(netAdress, link);
         device.Port = port;
         device.BaudRate = QString::number(baud);
-        m_devices.append(std::move(device));
+        EXPECT_TRUE(m_devices.append(std::move(device)));
         return m_bus.selectPort({port, baud});
     }
 
@@ -69,7 +69,7 @@ public:
         device.YesRJ45 = true;
         device.IP = QStringLiteral("127.0.0.1");
         device.IPPort = QString::number(port);
-        m_devices.append(std::move(device));
+        EXPECT_TRUE(m_devices.append(std::move(device)));
     }
 
     comm::Bus& bus() { return m_bus; }

@@ -178,11 +178,12 @@ protected:
         ASSERT_FALSE(failed) << failed->toStdString();
         m_bus.setTiming({150ms, 0ms});
 
-        m_devices.append(serialDevice("05", core::LinkProtocol::ModbusAscii));
-        m_devices.append(serialDevice("01", core::LinkProtocol::ModbusRtu));
-        m_devices.append(testing_support::DeviceBuilder(QStringLiteral("07"), 0)
-                             .overTcp(QStringLiteral("127.0.0.1"), m_host.endpoints().back().port,
-                                      core::LinkProtocol::ModbusRtu));
+        EXPECT_TRUE(m_devices.append(serialDevice("05", core::LinkProtocol::ModbusAscii)));
+        EXPECT_TRUE(m_devices.append(serialDevice("01", core::LinkProtocol::ModbusRtu)));
+        EXPECT_TRUE(m_devices.append(testing_support::DeviceBuilder(QStringLiteral("07"), 0)
+                                         .overTcp(QStringLiteral("127.0.0.1"),
+                                                  m_host.endpoints().back().port,
+                                                  core::LinkProtocol::ModbusRtu)));
     }
 
     core::DeviceRecord serialDevice(const char* address, core::LinkProtocol protocol) const

@@ -131,7 +131,7 @@ TEST(DataServerReplies, lastDeviceWithTheAddressWins)
     StationSnapshot s = exampleSnapshot();
     core::DeviceRecord twin = test::device("twin", "05", 1);
     twin.TReply = "second";
-    s.devices.append(twin);
+    EXPECT_TRUE(s.devices.append(twin));
     Replies ask;
     EXPECT_EQ(ask("t05", s), QStringList{"second"});
 }
@@ -162,7 +162,7 @@ TEST(DataServerReplies, pollingStateDecidesTheAnswers)
 TEST(DataServerReplies, allmodbusCarriesTheRepliesThePollingReads)
 {
     StationSnapshot s = exampleSnapshot();
-    s.devices.append(test::device("second", "0A", 2));
+    EXPECT_TRUE(s.devices.append(test::device("second", "0A", 2)));
     const struct
     {
         bool sp;
@@ -184,7 +184,7 @@ TEST(DataServerReplies, allmodbusCarriesTheRepliesThePollingReads)
 TEST(DataServerReplies, gstatWritesFourHexDigitsPerChannel)
 {
     StationSnapshot s = exampleSnapshot();
-    s.devices.append(test::device("regulator", "07", 2));
+    EXPECT_TRUE(s.devices.append(test::device("regulator", "07", 2)));
     s.devices.edit(1, [](core::DeviceRecord& d) {
         d.RunState[0] = 0;
         d.RunState[1] = 0x7FFF;

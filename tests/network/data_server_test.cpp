@@ -194,7 +194,8 @@ TEST_F(DataServerTest, concurrentClientsEachGetOneConsistentState)
     start();
     acquisition::StationSnapshot one = test::exampleSnapshot();
     acquisition::StationSnapshot two = one;
-    two.devices.append(test::device(QStringLiteral("second"), QStringLiteral("0A"), 2));
+    EXPECT_TRUE(
+        two.devices.append(test::device(QStringLiteral("second"), QStringLiteral("0A"), 2)));
     const auto snapshots = std::array{test::share(one), test::share(two)};
     std::atomic<bool> stop{false};
     std::thread publisher([&] {

@@ -88,7 +88,7 @@ protected:
         device.YesRJ45 = true;
         device.IP = QStringLiteral("10.0.0.5");
         device.Regtype = 3;
-        m_station.devices().append(device);
+        EXPECT_TRUE(m_station.devices().append(device));
         SensorRecord sensor;
         sensor.Name = QStringLiteral("Старый датчик");
         sensor.Adr = device.NetAdress;
@@ -355,7 +355,7 @@ TEST(ServerDeviceListOwnServer, formulasUnitsAndUnknownChannelsComeThrough)
     math.Name = QStringLiteral("Расчет");
     math.NetAdress = QStringLiteral("FF");
     math.Canals = 1;
-    server.devices.append(math);
+    EXPECT_TRUE(server.devices.append(math));
     SensorRecord formula;
     formula.Name = QStringLiteral("(x^2+1)^0,5");
     formula.Adr = math.NetAdress;

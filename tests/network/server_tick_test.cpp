@@ -22,7 +22,7 @@ DeviceTable devicesWithChannels(std::vector<qint16> channels)
         device.Canals = channels[i];
         // Stale replies of an earlier tick.
         device.TReply = device.SpReply = device.PwReply = QStringLiteral("old");
-        devices.append(device);
+        EXPECT_TRUE(devices.append(device));
     }
     return devices;
 }

@@ -60,7 +60,7 @@ inline core::SensorRecord sensor(const QString& address, qint16 channel, qint16 
 inline acquisition::StationSnapshot exampleSnapshot()
 {
     acquisition::StationSnapshot s;
-    s.devices.append(device(QStringLiteral("ТРМ-05"), QStringLiteral("05"), 3));
+    EXPECT_TRUE(s.devices.append(device(QStringLiteral("ТРМ-05"), QStringLiteral("05"), 3)));
     for (qint16 c = 0; c < 3; ++c)
         s.sensors.append(sensor(QStringLiteral("05"), c, 0));
     s.settings.set(core::SettingKey::PollingPeriod, 3);

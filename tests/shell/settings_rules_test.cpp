@@ -35,9 +35,9 @@ core::DeviceTable devices(int count, qint16 channels = 1, qint16 regtype = 0)
 {
     core::DeviceTable table;
     for (int i = 1; i <= count; ++i)
-        table.append(
+        EXPECT_TRUE(table.append(
             device(qPrintable(QStringLiteral("%1").arg(i, 2, 16, QLatin1Char('0')).toUpper()),
-                   channels, regtype));
+                   channels, regtype)));
     return table;
 }
 

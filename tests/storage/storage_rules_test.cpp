@@ -133,7 +133,7 @@ core::Station stationOf(int pollingS, const std::vector<qint32>& periods)
     device.NetAdress = QStringLiteral("0A");
     device.Canals = qint16(periods.size());
     device.PollTime = QDateTime(QDate(2026, 12, 10), QTime(9, 5, 7));
-    station.devices().append(device);
+    EXPECT_TRUE(station.devices().append(device));
     for (std::size_t c = 0; c < periods.size(); ++c) {
         core::SensorRecord sensor;
         sensor.Name = QStringLiteral("Зона %1").arg(c + 1);

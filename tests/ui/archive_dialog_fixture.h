@@ -70,7 +70,7 @@ protected:
                 device.Modbus = 1;
                 device.Port = line;
                 device.BaudRate = QStringLiteral("115200");
-                station.devices().append(device);
+                EXPECT_TRUE(station.devices().append(device));
             }
             if (more)
                 more(station);

@@ -77,7 +77,7 @@ protected:
             device.Canals = 10;
             device.Port = link;
             device.BaudRate = QStringLiteral("115200");
-            station.devices().append(device);
+            EXPECT_TRUE(station.devices().append(device));
         });
         m_window = std::make_unique<CommandLineWindow>(acquisition(), m_lang, m_asker, context());
         m_window->setFilePrompt(m_files);

@@ -86,7 +86,7 @@ protected:
         device.Name = QStringLiteral("Печь");
         device.NetAdress = QStringLiteral("01");
         device.Canals = 1;
-        station->devices().append(device);
+        EXPECT_TRUE(station->devices().append(device));
         core::SensorRecord sensor;
         sensor.Name = QStringLiteral("Зона");
         sensor.Adr = device.NetAdress;

@@ -292,7 +292,7 @@ TEST_F(DeviceDialogFixture, fullDeviceTableRefusesBeforeTheDialog)
         for (int i = 0; i < DeviceTableEdits::kDeviceLimit; ++i) {
             core::DeviceRecord device;
             device.NetAdress = QStringLiteral("%1").arg(i + 1, 2, 16, QLatin1Char('0')).toUpper();
-            station.devices().append(device);
+            EXPECT_TRUE(station.devices().append(device));
         }
     });
     EXPECT_FALSE(AddDeviceDialog::run(nullptr, acquisition(), m_lang, context()));

@@ -31,8 +31,8 @@ core::DeviceRecord device(const char* name, const char* netAdress, qint16 canals
 // Two devices of two channels each, with names and units the user gave them.
 void twoDevices(core::Station& station)
 {
-    station.devices().append(device("TM", "05", 2));
-    station.devices().append(device("ТРМ", "07", 2));
+    EXPECT_TRUE(station.devices().append(device("TM", "05", 2)));
+    EXPECT_TRUE(station.devices().append(device("ТРМ", "07", 2)));
     for (int d = 0; d < 2; ++d) {
         for (qint16 c = 0; c < 2; ++c) {
             core::SensorRecord sensor;

@@ -80,7 +80,7 @@ public:
         device.YesRJ45 = true;
         device.IP = QStringLiteral("127.0.0.1");
         device.IPPort = QString::number(port());
-        station->devices().append(device);
+        EXPECT_TRUE(station->devices().append(device));
         for (int c = 0; c < kChannels; ++c) {
             core::SensorRecord sensor;
             sensor.Name = QStringLiteral("Печь %1").arg(c + 1);

@@ -77,7 +77,7 @@ protected:
         DeviceDialogFixture::SetUp();
         startStation([](core::Station& station) {
             station.settings().set(core::SettingKey::ReplyTimeout, 100);
-            station.devices().append(core::DeviceRecord{});
+            EXPECT_TRUE(station.devices().append(core::DeviceRecord{}));
         });
     }
     void TearDown() override { m_acquisition.reset(); }

@@ -74,7 +74,7 @@ protected:
             core::DeviceRecord device;
             device.NetAdress = QStringLiteral("%1").arg(i, 2, 16, QLatin1Char('0')).toUpper();
             device.Canals = 1;
-            station->devices().append(device);
+            EXPECT_TRUE(station->devices().append(device));
             core::SensorRecord sensor;
             sensor.Name = QStringLiteral("Датчик %1").arg(i);
             sensor.Adr = device.NetAdress;

@@ -363,8 +363,7 @@ void SensorPanel::showSnapshot(SnapshotPtr snapshot)
 void SensorPanel::updateStates()
 {
     const bool running = polling();
-    const QString& start = m_snapshot->status.startButton;
-    m_startButton->setText(start.isEmpty() ? kDefaultStart : QLatin1Char(' ') + start.trimmed());
+    m_startButton->setText(QLatin1Char(' ') + m_lang->text(running ? u"Stop" : u"Start"));
     m_setpointButton->setToolTip(m_lang->text(running ? u"No_edit" : u"Sp_new"));
     const bool devices = devicesAreSource();
     m_setpointButton->setEnabled(devices && !m_commands->busy());

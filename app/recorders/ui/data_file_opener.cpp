@@ -6,6 +6,7 @@
 #include "core/sensor_address.h"
 #include "core/ui/message_asker.h"
 #include "recorders/data_file_rows.h"
+#include "recorders/file_view_rows.h"
 #include "recorders/recorder_station.h"
 #include "recorders/series_factory.h"
 #include "recorders/series_palette.h"
@@ -173,37 +174,16 @@ void DataFileOpener::makeRows(Opening& opening)
                            QString::number(summary.lines) + QLatin1Char(' ') +
                            environment.text(u"Records"));
 
-    // Rows: the companion, else the names file, else the reference line.
-    std::vector<RecorderRow> rows;
-    std::optional<core::IniDocument> companion;
-    const core::IniFileRead read =
-        core::IniDocument::read(DataFileRows::sidePath(opening.path, u".ini"));
-    if (read.document) {
-        companion = read.document;
-        ViewCompanion::Context context;
-        context.regional = environment.regional;
-        context.now = core::DateTime::now();
-        context.leftAxisTitle =
-            opening.leftAxisTitle.isEmpty() ? settings.leftAxisTitle : opening.leftAxisTitle;
-        context.rightAxisTitle = settings.rightAxisTitle;
-        rows = ViewCompanion::readView(*companion, view, context);
-        view.fitWhenFilled = false;
-    } else {
-        const core::TextFileLines names =
-            core::TextCodec::readLines(DataFileRows::sidePath(opening.path, u".nm"));
-        if (names.result.ok && !names.lines.isEmpty()) {
-            const DataFileRows::Names named = DataFileRows::readNames(names.lines, sensorWord);
-            rows = DataFileRows::fromNames(named, summary.highestKind);
-            if (!named.units.isEmpty())
-                view.leftAxisTitle = named.units;
-        } else if (summary.referenceLine >= 0) {
-            rows = DataFileRows::fromReferenceLine(
-                (*lines)[static_cast<std::size_t>(summary.referenceLine)], summary.highestKind,
-                sensorWord);
-        }
-    }
-    if (static_cast<qint64>(rows.size()) > ViewCompanion::kMaxRows)
-        rows.resize(ViewCompanion::kMaxRows);
+    ViewCompanion::Context context;
+    context.regional = environment.regional;
+    context.now = core::DateTime::now();
+    context.leftAxisTitle =
+        opening.leftAxisTitle.isEmpty() ? settings.leftAxisTitle : opening.leftAxisTitle;
+    context.rightAxisTitle = settings.rightAxisTitle;
+    FileViewRows::Result made =
+        FileViewRows::read(opening.path, summary, *lines, sensorWord, context, view);
+    std::vector<RecorderRow> rows = std::move(made.rows);
+    const std::optional<core::IniDocument>& companion = made.companion;
     if (summary.lines * static_cast<qint64>(std::max<std::size_t>(rows.size(), 1)) > kMaxCells) {
         fail(opening, environment.text(u"Error"),
              environment.text(u"FileView.TooLarge")

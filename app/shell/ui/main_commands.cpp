@@ -2,7 +2,7 @@
 
 #include "core/lang.h"
 #include "core/ui/icons.h"
-#include "network/data_source_commands.h"
+#include "shell/data_source_commands.h"
 
 #include <iterator>
 
@@ -19,8 +19,6 @@ namespace vostrand::shell::ui {
 namespace {
 
 using core::ui::Icons;
-using network::CommandState;
-using network::DataSourceCommands;
 
 // One control of a command. Its text is looked up by object name in the language tables: the
 // menu item's caption ("TForm1.<name>.Caption"), the tool button's hint ("TForm1.<name>.Hint").
@@ -329,7 +327,7 @@ void MainCommands::applyStates(core::DataSource source, bool locked, bool pollin
     m_source = source;
     m_locked = locked;
     m_polling = polling;
-    const DataSourceCommands states = network::commandStates(source, locked);
+    const DataSourceCommands states = commandStates(source, locked);
     for (const CommandInfo& info : kCommands) {
         for (CommandControl control : kBothControls) {
             QAction* item = made(info.command, control);
@@ -338,7 +336,7 @@ void MainCommands::applyStates(core::DataSource source, bool locked, bool pollin
             const ControlInfo& controlInfo = controlOf(info, control);
             bool sourceEnabled = m_sourceEnabled.value(item, true);
             if (controlInfo.bySource) {
-                sourceEnabled = network::appliedState(states.*controlInfo.bySource, sourceEnabled);
+                sourceEnabled = appliedState(states.*controlInfo.bySource, sourceEnabled);
                 m_sourceEnabled.insert(item, sourceEnabled);
             }
             item->setEnabled(!info.planned && sourceEnabled &&

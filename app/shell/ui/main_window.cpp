@@ -1,24 +1,24 @@
 #include "shell/ui/main_window.h"
 
 #include "acquisition/acquisition_thread.h"
-#include "acquisition/polling_texts.h"
 #include "acquisition/ui/sensor_panel.h"
 #include "core/command_queue.h"
 #include "core/lang.h"
 #include "core/ui/icons.h"
 #include "core/ui/message_asker.h"
 #include "network/data_server.h"
-#include "network/data_source_commands.h"
 #include "recorders/acquisition_recorder_station.h"
 #include "recorders/ui/data_file_opener.h"
 #include "recorders/ui/recorder_persistence.h"
 #include "recorders/ui/recorder_window.h"
 #include "recorders/ui/recorder_windows.h"
+#include "shell/data_source_commands.h"
 #include "shell/main_window_rules.h"
 #include "shell/program_setup.h"
 #include "shell/ui/config_file_commands.h"
 #include "shell/ui/main_commands.h"
 #include "shell/ui/settings_window.h"
+#include "shell/window_caption.h"
 #include "storage/ui/database_prompts.h"
 
 #include <memory>
@@ -56,7 +56,7 @@ MainWindow::MainWindow(acquisition::AcquisitionThread& acquisition, core::Lang& 
     , m_setup(std::move(setup))
 {
     setObjectName(QStringLiteral("TForm1"));
-    setWindowTitle(acquisition::PollingTexts::kProgramTitle);
+    setWindowTitle(WindowCaption::kProgramTitle);
     setWindowIcon(core::ui::Icons::icon(core::ui::Icons::Program));
     setMinimumWidth(kMinimumWidth);
 
@@ -246,10 +246,19 @@ void MainWindow::connectAcquisition()
     connect(&m_acquisition, &AcquisitionThread::statusChanged, this,
             [this](comm::StatusPanel panel, const QString& text) { showStatus(panel, text); });
     connect(&m_acquisition, &AcquisitionThread::captionChanged, this,
-            [this](const QString& caption) { setWindowTitle(caption); });
+            [this](const acquisition::FileCaption& caption) {
+                setWindowTitle(WindowCaption::text(caption, m_lang));
+            });
     connect(&m_acquisition, &AcquisitionThread::message, this, [this](const QString& text) {
         asker().inform(this, QStringLiteral("VostrandNet"), text, QMessageBox::Warning);
     });
+    connect(&m_acquisition, &AcquisitionThread::repeatingFailure, this,
+            [this](const QString& text) {
+                if (m_runMessages.boxFirstTime(text))
+                    asker().inform(this, QStringLiteral("VostrandNet"), text, QMessageBox::Warning);
+                else
+                    showStatus(comm::StatusPanel::Messages, text);
+            });
     connect(&m_acquisition, &AcquisitionThread::writeFailed, this,
             [this](const QString& text) { showStatus(comm::StatusPanel::Activity, text); });
     connect(&m_acquisition, &AcquisitionThread::pollingStopped, this, [this] {
@@ -368,6 +377,9 @@ void MainWindow::showSnapshot(const acquisition::SnapshotPtr& snapshot)
 {
     if (!snapshot)
         return;
+    const bool wasStopped = !m_snapshot || m_snapshot->state == acquisition::PollingState::Stopped;
+    if (wasStopped && snapshot->state == acquisition::PollingState::Polling)
+        m_runMessages.newRun();
     m_snapshot = snapshot;
     m_panel->showSnapshot(snapshot);
     m_recorders->feed(snapshot);
@@ -376,9 +388,7 @@ void MainWindow::showSnapshot(const acquisition::SnapshotPtr& snapshot)
     if (m_setup.server)
         m_setup.server->setSnapshot(snapshot);
     const bool running = snapshot->state != acquisition::PollingState::Stopped;
-    const auto& status = snapshot->status;
-    m_commands->showPolling(status.startMenuItem.isEmpty() ? QString() : status.startMenuItem,
-                            status.startButton, running);
+    showPollingCommand(snapshot->state);
     m_commands->action(Command::Polling)
         ->setEnabled(snapshot->state != acquisition::PollingState::Stopping);
     const core::DataSource source = snapshot->settings.dataSource();
@@ -429,7 +439,7 @@ void MainWindow::applyCommandStates()
     m_commands->showLocked(m_locked);
     m_panel->setHeaderMarkingEnabled(!m_locked);
     showSourceLabel(m_source);
-    if (const auto status = network::noSourceStatus(m_source, m_lang)) {
+    if (const auto status = noSourceStatus(m_source, m_lang)) {
         showStatus(comm::StatusPanel::Messages, status->messages);
         showStatus(comm::StatusPanel::Records, status->records);
     }
@@ -437,7 +447,7 @@ void MainWindow::applyCommandStates()
 
 void MainWindow::showSourceLabel(core::DataSource source)
 {
-    m_sourceLabel->setText(network::sourceLabelText(source, m_lang));
+    m_sourceLabel->setText(sourceLabelText(source, m_lang));
     m_sourceLabel->setToolTip(m_lang.text(u"TForm1.TntLabel1.Hint"));
 }
 
@@ -594,12 +604,15 @@ void MainWindow::retranslate()
     m_panel->retranslate(m_lang);
     m_recorders->retranslate();
     showSourceLabel(m_source);
-    if (m_snapshot)
-        m_commands->showPolling(m_snapshot->status.startMenuItem, m_snapshot->status.startButton,
-                                polling());
-    else
-        m_commands->showPolling(QLatin1Char('&') + m_lang.text(u"re_sens"), m_lang.text(u"Start"),
-                                false);
+    showPollingCommand(m_snapshot ? m_snapshot->state : acquisition::PollingState::Stopped);
+}
+
+void MainWindow::showPollingCommand(acquisition::PollingState state)
+{
+    // "Stop" from the start until the last write of the stop is done.
+    const bool stopped = state == acquisition::PollingState::Stopped;
+    m_commands->showPolling(QLatin1Char('&') + m_lang.text(stopped ? u"re_sens" : u"Lo_stop"),
+                            m_lang.text(stopped ? u"Start" : u"Stop"), !stopped);
 }
 
 } // namespace vostrand::shell::ui

@@ -9,6 +9,7 @@
 #include "core/settings.h"
 #include "core/text_codec.h"
 #include "core/window_layout.h"
+#include "shell/run_messages.h"
 
 #include <functional>
 #include <memory>
@@ -170,6 +171,8 @@ private:
 
     void showSnapshot(const acquisition::SnapshotPtr& snapshot);
     void showStatus(comm::StatusPanel panel, const QString& text);
+    // The start command's texts and icon for the polling state.
+    void showPollingCommand(acquisition::PollingState state);
     void fitUnsavedColumns();
     void applyCommandStates();
     void applyLock(bool locked);
@@ -243,6 +246,7 @@ private:
     archives::ui::UsbCopyCommand* m_usbCopy = nullptr;
     recorders::ui::RecorderPersistence* m_persistence = nullptr;
     bool m_firstRecorderOpened = false;
+    RunMessages m_runMessages;
     QLabel* m_status[3] = {nullptr, nullptr, nullptr};
     QLabel* m_sourceLabel = nullptr; // TntLabel1
     QPointer<shell::ui::SettingsWindow> m_settingsWindow;

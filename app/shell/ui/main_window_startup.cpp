@@ -18,7 +18,7 @@
 #include "devices/ui/sensor_properties_dialog.h"
 #include "devices/ui/service_zone_dialog.h"
 #include "devices/ui/units_dialog.h"
-#include "network/data_source_commands.h"
+#include "network/data_source_choice.h"
 #include "network/ui/command_line_window.h"
 #include "network/ui/server_device_list_dialog.h"
 #include "recorders/ui/data_file_opener.h"

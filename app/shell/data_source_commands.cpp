@@ -1,8 +1,8 @@
-#include "network/data_source_commands.h"
+#include "shell/data_source_commands.h"
 
 #include "core/lang.h"
 
-namespace vostrand::network {
+namespace vostrand::shell {
 
 namespace {
 
@@ -113,11 +113,4 @@ std::optional<NoSourceStatus> noSourceStatus(core::DataSource source, const core
                           lang.text(u"TForm1.NoSource.Records")};
 }
 
-void chooseDataSource(core::Settings& settings, core::DataSource source)
-{
-    settings.set(core::SettingKey::DataSource, static_cast<int>(source));
-    if (source == core::DataSource::Server)
-        settings.set(core::SettingKey::ServerOn, false);
-}
-
-} // namespace vostrand::network
+} // namespace vostrand::shell

@@ -1,93 +1,13 @@
-#include "acquisition/pass_consumer.h"
+// Data files as polling writes them: when, where, and what a failed write keeps.
 #include "polling_fixture.h"
 
 namespace vostrand::acquisition {
 namespace {
 
-class RecorderTest : public PollingFixture
+class DataFileWriterTest : public PollingFixture
 {};
 
-TEST_F(RecorderTest, recordLineHoldsEveryActiveSensorAndFormulas)
-{
-    addDevice(1, 2);
-    addMathDevice({QStringLiteral("(t1.1+t1.2)/2"), QStringLiteral("t9.9")});
-    start();
-    pass();
-    ASSERT_EQ(cycle().dataLines().count(), 1);
-    EXPECT_EQ(cycle().dataLines().line(0),
-              QStringLiteral("1 10.12.2026 9:05:07 ^1.1 20.5 25.0 X ^1.2 21.0 25.0 X "
-                             "^255.1 20.8 X X ^255.2 X X X "));
-    EXPECT_FLOAT_EQ(m_station.sensors().at(2).T, 20.75f);
-    EXPECT_EQ(m_station.sensors().at(3).T, NO_VALUE);
-    EXPECT_EQ(m_station.devices().at(0).PollTime, QDateTime(QDate(2026, 12, 10), QTime(9, 5, 7)));
-}
-
-TEST_F(RecorderTest, everyRecordedPassReachesItsConsumersUntilRemoved)
-{
-    struct Kept : PassConsumer
-    {
-        struct Pass
-        {
-            QString line;
-            bool hasValue;
-            float signal;
-        };
-        std::vector<Pass> passes;
-        void passRecorded(const RecordedPass& pass) override
-        {
-            passes.push_back({pass.recordLine, pass.hasValue, pass.station.sensors().at(0).T});
-        }
-    };
-    addDevice(1, 1);
-    Kept kept;
-    cycle().recorder().addConsumer(kept);
-    start();
-    pass();
-    m_exchanges.scripts[0].signal = ExchangeStatus::NoReply;
-    pass();
-    cycle().recorder().removeConsumer(kept);
-    pass();
-
-    ASSERT_EQ(kept.passes.size(), 2u);
-    EXPECT_EQ(kept.passes[0].line, cycle().dataLines().line(0));
-    EXPECT_TRUE(kept.passes[0].hasValue);
-    EXPECT_FLOAT_EQ(kept.passes[0].signal, 20.5f);
-    EXPECT_TRUE(kept.passes[1].line.isEmpty());
-    EXPECT_FALSE(kept.passes[1].hasValue);
-    EXPECT_EQ(kept.passes[1].signal, NO_VALUE);
-}
-
-TEST_F(RecorderTest, passWithoutValueAddsNoLineAndCountsUnansweredPasses)
-{
-    settings().set(core::SettingKey::FailedPollLimit, 3);
-    addDevice(1, 1);
-    // The device answers, but with nothing but out-of-range readings.
-    m_exchanges.scripts[0].signalValues = {32000};
-    m_exchanges.scripts[0].setpoints = {32000};
-    start();
-    QStringList panel1;
-    QObject::connect(&cycle(), &PollingCycle::statusChanged,
-                     [&panel1](StatusPanel panel, const QString& text) {
-                         if (panel == StatusPanel::Records)
-                             panel1.append(text);
-                     });
-    for (int i = 0; i < 6; ++i)
-        pass();
-    EXPECT_EQ(cycle().dataLines().count(), 0);
-    const QString prefix = QStringLiteral(" Не отвечают или обрыв каналов ");
-    // The counter starts again once it exceeds the failed-attempt limit.
-    EXPECT_EQ(panel1, QStringList({prefix + "2", prefix + "3", prefix + "4", prefix + "2"}));
-    // From the second pass on every row shows no answer.
-    EXPECT_EQ(cycle().rows().rows().at(0).signal, SensorListRows::kNoSignal);
-
-    m_exchanges.scripts[0].signalValues = {205};
-    pass();
-    EXPECT_EQ(cycle().dataLines().count(), 1);
-    EXPECT_EQ(cycle().noValueCounter(), 0);
-    EXPECT_TRUE(panel1.last().startsWith(QStringLiteral(" Всего 1 записей ( ")));
-}
-
-TEST_F(RecorderTest, fileIsWrittenOnThe21stPassAfterTheLastWrite)
+TEST_F(DataFileWriterTest, fileIsWrittenOnThe21stPassAfterTheLastWrite)
 {
     addDevice(1, 1);
     start();
@@ -105,22 +25,7 @@ TEST_F(RecorderTest, fileIsWrittenOnThe21stPassAfterTheLastWrite)
     EXPECT_EQ(fileLines(file).size(), 42);
 }
 
-TEST_F(RecorderTest, captionTellsWhetherTheFileIsWritten)
-{
-    addDevice(1, 1);
-    start();
-    EXPECT_EQ(cycle().status().caption,
-              QStringLiteral("VostrandNet 5.10 - Накопление в файл : ") + cycle().baseName());
-    cycle().stop();
-    settings().set(core::SettingKey::WriteDataFiles, false);
-    start();
-    pass();
-    EXPECT_EQ(cycle().status().caption,
-              QStringLiteral("VostrandNet 5.10 - опрос без записи в файл"));
-    EXPECT_EQ(cycle().dataLines().count(), 0);
-}
-
-TEST_F(RecorderTest, periodMovesOnWithoutWritingAndNothingIsWritten)
+TEST_F(DataFileWriterTest, periodMovesOnWithoutWritingAndNothingIsWritten)
 {
     settings().set(core::SettingKey::WriteDataFiles, false);
     settings().set(core::SettingKey::FilePeriod, 2);
@@ -140,7 +45,7 @@ TEST_F(RecorderTest, periodMovesOnWithoutWritingAndNothingIsWritten)
 
 // A file whose writes failed keeps its lines across the file change, is written when the
 // folder can be had again, and stays in the month folder it began in.
-TEST_F(RecorderTest, failedFileSurvivesTheFileChangeInItsOwnMonthFolder)
+TEST_F(DataFileWriterTest, failedFileSurvivesTheFileChangeInItsOwnMonthFolder)
 {
     settings().set(core::SettingKey::MonthSubfolders, true);
     settings().set(core::SettingKey::FilePeriod, 0);
@@ -170,7 +75,7 @@ TEST_F(RecorderTest, failedFileSurvivesTheFileChangeInItsOwnMonthFolder)
 }
 
 // Every file period across the end of a month and of a year.
-TEST_F(RecorderTest, filePeriodsRollOverAcrossMonthAndYearEnds)
+TEST_F(DataFileWriterTest, filePeriodsRollOverAcrossMonthAndYearEnds)
 {
     struct Case
     {
@@ -239,7 +144,7 @@ TEST_F(RecorderTest, filePeriodsRollOverAcrossMonthAndYearEnds)
 
 // Lines already recorded reach the file whatever the switch says afterwards: at the due write
 // and at stop.
-TEST_F(RecorderTest, linesRecordedBeforeWritingIsSwitchedOffStillReachTheFile)
+TEST_F(DataFileWriterTest, linesRecordedBeforeWritingIsSwitchedOffStillReachTheFile)
 {
     addDevice(1, 1);
     start();
@@ -274,7 +179,7 @@ TEST_F(RecorderTest, linesRecordedBeforeWritingIsSwitchedOffStillReachTheFile)
 
 // The rollover rule and start time are those of the start: a change while polling runs waits
 // for the next start and never renames or splits the current file.
-TEST_F(RecorderTest, filePeriodChangedWhilePollingWaitsForTheNextStart)
+TEST_F(DataFileWriterTest, filePeriodChangedWhilePollingWaitsForTheNextStart)
 {
     settings().set(core::SettingKey::FilePeriod, 0);
     settings().set(core::SettingKey::NewFileStartTime, QVariant::fromValue(QTime(0, 0)));
@@ -298,7 +203,7 @@ TEST_F(RecorderTest, filePeriodChangedWhilePollingWaitsForTheNextStart)
 
 // A data folder nobody can write (a path under a plain file fails for every user): the stop
 // says how many lines are left and where, and they can be written again, elsewhere too.
-TEST_F(RecorderTest, failedLastWriteKeepsItsLinesForAnotherTry)
+TEST_F(DataFileWriterTest, failedLastWriteKeepsItsLinesForAnotherTry)
 {
     QFile plain(m_folder.filePath(QStringLiteral("plain")));
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));

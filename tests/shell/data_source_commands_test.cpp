@@ -1,9 +1,9 @@
 #include "core/lang.h"
-#include "network/data_source_commands.h"
+#include "shell/data_source_commands.h"
 
 #include <gtest/gtest.h>
 
-namespace vostrand::network {
+namespace vostrand::shell {
 namespace {
 
 using core::DataSource;
@@ -92,21 +92,5 @@ TEST(DataSourceCommands, labelAndStatusTexts)
     EXPECT_EQ(status->records, QStringLiteral(" Настройка\\Опрос.. Источник данных"));
 }
 
-TEST(DataSourceCommands, choosingTheServerSwitchesTheLocalServerOff)
-{
-    core::Settings settings{QString()};
-    settings.set(core::SettingKey::ServerOn, true);
-    chooseDataSource(settings, DataSource::Devices);
-    EXPECT_EQ(settings.dataSource(), DataSource::Devices);
-    EXPECT_TRUE(settings.tcpServerOn());
-
-    chooseDataSource(settings, DataSource::Server);
-    EXPECT_EQ(settings.dataSource(), DataSource::Server);
-    EXPECT_FALSE(settings.tcpServerOn());
-
-    chooseDataSource(settings, DataSource::None);
-    EXPECT_EQ(settings.dataSource(), DataSource::None);
-}
-
 } // namespace
-} // namespace vostrand::network
+} // namespace vostrand::shell

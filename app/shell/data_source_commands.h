@@ -10,7 +10,7 @@ namespace vostrand::core {
 class Lang;
 }
 
-namespace vostrand::network {
+namespace vostrand::shell {
 
 // What choosing a data source does to one command: enable (or show) it, disable (or hide)
 // it, or leave it as it is.
@@ -69,8 +69,4 @@ QString sourceLabelText(core::DataSource source, const core::Lang& lang);
 // Set only for "no source".
 std::optional<NoSourceStatus> noSourceStatus(core::DataSource source, const core::Lang& lang);
 
-// Stores the choice (`RS_or_TCP`); choosing the server switches the local server off
-// (`CheckBox33`).
-void chooseDataSource(core::Settings& settings, core::DataSource source);
-
-} // namespace vostrand::network
+} // namespace vostrand::shell

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "acquisition/station_snapshot.h"
+
+#include <QString>
+
+namespace vostrand::core {
+class Lang;
+}
+
+namespace vostrand::shell {
+
+// The main window's caption: the program's name, and the data file polling records to.
+class WindowCaption
+{
+public:
+    static const QString kProgramTitle;  // "VostrandNet 5.10"
+    static const QString kNoFileCaption; // " - опрос без записи в файл"
+
+    static QString text(const acquisition::FileCaption& caption, const core::Lang& lang);
+};
+
+} // namespace vostrand::shell
