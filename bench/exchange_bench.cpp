@@ -121,7 +121,8 @@ bool benchTcp()
                     ExchangeRig::builtHelperLibrary().toLocal8Bit().constData());
         return false;
     }
-    rig.listTcpDevice(QStringLiteral("01"), Link::ModbusTcp, server->port());
+    if (!rig.listTcpDevice(QStringLiteral("01"), Link::ModbusTcp, server->port()))
+        return false;
     const auto ours = [&rig] {
         return rig.exchanges().ReadRegisterBlock(0, kRegisters, 0).good();
     };

@@ -59,17 +59,17 @@ public:
         core::DeviceRecord device = record(netAdress, link);
         device.Port = port;
         device.BaudRate = QString::number(baud);
-        EXPECT_TRUE(m_devices.append(std::move(device)));
-        return m_bus.selectPort({port, baud});
+        return m_devices.append(std::move(device)) && m_bus.selectPort({port, baud});
     }
 
-    void listTcpDevice(const QString& netAdress, Link link, quint16 port)
+    // False when the device table is full.
+    [[nodiscard]] bool listTcpDevice(const QString& netAdress, Link link, quint16 port)
     {
         core::DeviceRecord device = record(netAdress, link);
         device.YesRJ45 = true;
         device.IP = QStringLiteral("127.0.0.1");
         device.IPPort = QString::number(port);
-        EXPECT_TRUE(m_devices.append(std::move(device)));
+        return m_devices.append(std::move(device));
     }
 
     comm::Bus& bus() { return m_bus; }

@@ -34,7 +34,7 @@ protected:
         if (GetParam() == Link::ModbusTcp) {
             server = LibmodbusServer::tcp(kRegisterCount);
             ASSERT_TRUE(server);
-            rig.listTcpDevice(kAddress, Link::ModbusTcp, server->port());
+            ASSERT_TRUE(rig.listTcpDevice(kAddress, Link::ModbusTcp, server->port()));
             return;
         }
         bridge = std::make_unique<PtyBridge>();

@@ -47,8 +47,7 @@ public:
         const QString netAdress = QStringLiteral("01");
         if (isSerial(link))
             return rig.listSerialDevice(netAdress, link, linePath(), baud);
-        rig.listTcpDevice(netAdress, link, port(link));
-        return true;
+        return rig.listTcpDevice(netAdress, link, port(link));
     }
 
 private:

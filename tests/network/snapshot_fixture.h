@@ -3,6 +3,7 @@
 #include "acquisition/station_snapshot.h"
 #include "core/date_time.h"
 
+#include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
 
