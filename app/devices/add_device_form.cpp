@@ -45,7 +45,8 @@ std::optional<qint16> AddDeviceForm::protocolCode(DeviceLink link, int index)
     return static_cast<qint16>(index);
 }
 
-AddDeviceFormResult AddDeviceForm::request(const AddDeviceFields& fields)
+AddDeviceFormResult AddDeviceForm::request(const AddDeviceFields& fields,
+                                           const core::TextTable& texts)
 {
     AddDeviceFormResult result;
     DeviceRequest request;
@@ -60,7 +61,7 @@ AddDeviceFormResult AddDeviceForm::request(const AddDeviceFields& fields)
             request.formulaCount = *count;
         } else {
             request.formulaCount = 1;
-            result.notice = DeviceAddTexts::badFormulaCount(fields.formulas);
+            result.notice = DeviceAddTexts::badFormulaCount(fields.formulas, texts);
         }
         result.request = request;
         return result;
@@ -69,13 +70,13 @@ AddDeviceFormResult AddDeviceForm::request(const AddDeviceFields& fields)
     bool ok = false;
     const int address = fields.address.trimmed().toInt(&ok);
     if (!ok || address < DeviceRequest::kMinAddress || address > DeviceRequest::kMaxAddress) {
-        result.error = QStringLiteral("Сетевой адрес прибора должен быть от 1 до 254");
+        result.error = texts.text(u"DevAddrRange");
         return result;
     }
     request.address = address;
     const std::optional<qint16> code = protocolCode(request.link, fields.protocolIndex);
     if (!code) {
-        result.error = QStringLiteral("Выберите протокол");
+        result.error = texts.text(u"DevNoProtocol");
         return result;
     }
     request.protocol = *code;
@@ -83,7 +84,7 @@ AddDeviceFormResult AddDeviceForm::request(const AddDeviceFields& fields)
     if (request.link == DeviceLink::Serial) {
         const QString port = fields.portName.trimmed();
         if (port.isEmpty()) {
-            result.error = QStringLiteral("Выберите порт");
+            result.error = texts.text(u"DevNoPort");
             return result;
         }
         const int baud = fields.baudRate.trimmed().toInt(&ok);
@@ -92,11 +93,11 @@ AddDeviceFormResult AddDeviceForm::request(const AddDeviceFields& fields)
         const QString host = fields.ipAddress.trimmed();
         const int port = fields.ipPort.trimmed().toInt(&ok);
         if (host.isEmpty()) {
-            result.error = QStringLiteral("Укажите IP адрес");
+            result.error = texts.text(u"DevNoIp");
             return result;
         }
         if (!ok || port < 1 || port > 65535) {
-            result.error = QStringLiteral("Неверный IP порт ") + fields.ipPort;
+            result.error = texts.text(u"DevBadIpPort") + fields.ipPort;
             return result;
         }
         request.tcp = {host, static_cast<quint16>(port)};

@@ -3,6 +3,7 @@
 #include "comm/transport.h"
 #include "core/device_record.h"
 #include "core/device_table.h"
+#include "core/text_table.h"
 #include "devices/device_request.h"
 
 #include <memory>
@@ -25,9 +26,8 @@ namespace vostrand::devices {
 struct SearchRequest
 {
     comm::SerialEndpoint serial;
-    qint16 protocol = DeviceRequest::kAscii;      // ASCII or RTU
-    QString scanningText;                         // status panel 1 while searching (`Scan_Net`)
-    QString noName = QStringLiteral("Без имени"); // a device that gave no model text
+    qint16 protocol = DeviceRequest::kAscii; // ASCII or RTU
+    core::TextTable texts; // of the status while searching and of a device without a model
 };
 
 // An instrument that answered, as the device table will hold it.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "network/command_line_texts.h"
+#include "core/text_table.h"
 
 #include <optional>
 
@@ -33,10 +33,9 @@ class CommandBuilder
 {
 public:
     static constexpr int kMaxChannel = 64;
-    static const QString kChannelRefusal; // "Не более чем 64 канала. 1 - 64 (DEC)"
 
     static BuiltCommand build(const CommandFields& fields, const QString& netAdress,
-                              qint16 protocol, const CommandLineTexts& texts);
+                              qint16 protocol, const core::TextTable& texts);
 };
 
 } // namespace vostrand::network

@@ -258,7 +258,8 @@ TEST_F(SetpointOnSimulator, alarmTypeIsReadAndWrittenInItsRegister)
     ASSERT_TRUE(before);
     EXPECT_EQ(*before, 0);
     const ChannelRegisterResult written = write(first, base, 2);
-    EXPECT_EQ(AlarmType::columnText(written, 2), QStringLiteral("T<SP переохлаждение"));
+    EXPECT_EQ(AlarmType::columnText(written, 2, core::TextTable()),
+              QStringLiteral("T<SP переохлаждение"));
     EXPECT_EQ(AlarmType::choiceOf(read(first, base)), 2);
 
     const ChannelTarget absent = target(false, 1, kAbsent);

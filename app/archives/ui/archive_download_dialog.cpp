@@ -66,7 +66,6 @@ ArchiveDownloadDialog::ArchiveDownloadDialog(acquisition::AcquisitionThread& acq
     , m_lang(lang)
     , m_context(std::move(context))
     , m_handOver(std::move(handOver))
-    , m_texts(ArchiveDownloadTexts::from(lang))
 {
     setObjectName(QStringLiteral("TOKRightDlg1"));
     setWindowTitle(m_lang.text(u"TOKRightDlg1.Caption"));
@@ -80,7 +79,7 @@ ArchiveDownloadDialog::ArchiveDownloadDialog(acquisition::AcquisitionThread& acq
     fillDevices();
     connectDatabaseMode();
     if (correctClocks)
-        startClockCheck(DeviceClockTexts::from(lang));
+        startClockCheck(lang.table());
 }
 
 ArchiveDownloadDialog::~ArchiveDownloadDialog()
@@ -294,7 +293,7 @@ void ArchiveDownloadDialog::accept()
     request.programTitle = QCoreApplication::applicationName() + QLatin1Char(' ') +
                            QCoreApplication::applicationVersion();
     m_listingView->clear();
-    m_download = std::make_shared<ArchiveDownload>(request, m_texts);
+    m_download = std::make_shared<ArchiveDownload>(request, m_lang.table());
     m_job = ArchiveDownload::makeJob(m_download);
     connect(m_job.get(), &comm::BusJob::finished, this, &ArchiveDownloadDialog::finished);
     setLocked(true);
@@ -410,7 +409,7 @@ void ArchiveDownloadDialog::showHelp()
 
 // The third column tells each device's clock instead of its protocol; the rows fill in as
 // the devices answer, between polling passes.
-void ArchiveDownloadDialog::startClockCheck(const DeviceClockTexts& texts)
+void ArchiveDownloadDialog::startClockCheck(const core::TextTable& texts)
 {
     m_list->headerItem()->setText(kThirdColumn, m_lang.text(u"TOKRightDlg1.ColSync"));
     for (int row = 0; row < m_list->topLevelItemCount(); ++row) {

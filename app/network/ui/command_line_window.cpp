@@ -249,7 +249,7 @@ void CommandLineWindow::addCommand()
     const CommandFields fields{m_write->isChecked(), m_register->text(), m_countOrChannel->text(),
                                m_value->text()};
     const BuiltCommand built = CommandBuilder::build(
-        fields, netAdress, snapshot->devices.at(*listed).Modbus, CommandLineTexts::from(m_lang));
+        fields, netAdress, snapshot->devices.at(*listed).Modbus, m_lang.table());
     if (built.refusal) {
         m_asker.inform(this, QStringLiteral("VostrandNet"), *built.refusal, QMessageBox::Warning);
         return;
@@ -282,7 +282,7 @@ void CommandLineWindow::runCommands()
         setup.devices = snapshot->devices;
     setup.hex = m_hex->isChecked();
     setup.decimalSeparator = m_context.regional.decimalSeparator();
-    setup.texts = CommandLineTexts::from(m_lang);
+    setup.texts = m_lang.table();
     m_run = std::make_shared<CommandRun>(std::move(setup));
     m_job = CommandRun::makeJob(m_run);
     core::relay(m_run.get(), &CommandRun::answered, this, [this](const QStringList& lines) {
@@ -355,7 +355,7 @@ void CommandLineWindow::openCommands()
     const auto path = m_prompt->openFile(this, question);
     if (!path)
         return;
-    const MacroRead macro = MacroFile::read(*path);
+    const MacroRead macro = MacroFile::read(*path, m_lang.table());
     if (!macro.result.ok) {
         m_asker.inform(this, text(u"Warning"),
                        QDir::toNativeSeparators(*path) + QStringLiteral(": ") + macro.result.error,
