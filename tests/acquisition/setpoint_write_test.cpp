@@ -264,7 +264,8 @@ TEST_F(SetpointOnSimulator, alarmTypeIsReadAndWrittenInItsRegister)
 
     const ChannelTarget absent = target(false, 1, kAbsent);
     EXPECT_FALSE(AlarmType::choiceOf(read(absent, base)));
-    EXPECT_EQ(AlarmType::columnText(write(absent, base, 1), 1), QStringLiteral(" ? "));
+    EXPECT_EQ(AlarmType::columnText(write(absent, base, 1), 1, core::TextTable()),
+              QStringLiteral(" ? "));
 }
 
 } // namespace
