@@ -1,6 +1,7 @@
 #pragma once
 
 #include "acquisition/channel_register_jobs.h"
+#include "core/text_table.h"
 
 #include <optional>
 
@@ -17,14 +18,17 @@ public:
     {
         return target.registers.at(core::RegisterMap::MTyA019A);
     }
+    static constexpr int kChoiceCount = 3;
+
     // "Выключена", "T>SP перегрев", "T<SP переохлаждение".
-    static QStringList choices();
+    static QStringList choices(const core::TextTable& texts);
     // The choice to preselect; null when the register could not be read.
     static std::optional<int> choiceOf(const ChannelRegisterResult& read);
     // What the user is told when the register could not be read.
-    static QString unreadableText(const ChannelTarget& target, const QString& noAnswerText);
+    static QString unreadableText(const ChannelTarget& target, const core::TextTable& texts);
     // The power column after the write: the chosen text, or " ? " when the write failed.
-    static QString columnText(const ChannelRegisterResult& written, int choice);
+    static QString columnText(const ChannelRegisterResult& written, int choice,
+                              const core::TextTable& texts);
 };
 
 } // namespace vostrand::acquisition

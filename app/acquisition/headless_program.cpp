@@ -57,18 +57,18 @@ QString HeadlessProgram::deviceStatusText(const core::DeviceRecord& device)
 }
 
 QString HeadlessProgram::passTable(const StationSnapshot& snapshot,
-                                   const core::RegionalFormat& regional)
+                                   const core::RegionalFormat& regional,
+                                   const core::TextTable& texts)
 {
     QString table =
         QStringLiteral("pass %1  %2  (%3 s)\n")
             .arg(snapshot.passCounter)
             .arg(regional.formatDateTime(snapshot.passTime),
                  regional.formatNumber(static_cast<double>(snapshot.passDurationMs) / 1000.0, 2));
-    table += cell(QStringLiteral("Адр"), kAddressWidth) +
-             cell(QStringLiteral("Датчик"), kNameWidth) +
-             cell(QStringLiteral("Сигнал"), kValueWidth) + cell(QStringLiteral("SP"), kValueWidth) +
-             cell(QStringLiteral("Pw,%"), kValueWidth) + cell(QStringLiteral("Ед."), kUnitWidth) +
-             QStringLiteral("Прибор\n");
+    table += cell(texts.text(u"PassAdr"), kAddressWidth) + cell(texts.text(u"Sens"), kNameWidth) +
+             cell(texts.text(u"Signal"), kValueWidth) + cell(QStringLiteral("SP"), kValueWidth) +
+             cell(QStringLiteral("Pw,%"), kValueWidth) +
+             cell(texts.text(u"PassUnits"), kUnitWidth) + texts.text(u"Device") + QLatin1Char('\n');
     const core::SensorTable& sensors = snapshot.sensors;
     for (int i = 0; i < sensors.SensCount(); ++i) {
         const core::SensorRecord& sensor = sensors.at(i);

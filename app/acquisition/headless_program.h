@@ -5,6 +5,7 @@
 #include "comm/modbus_codec.h"
 #include "core/regional_format.h"
 #include "core/station.h"
+#include "core/text_table.h"
 
 #include <functional>
 #include <memory>
@@ -51,7 +52,8 @@ public:
     int run();
 
     // The table printed after a pass: address, name, signal, SP, Pw, unit, device status.
-    static QString passTable(const StationSnapshot& snapshot, const core::RegionalFormat& regional);
+    static QString passTable(const StationSnapshot& snapshot, const core::RegionalFormat& regional,
+                             const core::TextTable& texts = {});
     static QString deviceStatusText(const core::DeviceRecord& device);
 
 private:

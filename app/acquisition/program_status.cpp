@@ -120,17 +120,17 @@ std::optional<qint16> ProgramStatus::icon(const ProgramWords& words)
     }
 }
 
-QString ProgramStatus::runStateText(qint16 run)
+QString ProgramStatus::runStateText(qint16 run, const core::TextTable& texts)
 {
     switch (run) {
     case 0:
-        return QStringLiteral(" остановлена ");
+        return texts.text(u"PrgStopped");
     case 1:
-        return QStringLiteral(" работает ");
+        return texts.text(u"PrgRunning");
     case 2:
-        return QStringLiteral(" на паузе ");
+        return texts.text(u"PrgPaused");
     default:
-        return QStringLiteral(" статус не определен ");
+        return texts.text(u"PrgUnknown");
     }
 }
 

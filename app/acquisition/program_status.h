@@ -3,6 +3,7 @@
 #include "comm/value_text.h"
 #include "core/device_record.h"
 #include "core/sensor_record.h"
+#include "core/text_table.h"
 
 #include <optional>
 
@@ -42,7 +43,7 @@ public:
     // Null keeps the icon the row had.
     static std::optional<qint16> icon(const ProgramWords& words);
     // The run state as the tool tip and the properties show it (" работает ").
-    static QString runStateText(qint16 run);
+    static QString runStateText(qint16 run, const core::TextTable& texts);
     // A program or step number counted from 1; "?" for a word the poll has not read.
     static QString numberText(qint16 word);
 

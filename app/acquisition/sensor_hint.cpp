@@ -31,22 +31,21 @@ QString protocolName(std::optional<core::LinkProtocol> protocol, bool overTcp)
     return {};
 }
 
-QString stepKindText(const ProgramWords& words)
+QString stepKindText(const ProgramWords& words, const core::Lang& lang)
 {
     const auto& s = words.status;
     switch (s[2]) {
     case 0:
         // The rate is kept in tenths of a degree per minute.
-        return QStringLiteral(" Нагрев/Охлаждение - ") + QString::number(s[4] / 10) +
-               QStringLiteral(" °C/мин");
+        return lang.text(u"HintRamp").arg(s[4] / 10);
     case 1:
-        return QStringLiteral(" Выдержка еще - ") + QString::number(s[3]) + QStringLiteral(" мин");
+        return lang.text(u"HintHold").arg(s[3]);
     case 2:
-        return QStringLiteral(" Переход - ");
+        return lang.text(u"HintJump");
     case 3:
-        return QStringLiteral(" Стоп");
+        return lang.text(u"PrgStop");
     default:
-        return QStringLiteral(" статус не определен");
+        return lang.text(u"HintUnknown");
     }
 }
 
@@ -102,22 +101,22 @@ QString SensorHint::text(const StationSnapshot& snapshot, int sensorIndex, const
     if (device && !math && device->Regtype == core::DeviceRecord::kProgramRegulator &&
         snapshot.state == PollingState::Polling && sensor.Can) {
         const ProgramWords words = ProgramWords::ofChannel(*device, *sensor.Can);
-        line(QStringLiteral("Программный регулятор"));
-        line(QStringLiteral("Программа ") + ProgramStatus::numberText(words.status[0]) +
-             ProgramStatus::runStateText(words.run));
-        line(QStringLiteral("Шаг - ") + ProgramStatus::numberText(words.status[1]) +
-             stepKindText(words));
+        line(lang.text(u"PrgRegulator"));
+        line(lang.text(u"PrgNumber") + ProgramStatus::numberText(words.status[0]) +
+             ProgramStatus::runStateText(words.run, lang.table()));
+        line(lang.text(u"HintStep") + ProgramStatus::numberText(words.status[1]) +
+             stepKindText(words, lang));
     }
     if (sensor.Dopusk != 0) {
-        const QString kind = sensor.Dopusk > 0 ? QStringLiteral(" нагреватель - ±")
-                                               : QStringLiteral(" холодильник - ±");
+        const QString kind =
+            sensor.Dopusk > 0 ? lang.text(u"HintHeater") : lang.text(u"HintCooler");
         line(lang.text(u"Dopusk") + kind +
              regional.formatNumber(std::abs(sensor.Dopusk) / 10.0, 1));
     }
     if (snapshot.settings.databaseOn() && snapshot.settings.databaseAddCurrent())
         line(lang.text(u"Period_b") + kSeparator + QString::number(sensor.Period));
     if (device && !math && device->ybase)
-        line(QStringLiteral("Подкачан в базу до ") + QStringLiteral("\t\t") +
+        line(lang.text(u"PrgLoadedTo") + QStringLiteral("\t\t") +
              regional.formatDateTime(core::DateTime::toDateTime(device->ltim)));
     return hint;
 }

@@ -45,7 +45,7 @@ std::optional<quint16> word(const comm::BlockReply& reply, int index)
 
 } // namespace
 
-ArchiveDownload::ArchiveDownload(ArchiveRequest request, ArchiveDownloadTexts texts)
+ArchiveDownload::ArchiveDownload(ArchiveRequest request, core::TextTable texts)
     : m_request(std::move(request))
     , m_texts(std::move(texts))
 {
@@ -102,12 +102,12 @@ bool ArchiveDownload::step(comm::Bus& bus)
     if (m_finished.load())
         return false;
     if (m_abort.load() && m_phase != Phase::Finish) {
-        log(QStringLiteral("Прервано"));
+        log(m_texts.text(u"ArcLogAborted"));
         m_result.end = ArchiveDownloadEnd::Aborted;
         m_phase = Phase::Finish;
     }
     if (m_phase != Phase::Start && m_phase != Phase::Finish && !portReady(bus)) {
-        stop(ArchiveDownloadEnd::NotAnswering, m_texts.notAnswering);
+        stop(ArchiveDownloadEnd::NotAnswering, m_texts.text(u"ArcNoAnswer"));
         return false;
     }
     comm::ModbusExchanges exchanges(bus, m_devices);
@@ -172,14 +172,13 @@ void ArchiveDownload::start()
     m_clock.start();
     const core::DeviceRecord& device = m_request.device;
     if (m_request.listing) {
-        const QString link =
-            device.YesRJ45
-                ? QStringLiteral(" %1:%2").arg(device.IP, device.IPPort)
-                : QStringLiteral(" COM-порт %1 %2 бод").arg(device.Port, device.BaudRate);
+        const QString link = device.YesRJ45
+                                 ? QStringLiteral(" %1:%2").arg(device.IP, device.IPPort)
+                                 : m_texts.text(u"ArcLogPort").arg(device.Port, device.BaudRate);
         const QString protocol = ArchiveDownloadFiles::protocolText(device);
         log(m_request.programTitle);
         log(device.Name);
-        log(QStringLiteral("cетевой адрес - %1, каналов - %2, подключен через%3, протокол %4")
+        log(m_texts.text(u"ArcLogDevice")
                 .arg(device.NetAdress.toInt(nullptr, 16))
                 .arg(device.Canals)
                 .arg(link, protocol));
@@ -187,7 +186,7 @@ void ArchiveDownload::start()
     }
     // Checked before anything reaches the device: an empty interval writes nothing.
     if (!m_result.from.isValid() || !m_result.to.isValid() || m_result.from >= m_result.to)
-        return stop(ArchiveDownloadEnd::IntervalEmpty, m_texts.fromNotBeforeTo);
+        return stop(ArchiveDownloadEnd::IntervalEmpty, m_texts.text(u"ArcFromTo"));
     m_phase = Phase::ChannelCount;
 }
 
@@ -197,9 +196,9 @@ void ArchiveDownload::channelCount(comm::ModbusExchanges& exchanges)
         exchanges.ReadRegister(m_request.device.NetAdress, 0, Registers::kChannelCount);
     const quint16 count = reply.valueOrNoValue();
     if (count == core::kNoValueRaw) {
-        log(QStringLiteral("Прибор не отвечает"));
+        log(m_texts.text(u"ArcLogNoAnswer"));
         m_result.answered = false;
-        return stop(ArchiveDownloadEnd::NotAnswering, m_texts.notAnswering);
+        return stop(ArchiveDownloadEnd::NotAnswering, m_texts.text(u"ArcNoAnswer"));
     }
     m_result.answered = true;
     if (m_phase == Phase::ChannelCount && m_channelTries == 0) {
@@ -210,11 +209,11 @@ void ArchiveDownload::channelCount(comm::ModbusExchanges& exchanges)
     }
     if (count > kMaxChannels) {
         if (m_channelTries++ < 2) {
-            log(QStringLiteral("Неверное число каналов > 64. Попытка повторить. "));
+            log(m_texts.text(u"ArcLogChannels"));
             return;
         }
         return stop(ArchiveDownloadEnd::BadChannelCount,
-                    m_texts.badChannelCount + QString::number(count) + QStringLiteral(" - ") +
+                    m_texts.text(u"ArcChannels") + QString::number(count) + QStringLiteral(" - ") +
                         QString::number(count));
     }
     m_current.channels = count;
@@ -225,7 +224,7 @@ void ArchiveDownload::firstFile(comm::Bus& bus, comm::ModbusExchanges& exchanges
 {
     Q_UNUSED(bus);
     if (!writeWithRetry(*m_bus, exchanges, kFirstFile, kFirstFileValue, kRetryPause))
-        log(QStringLiteral("Ошибка при поиске первого файла"));
+        log(m_texts.text(u"ArcLogFirstFile"));
     m_phase = Phase::ArchiveStart;
 }
 
@@ -233,10 +232,10 @@ void ArchiveDownload::archiveStart(comm::Bus& bus, comm::ModbusExchanges& exchan
 {
     const std::optional<QDateTime> start = readTime(bus, exchanges);
     if (!start) {
-        log(QStringLiteral("Ошибка чтения времени начала архива."));
+        log(m_texts.text(u"ArcLogNoStart"));
     } else {
         m_archiveStart = *start;
-        log(QStringLiteral("Начало архива - ") + timeText(*start));
+        log(m_texts.text(u"ArcLogStart") + timeText(*start));
     }
     m_phase = Phase::ArchiveSize;
 }
@@ -247,14 +246,14 @@ void ArchiveDownload::archiveSize(comm::Bus& bus, comm::ModbusExchanges& exchang
     if (m_archiveStart.isValid() && m_archiveStart > m_result.from)
         m_result.from = m_archiveStart;
     if (m_result.from >= m_result.to)
-        return stop(ArchiveDownloadEnd::IntervalEmpty, m_texts.fromNotBeforeTo);
+        return stop(ArchiveDownloadEnd::IntervalEmpty, m_texts.text(u"ArcFromTo"));
     m_current.size = size.value_or(0);
     if (m_request.listing && m_request.listFiles) {
-        log(QStringLiteral("Список файлов архива:\t\tбайт"));
+        log(m_texts.text(u"ArcLogFiles"));
         m_listed = 1;
         m_listedBytes = qint64(m_current.size) * 2;
         m_lastListed = m_archiveStart;
-        log(QStringLiteral("1. Файл %1\t%2").arg(timeText(m_archiveStart)).arg(m_listedBytes));
+        log(m_texts.text(u"ArcLogListed").arg(1).arg(timeText(m_archiveStart)).arg(m_listedBytes));
         m_phase = Phase::ListFiles;
         return;
     }
@@ -271,7 +270,7 @@ void ArchiveDownload::listFiles(comm::Bus& bus, comm::ModbusExchanges& exchanges
             ++m_listed;
             m_lastListed = *start;
             m_listedBytes += qint64(size.value_or(0)) * 2;
-            log(QStringLiteral("%1. Файл %2\t%3")
+            log(m_texts.text(u"ArcLogListed")
                     .arg(m_listed)
                     .arg(timeText(*start))
                     .arg(qint64(size.value_or(0)) * 2));
@@ -280,8 +279,8 @@ void ArchiveDownload::listFiles(comm::Bus& bus, comm::ModbusExchanges& exchanges
     }
     if (more)
         return;
-    log(QStringLiteral("%1%2 файлов \t\t%3 байт")
-            .arg(m_abort.load() ? QStringLiteral("Первые ") : QStringLiteral("Всего "))
+    log(m_texts.text(u"ArcLogListTotal")
+            .arg(m_abort.load() ? m_texts.text(u"ArcLogFirst") : m_texts.text(u"ArcLogAll"))
             .arg(m_listed)
             .arg(m_listedBytes));
     log(QString(60, QLatin1Char('-')));
@@ -293,8 +292,8 @@ void ArchiveDownload::writeFrom(comm::ModbusExchanges& exchanges)
     const QString& netAdress = m_request.device.NetAdress;
     if (exchanges.WriteSixRegisters(netAdress, kIntervalStart, m_result.from).written)
         return void(m_phase = Phase::ChannelCount);
-    m_result.messages << m_texts.fromNotWritten;
-    log(m_texts.fromNotWritten);
+    m_result.messages << m_texts.text(u"ArcFromNotSet");
+    log(m_texts.text(u"ArcFromNotSet"));
     if (!exchanges.WriteSixRegisters(netAdress, kIntervalStart, m_result.from).written)
         return stop(ArchiveDownloadEnd::IntervalRefused);
     m_phase = Phase::ChannelCount;
@@ -311,8 +310,7 @@ void ArchiveDownload::identification(comm::ModbusExchanges& exchanges)
         QStringLiteral("adress=") + m_request.device.NetAdress.rightJustified(2, QLatin1Char('0')),
         QStringLiteral("channels=") + ArchiveDownloadFiles::hex(m_current.channels, 2),
         QStringLiteral("name=") + name};
-    log(QStringLiteral("Запрошен интервал от %1 до %2")
-            .arg(timeText(m_result.from), timeText(m_result.to)));
+    log(m_texts.text(u"ArcLogInterval").arg(timeText(m_result.from), timeText(m_result.to)));
     m_phase = Phase::FindFirst;
 }
 
@@ -322,8 +320,8 @@ void ArchiveDownload::findFirst(comm::ModbusExchanges& exchanges)
     const comm::WriteReply reply = exchanges.WriteRegister(netAdress, 0, kFindFirst, 1);
     if (!reply.written || reply.exception) {
         const quint16 error = exchanges.ReadRegister(netAdress, 0, kStatus).valueOrNoValue();
-        const QString message =
-            m_texts.error + QLatin1Char(' ') + QString::number(error) + m_texts.firstRecordSearch;
+        const QString message = m_texts.text(u"ArcError") + QLatin1Char(' ') +
+                                QString::number(error) + m_texts.text(u"ArcFirstRec");
         log(message + QStringLiteral(" - ") + QString::number(reply.echoedOrNoValue()));
         return stop(ArchiveDownloadEnd::NoFirstRecord, message);
     }
@@ -346,7 +344,7 @@ void ArchiveDownload::fileSize(comm::Bus& bus, comm::ModbusExchanges& exchanges,
     m_result.bytes += qint64(m_current.size) * 2;
     if (next == Phase::BlockHeader) {
         ++m_fileNumber;
-        log(QStringLiteral("Файл %1 - %2\t%3 байт")
+        log(m_texts.text(u"ArcLogFile")
                 .arg(m_fileNumber)
                 .arg(timeText(m_current.start))
                 .arg(qint64(m_current.size) * 2));
@@ -361,8 +359,9 @@ void ArchiveDownload::startStream(comm::ModbusExchanges& exchanges)
 {
     m_fileNumber = 1;
     if (!writeWithRetry(*m_bus, exchanges, kStartStream, 1))
-        log(QStringLiteral("Ошибка запуска чтения файла"));
-    log(QStringLiteral("Файл 1 - %1\t%2 байт")
+        log(m_texts.text(u"ArcLogStream"));
+    log(m_texts.text(u"ArcLogFile")
+            .arg(1)
             .arg(timeText(m_current.start))
             .arg(qint64(m_current.size) * 2));
     m_phase = Phase::BlockHeader;
@@ -374,21 +373,21 @@ void ArchiveDownload::blockHeader(comm::ModbusExchanges& exchanges)
     const std::optional<quint16> tag = word(reply, 0);
     const std::optional<quint16> length = word(reply, 1);
     if (!reply.good() || !tag || !length)
-        return blockError(1, QStringLiteral("Установлен бит ошибки при чтении заголовка блока"));
+        return blockError(1, m_texts.text(u"ArcLogHeadBit"));
     m_current.tag = *tag;
     m_current.length = *length;
     if ((*tag >> 8) != 0x01)
         return blockError(
-            2, QStringLiteral("Ошибка в заголовке блока %1 %2")
+            2, m_texts.text(u"ArcLogHead")
                    .arg(ArchiveDownloadFiles::hex(*tag, 4), ArchiveDownloadFiles::hex(*length, 4)));
     if (*tag == kDataTag && *length == kDataLength)
         return dataHeader();
     if (*tag == kDataTag) {
-        log(QStringLiteral("Ошибка 5: 0103 блок \"размер\" не FFFF"));
+        log(m_texts.text(u"ArcLogError5"));
         return void(m_phase = Phase::SkipBlock);
     }
     if (*tag != kParametersTag && *tag != kDescriptorTag && *tag != kEventTag) {
-        log(QStringLiteral("Ошибка 6: Неизвестный блок ") + ArchiveDownloadFiles::hex(*tag, 4));
+        log(m_texts.text(u"ArcLogError6") + ArchiveDownloadFiles::hex(*tag, 4));
         return void(m_phase = Phase::SkipBlock);
     }
     m_phase = Phase::BlockBody;
@@ -404,30 +403,27 @@ void ArchiveDownload::blockBody(comm::ModbusExchanges& exchanges)
     m_phase = Phase::BlockHeader;
     if (m_current.tag == kParametersTag) {
         if (!good || words < 3)
-            return blockError(101, QStringLiteral("Блок 101. Неверный шаг, размер записи или тип") +
-                                       reply.reply);
+            return blockError(101, m_texts.text(u"ArcLogBlock101") + reply.reply);
         const quint32 stepMs = (quint32(*word(reply, 1)) << 16) | *word(reply, 0);
         m_current.stepSeconds = static_cast<int>(stepMs / 1000);
         m_current.recordSize = *word(reply, 2) >> 8;
         m_current.type = *word(reply, 2) & 0xFF;
-        log(QStringLiteral("Шаг %1 с, размер записи %2, тип %3")
+        log(m_texts.text(u"ArcLogStep")
                 .arg(m_current.stepSeconds)
                 .arg(m_current.recordSize)
                 .arg(ArchiveDownloadFiles::hex(m_current.type, 2)));
     } else if (m_current.tag == kDescriptorTag) {
         if (!good)
-            return blockError(102, QStringLiteral("Блок 102. Ошибка распаковки описателей ") + hex);
+            return blockError(102, m_texts.text(u"ArcLogBlock102") + hex);
         m_current.descriptor = hex;
         m_current.channels = m_current.length / 4;
     } else {
         if (!good)
-            return blockError(104,
-                              QStringLiteral("Блок 104. Ошибка чтения события или его текста ") +
-                                  reply.reply);
+            return blockError(104, m_texts.text(u"ArcLogBlock104") + reply.reply);
         m_current.eventCode = *word(reply, 0) & 0xFF;
         m_current.eventText =
             m_current.eventCode >= kFirstTextEvent ? hex + QStringLiteral("0000") : QString();
-        log(QStringLiteral("Событие %1").arg(m_current.eventCode));
+        log(m_texts.text(u"ArcLogEvent").arg(m_current.eventCode));
     }
 }
 
@@ -436,14 +432,13 @@ void ArchiveDownload::dataHeader()
     Current& current = m_current;
     const int recordSize = current.recordSize;
     if (requestWords(recordSize) == 0 || current.stepSeconds <= 0)
-        return blockError(103, QStringLiteral("Блок 103. Размер записи %1 или шаг %2 не годятся")
-                                   .arg(recordSize)
-                                   .arg(current.stepSeconds));
+        return blockError(103,
+                          m_texts.text(u"ArcLogBlock103").arg(recordSize).arg(current.stepSeconds));
     const qint64 records =
         current.size > kSizeOverhead ? (qint64(current.size) - kSizeOverhead) / recordSize : 0;
     const QDateTime end = current.start.addSecs(records * current.stepSeconds);
     if (!current.start.isValid() || end < m_result.from)
-        return blockError(1031, QStringLiteral("Файл пропущен - не попал в интервал запроса"));
+        return blockError(1031, m_texts.text(u"ArcLogOutside"));
     current.recordsLeft = records;
     current.file = DownloadedFile{};
     current.file.number = m_fileNumber;
@@ -462,7 +457,7 @@ void ArchiveDownload::dataHeader()
     if (skip > 0) {
         current.recordsLeft = std::max<qint64>(0, records - skip);
         current.file.start = current.start.addSecs(skip * current.stepSeconds);
-        log(QStringLiteral("Пропуск записей %1 (%2)")
+        log(m_texts.text(u"ArcLogSkip")
                 .arg(skip)
                 .arg(ArchiveDownloadFiles::hex(skip * recordSize, 8)));
         m_current.length = static_cast<int>(skip); // carried to the skip step
@@ -476,9 +471,9 @@ void ArchiveDownload::skipRecords(comm::ModbusExchanges& exchanges)
     const QString& netAdress = m_request.device.NetAdress;
     const comm::TwoRegistersReply old = exchanges.ReadTwoRegisters(netAdress, kPositionLow);
     if (!old.values)
-        return blockError(1, QStringLiteral("Установлен бит ошибки при чтении позиции загрузки"));
+        return blockError(1, m_texts.text(u"ArcLogPosBit"));
     const quint32 oldPosition = (quint32((*old.values)[1]) << 16) | (*old.values)[0];
-    log(QStringLiteral("Старая позиция загрузки %1 (%2)")
+    log(m_texts.text(u"ArcLogOldPos")
             .arg(oldPosition)
             .arg(ArchiveDownloadFiles::hex(oldPosition, 8)));
     const quint32 position =
@@ -490,8 +485,8 @@ void ArchiveDownload::skipRecords(comm::ModbusExchanges& exchanges)
     const quint32 newPosition =
         now.values ? (quint32((*now.values)[1]) << 16) | (*now.values)[0] : 0;
     if (!written || newPosition != position)
-        return blockError(1, QStringLiteral("Позиция загрузки не установилась"));
-    log(QStringLiteral("Новая позиция %1 (%2) от %3")
+        return blockError(1, m_texts.text(u"ArcLogPosNotSet"));
+    log(m_texts.text(u"ArcLogNewPos")
             .arg(newPosition)
             .arg(ArchiveDownloadFiles::hex(newPosition, 8))
             .arg(timeText(m_current.file.start)));
@@ -529,7 +524,7 @@ void ArchiveDownload::dataEnd(comm::ModbusExchanges& exchanges)
         const comm::RegisterReply surplus = exchanges.ReadRegister(netAdress, 0, kSurplus);
         if (surplus.value)
             current.file.data.chop(qsizetype(*surplus.value) * kHexPerWord);
-        log(status == kEndOfFile ? QStringLiteral("Ok") : QStringLiteral("Конец архива"));
+        log(status == kEndOfFile ? QStringLiteral("Ok") : m_texts.text(u"ArcLogEnd"));
     }
     // Never more records than the file holds, whatever the surplus count said, and whole
     // records only.
@@ -537,7 +532,7 @@ void ArchiveDownload::dataEnd(comm::ModbusExchanges& exchanges)
     current.file.data.truncate(wholeRecords * current.recordSize * kHexPerWord);
     m_totalRecords += current.file.records();
     if (current.pastTo)
-        log(QStringLiteral("Время записи вышло за правую гранцу ") +
+        log(m_texts.text(u"ArcLogPastTo") +
             timeText(current.file.recordTime(current.file.records() - 1)));
     m_result.files.push_back(current.file);
     current.eventCode = 0;
@@ -561,7 +556,7 @@ void ArchiveDownload::nextFile(comm::ModbusExchanges& exchanges)
     const quint16 status =
         exchanges.ReadRegister(m_request.device.NetAdress, 0, kStatus).valueOrNoValue();
     if (status != core::kNoValueRaw && status > kEndOfFile) {
-        log(QStringLiteral("Конец архива найден при поиске очередного файла"));
+        log(m_texts.text(u"ArcLogEndFound"));
         m_result.endOfArchive = true;
     }
     m_phase = Phase::Finish;
@@ -571,18 +566,17 @@ void ArchiveDownload::finish()
 {
     m_result.elapsedMs = m_clock.isValid() ? m_clock.elapsed() : 0;
     if (m_request.listing) {
-        log(QStringLiteral("Конец загрузки:"));
+        log(m_texts.text(u"ArcLogDone"));
         if (m_current.pastTo && !m_result.files.empty()) {
             const DownloadedFile& last = m_result.files.back();
-            log(QStringLiteral("Время записи вышло за правую границу ") +
-                timeText(last.recordTime(last.records() - 1)));
+            log(m_texts.text(u"ArcLogPastEnd") + timeText(last.recordTime(last.records() - 1)));
         }
         if (m_result.endOfArchive)
-            log(QStringLiteral("Архив закончился "));
+            log(m_texts.text(u"ArcLogArcEnd"));
         const qint64 seconds = std::max<qint64>(1, m_result.elapsedMs / 1000);
-        log(QStringLiteral("Время ") +
+        log(m_texts.text(u"ArcLogTime") +
             QTime(0, 0).addMSecs(int(m_result.elapsedMs)).toString(QStringLiteral("HH:mm:ss")));
-        log(QStringLiteral("%1 байт, %2 байт/c").arg(m_totalBytes).arg(m_totalBytes / seconds));
+        log(m_texts.text(u"ArcLogRate").arg(m_totalBytes).arg(m_totalBytes / seconds));
     }
     // Loading into a database needs no file: without a data folder the archive stays in
     // memory rather than landing in whatever folder is current.
@@ -593,7 +587,7 @@ void ArchiveDownload::finish()
     QDir folder(m_request.archivesFolder);
     if (!folder.mkpath(QStringLiteral("."))) {
         return stop(ArchiveDownloadEnd::NoArchivesFolder,
-                    m_texts.noDirectory + QLatin1Char(' ') + m_request.archivesFolder);
+                    m_texts.text(u"No_DirCre") + QLatin1Char(' ') + m_request.archivesFolder);
     }
     const QString path = folder.filePath(
         ArchiveDownloadFiles::archiveName(m_request.device, m_result.from, m_request.format));
@@ -634,7 +628,7 @@ bool ArchiveDownload::portReady(comm::Bus& bus)
 void ArchiveDownload::blockError(int number, const QString& text)
 {
     if (!text.isEmpty())
-        log(QStringLiteral("Ошибка %1: %2").arg(number).arg(text));
+        log(m_texts.text(u"ArcLogError").arg(number).arg(text));
     m_current.eventCode = 0;
     m_current.eventText.clear();
     m_phase = Phase::NextFile;
@@ -671,7 +665,8 @@ void ArchiveDownload::updateProgress()
     const QDateTime last = file.recordTime(std::max(0, file.records() - 1));
     const std::lock_guard lock(m_progressMutex);
     m_progress.value = std::max<qint64>(0, m_result.from.secsTo(last));
-    m_progress.label = m_texts.progress.arg(file.number)
+    m_progress.label = m_texts.text(u"ArcProgress")
+                           .arg(file.number)
                            .arg(timeText(last))
                            .arg(file.records())
                            .arg(m_totalRecords + file.records());

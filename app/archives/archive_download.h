@@ -1,9 +1,9 @@
 #pragma once
 
-#include "archives/archive_download_texts.h"
 #include "archives/archive_request.h"
 #include "comm/exchange_results.h"
 #include "core/device_table.h"
+#include "core/text_table.h"
 
 #include <atomic>
 #include <chrono>
@@ -57,7 +57,7 @@ public:
     static constexpr int kSizeOverhead = 8; // words of a file size that hold no records
     static constexpr int kProgressEvery = 15;
 
-    ArchiveDownload(ArchiveRequest request, ArchiveDownloadTexts texts = {});
+    ArchiveDownload(ArchiveRequest request, core::TextTable texts = {});
 
     // Whole records of `recordSize` words that fit one read of the window, in words; 0 when
     // not even one fits.
@@ -177,7 +177,7 @@ private:
     comm::BlockReply readWindow(comm::ModbusExchanges& exchanges, int words, bool retry);
 
     const ArchiveRequest m_request;
-    const ArchiveDownloadTexts m_texts;
+    const core::TextTable m_texts;
     core::DeviceTable m_devices; // the one device, for the exchanges' routes
     comm::Bus* m_bus = nullptr;  // during a step only
     Phase m_phase = Phase::Start;

@@ -1,5 +1,6 @@
 #include "archives/archive_merge.h"
 
+#include "archives/fragment_labels.h"
 #include "core/ini_document.h"
 
 #include <algorithm>
@@ -157,7 +158,7 @@ ArchiveMerge::Outcome ArchiveMerge::write(const QString& path, const std::vector
         const QString labelIndex = QStringLiteral("LabelInd%1").arg(k);
         const QString labelText = QStringLiteral("LabelTxt%1").arg(k);
         if (const auto failed = fragment.failedParameter()) {
-            outcome.skipped << m_settings.texts.skipMessage(fragment, *failed);
+            outcome.skipped << skipMessage(fragment, *failed, m_settings.texts);
             // A skipped fragment's event would stand on another fragment's record.
             labels.set(series, labelIndex, QStringLiteral("0"));
             labels.set(series, labelText, QString());
@@ -186,7 +187,7 @@ ArchiveMerge::Outcome ArchiveMerge::write(const QString& path, const std::vector
                 progress(percent);
             }
         }
-        const QString label = m_settings.texts.eventLabel(fragment);
+        const QString label = eventLabel(fragment, m_settings.texts);
         const bool labelled = !label.isEmpty() && outcome.lines > firstLine;
         labels.set(series, labelIndex, QString::number(labelled ? 1 + firstLine : 0));
         labels.set(series, labelText, labelled ? label : QString());

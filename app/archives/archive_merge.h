@@ -1,9 +1,9 @@
 #pragma once
 
-#include "archives/archive_reader_texts.h"
 #include "archives/text_archive.h"
 #include "core/regional_format.h"
 #include "core/text_codec.h"
+#include "core/text_table.h"
 
 #include <functional>
 #include <optional>
@@ -23,7 +23,7 @@ struct MergeSettings
     core::RegionalFormat regional = core::RegionalFormat::russian();
     int serviceZone = 32000; // `SpinEdit2.Value`
     bool writeLabels = true; // `even_vst_saved`
-    ArchiveReaderTexts texts;
+    core::TextTable texts;
 };
 
 // Records of a download are merged only inside the interval chosen for their device; both

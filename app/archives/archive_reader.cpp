@@ -1,5 +1,6 @@
 #include "archives/archive_reader.h"
 
+#include "archives/fragment_labels.h"
 #include "core/units.h"
 
 #include <algorithm>
@@ -84,8 +85,9 @@ ArchiveReader::ArchiveReader(TextArchive archive, QString archiveName, QString o
 QString ArchiveReader::caption() const
 {
     if (!m_archiveName.isEmpty())
-        return m_settings.texts.fromArchive + m_archiveName;
-    return QFileInfo(m_openedFile).fileName() + m_settings.texts.copyOf + m_archive.deviceName;
+        return m_settings.texts.text(u"Arch_FromArchive") + m_archiveName;
+    return QFileInfo(m_openedFile).fileName() + m_settings.texts.text(u"Arch_CopyOf") +
+           m_archive.deviceName;
 }
 
 QString ArchiveReader::startText(const ArchiveFragment& fragment) const
@@ -104,7 +106,7 @@ std::vector<FragmentRow> ArchiveReader::rows() const
         const auto records = fragment.recordCount();
         rows.push_back({number(fragment.number), startText(fragment), number(fragment.stepSeconds),
                         fieldsOf(fragment), records ? QString::number(*records) : kUnknown,
-                        m_settings.texts.eventLabel(fragment)});
+                        eventLabel(fragment, m_settings.texts)});
     }
     return rows;
 }
@@ -157,14 +159,14 @@ FragmentView ArchiveReader::view(int index, const SensorName& sensorName) const
     const ArchiveFragment& fragment = m_archive.fragments[std::size_t(index)];
     FragmentView view;
     if (const auto failed = fragment.failedParameter()) {
-        view.skipped = m_settings.texts.skipMessage(fragment, *failed);
+        view.skipped = skipMessage(fragment, *failed, m_settings.texts);
         return view;
     }
     const ArchiveMerge merger(m_archive, m_settings);
     const QString number = fragment.number ? QString::number(*fragment.number) : kUnknown;
-    view.caption = m_settings.texts.file + QLatin1Char(' ') + number + QStringLiteral(" - ") +
-                   startText(fragment) + QLatin1Char(' ') + m_archive.deviceName +
-                   QLatin1Char(' ') + m_settings.texts.eventLabel(fragment);
+    view.caption = m_settings.texts.text(u"File") + QLatin1Char(' ') + number +
+                   QStringLiteral(" - ") + startText(fragment) + QLatin1Char(' ') +
+                   m_archive.deviceName + QLatin1Char(' ') + eventLabel(fragment, m_settings.texts);
     view.unitsText = core::Units::text(fragment.descriptors.front().unitCode);
     const QString device = merger.addressText();
     const int values = fragment.valuesPerChannel();
@@ -176,7 +178,7 @@ FragmentView ArchiveReader::view(int index, const SensorName& sensorName) const
         const QString address = device + QLatin1Char('.') + QString::number(p);
         QString name = sensorName ? sensorName(address) : QString();
         if (name.isEmpty())
-            name = m_settings.texts.sensor + QLatin1Char(' ') + QString::number(p);
+            name = m_settings.texts.text(u"Sens") + QLatin1Char(' ') + QString::number(p);
         for (int kind = 0; kind < std::min(values, 3); ++kind) {
             recorders::RecorderRow row;
             row.caption = name;

@@ -28,26 +28,26 @@ bool sameFolder(const QString& a, const QString& b)
 
 ContainerFolder::Collected ContainerFolder::collect(const QString& folder,
                                                     const QString& dataFolder,
-                                                    const ArchiveReaderTexts& texts)
+                                                    const core::TextTable& texts)
 {
     Collected collected;
     const QDir source(folder);
     const QString shown = QDir::toNativeSeparators(folder);
     if (!source.exists() || !source.isReadable()) {
-        collected.error = texts.noVsbFiles + shown + texts.noVsbFilesEnd;
+        collected.error = texts.text(u"Arch_InFolder") + shown + texts.text(u"Arch_NoVsb");
         return collected;
     }
     const QStringList subfolders =
         source.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
     const QStringList ownFiles = binaryFiles(source);
     if (subfolders.isEmpty() && ownFiles.isEmpty()) {
-        collected.error = texts.noVsbFiles + shown + texts.noVsbFolders;
+        collected.error = texts.text(u"Arch_InFolder") + shown + texts.text(u"Arch_NoVsbFolders");
         return collected;
     }
     collected.workFolder = QDir(dataFolder).filePath(QLatin1String(kWorkFolder));
     // The work folder is emptied first: chosen as the container, it would lose its files.
     if (sameFolder(folder, collected.workFolder)) {
-        collected.error = texts.noVsbFiles + shown + texts.noVsbFolders;
+        collected.error = texts.text(u"Arch_InFolder") + shown + texts.text(u"Arch_NoVsbFolders");
         return collected;
     }
     QDir work(collected.workFolder);
@@ -95,14 +95,14 @@ ContainerFolder::Converted ContainerFolder::convert(const core::HelperLibrary& l
                                                     const QString& workFolder,
                                                     const QString& dataFolder, bool keep,
                                                     const core::RegionalFormat& regional,
-                                                    const ArchiveReaderTexts& texts)
+                                                    const core::TextTable& texts)
 {
     Converted converted;
     converted.archiveName = archiveName(workFolder, regional);
     const QTemporaryDir temporary;
     if (!temporary.isValid()) {
         converted.loaded.error =
-            texts.conversionError + QStringLiteral(" (") + temporary.errorString() + u')';
+            texts.text(u"Arch_ConvErr") + QStringLiteral(" (") + temporary.errorString() + u')';
         return converted;
     }
     const QString target = temporary.filePath(QStringLiteral("combined.vsa"));
@@ -112,7 +112,7 @@ ContainerFolder::Converted ContainerFolder::convert(const core::HelperLibrary& l
         return converted;
     }
     if (!QFileInfo::exists(target)) {
-        converted.loaded.error = texts.conversionError;
+        converted.loaded.error = texts.text(u"Arch_ConvErr");
         return converted;
     }
     converted.loaded = UsbCopy::loadTextArchive(target);
@@ -120,10 +120,10 @@ ContainerFolder::Converted ContainerFolder::convert(const core::HelperLibrary& l
     // is told that not everything converted.
     if (*call.result == 0) {
         if (!converted.loaded.archive || converted.loaded.archive->fragments.empty()) {
-            converted.loaded = {std::nullopt, texts.conversionError};
+            converted.loaded = {std::nullopt, texts.text(u"Arch_ConvErr")};
             return converted;
         }
-        converted.warning = texts.conversionError;
+        converted.warning = texts.text(u"Arch_ConvErr");
     }
     if (keep && converted.loaded.archive) {
         const QString archives = QDir(dataFolder).filePath(QStringLiteral("Archives"));

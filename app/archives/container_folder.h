@@ -1,8 +1,8 @@
 #pragma once
 
-#include "archives/archive_reader_texts.h"
 #include "archives/usb_copy.h"
 #include "core/regional_format.h"
+#include "core/text_table.h"
 
 #include <optional>
 
@@ -35,7 +35,7 @@ public:
     // Empties (or makes) the work folder and copies the files into it; never overwrites a
     // name already copied. A subfolder that cannot be listed gives nothing.
     static Collected collect(const QString& folder, const QString& dataFolder,
-                             const ArchiveReaderTexts& texts);
+                             const core::TextTable& texts);
 
     struct Converted
     {
@@ -49,7 +49,7 @@ public:
     // archive is kept in ⟨data folder⟩/Archives under the archive name when `keep`.
     static Converted convert(const core::HelperLibrary& library, const QString& workFolder,
                              const QString& dataFolder, bool keep,
-                             const core::RegionalFormat& regional, const ArchiveReaderTexts& texts);
+                             const core::RegionalFormat& regional, const core::TextTable& texts);
 
     // "Ar_" + the modification time of the first *.vsb file by name (default format, ':'
     // and path separators as '_') + ".vsa"; "Ar_.vsa" without a file.

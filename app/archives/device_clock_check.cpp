@@ -3,24 +3,12 @@
 #include "comm/bus.h"
 #include "comm/bus_job.h"
 #include "comm/modbus_exchanges.h"
-#include "core/lang.h"
 
 #include <cstdlib>
 
 namespace vostrand::archives {
 
-DeviceClockTexts DeviceClockTexts::from(const core::Lang& lang)
-{
-    DeviceClockTexts texts;
-    texts.exact = lang.text(u"ClockExact");
-    texts.noLink = lang.text(u"ClockNoLink");
-    texts.notSynced = lang.text(u"ClockNotSynced");
-    texts.corrected = lang.text(u"ClockCorrected");
-    texts.seconds = lang.text(u"ClockSeconds");
-    return texts;
-}
-
-DeviceClockCheck::DeviceClockCheck(core::DeviceTable devices, DeviceClockTexts texts, Clock now)
+DeviceClockCheck::DeviceClockCheck(core::DeviceTable devices, core::TextTable texts, Clock now)
     : m_devices(std::move(devices))
     , m_texts(std::move(texts))
     , m_now(now ? std::move(now) : Clock([] { return QDateTime::currentDateTime(); }))
@@ -48,7 +36,7 @@ bool DeviceClockCheck::step(comm::Bus& bus, const Report& report)
     if (!m_devices.isValidIndex(m_device))
         return false;
     if (!portReady(bus)) {
-        done(report, m_texts.noLink);
+        done(report, m_texts.text(u"ClockNoLink"));
         return m_devices.isValidIndex(m_device);
     }
     comm::ModbusExchanges exchanges(bus, m_devices);
@@ -88,9 +76,9 @@ void DeviceClockCheck::read(comm::ModbusExchanges& exchanges, const Report& repo
 {
     const std::optional<qint64> difference = secondsBehind(exchanges);
     if (!difference)
-        return done(report, m_texts.noLink);
+        return done(report, m_texts.text(u"ClockNoLink"));
     if (std::llabs(*difference) < kExactSeconds)
-        return done(report, m_texts.exact);
+        return done(report, m_texts.text(u"ClockExact"));
     m_difference = *difference;
     m_phase = Phase::Write;
 }
@@ -99,7 +87,7 @@ void DeviceClockCheck::write(comm::ModbusExchanges& exchanges, const Report& rep
 {
     const QString& netAdress = m_devices.at(m_device).NetAdress;
     if (!exchanges.WriteSixRegisters(netAdress, kClock, m_now()).written)
-        return done(report, m_texts.notSynced);
+        return done(report, m_texts.text(u"ClockNotSynced"));
     m_phase = Phase::ReadBack;
 }
 
@@ -108,8 +96,9 @@ void DeviceClockCheck::readBack(comm::ModbusExchanges& exchanges, const Report& 
 {
     const std::optional<qint64> difference = secondsBehind(exchanges);
     if (!difference || std::llabs(*difference) >= kReadBackSeconds)
-        return done(report, m_texts.notSynced);
-    done(report, m_texts.corrected + QString::number(m_difference) + m_texts.seconds);
+        return done(report, m_texts.text(u"ClockNotSynced"));
+    done(report, m_texts.text(u"ClockCorrected") + QString::number(m_difference) +
+                     m_texts.text(u"ClockSeconds"));
 }
 
 void DeviceClockCheck::done(const Report& report, const QString& text)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/device_table.h"
+#include "core/text_table.h"
 
 #include <functional>
 #include <memory>
@@ -15,24 +16,7 @@ class BusJob;
 class ModbusExchanges;
 } // namespace vostrand::comm
 
-namespace vostrand::core {
-class Lang;
-}
-
 namespace vostrand::archives {
-
-// The row texts of the clock check, taken from the language once so that they travel to the
-// Bus thread. Defaults are the built-in Russian texts.
-struct DeviceClockTexts
-{
-    QString exact = QStringLiteral(" часы точны");
-    QString noLink = QStringLiteral(" нет связи ?");
-    QString notSynced = QStringLiteral(" часы не синхр-тся");
-    QString corrected = QStringLiteral(" коррекция ");
-    QString seconds = QStringLiteral(" c");
-
-    static DeviceClockTexts from(const core::Lang& lang);
-};
 
 // Checks, and where needed sets, the clocks of the devices when the archive dialog opens:
 // reads the clock at $140; a clock within 2 s of the computer's is left alone, any other is
@@ -51,7 +35,7 @@ public:
     // Bus thread: one device's outcome, by its index in the table given.
     using Report = std::function<void(int deviceIndex, const QString& text)>;
 
-    explicit DeviceClockCheck(core::DeviceTable devices, DeviceClockTexts texts = {},
+    explicit DeviceClockCheck(core::DeviceTable devices, core::TextTable texts = {},
                               Clock now = {});
 
     // Devices with registers to ask: Modbus, not the virtual device.
@@ -81,7 +65,7 @@ private:
     std::optional<qint64> secondsBehind(comm::ModbusExchanges& exchanges) const;
 
     const core::DeviceTable m_devices;
-    const DeviceClockTexts m_texts;
+    const core::TextTable m_texts;
     const Clock m_now;
     int m_device = -1;
     Phase m_phase = Phase::Read;

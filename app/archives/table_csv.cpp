@@ -258,8 +258,8 @@ std::optional<TableCsv::Table> TableCsv::read(QByteArrayView bytes, const QStrin
 }
 
 TableCsv::Opened TableCsv::open(const QString& path, const TableCsvOptions& options,
-                                const core::RegionalFormat& regional,
-                                const ArchiveReaderTexts& texts, const std::stop_token& stop)
+                                const core::RegionalFormat& regional, const core::TextTable& texts,
+                                const std::stop_token& stop)
 {
     Opened opened;
     const QString shown = QDir::toNativeSeparators(path);
@@ -272,7 +272,8 @@ TableCsv::Opened TableCsv::open(const QString& path, const TableCsvOptions& opti
     opened.table = read(bytes, QFileInfo(path).absoluteDir().dirName(), options, regional, stop);
     if (!opened.table) {
         if (!stop.stop_requested())
-            opened.error = texts.wrongCsv + shown + QStringLiteral("\r\r") + texts.wrongCsvHint;
+            opened.error = texts.text(u"Arch_CsvWrong") + shown + QStringLiteral("\r\r") +
+                           texts.text(u"Arch_CsvHint");
         return opened;
     }
     if (options.writeDataFile) {

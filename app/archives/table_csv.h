@@ -1,8 +1,8 @@
 #pragma once
 
-#include "archives/archive_reader_texts.h"
 #include "core/regional_format.h"
 #include "core/text_codec.h"
+#include "core/text_table.h"
 #include "recorders/recorder_fill.h"
 #include "recorders/recorder_row.h"
 
@@ -61,7 +61,7 @@ public:
     // Reads and parses `path`; a file that is no such table gives the message
     // "Ошибочный формат файла ⟨file⟩" with the hint to choose the hardware reader's type.
     static Opened open(const QString& path, const TableCsvOptions& options,
-                       const core::RegionalFormat& regional, const ArchiveReaderTexts& texts,
+                       const core::RegionalFormat& regional, const core::TextTable& texts,
                        const std::stop_token& stop = {});
     // Null when the bytes are not such a table (or `stop` was requested).
     static std::optional<Table> read(QByteArrayView bytes, const QString& folderName,

@@ -48,10 +48,10 @@ LoadedArchive UsbCopy::loadTextArchive(const QString& path)
 }
 
 LoadedArchive UsbCopy::convertBinary(const core::HelperLibrary& library, const QString& path,
-                                     const ArchiveReaderTexts& texts)
+                                     const core::TextTable& texts)
 {
     const QString failed =
-        QDir::toNativeSeparators(path) + QStringLiteral(" - ") + texts.conversionError;
+        QDir::toNativeSeparators(path) + QStringLiteral(" - ") + texts.text(u"Arch_ConvErr");
     const QTemporaryDir folder;
     if (!folder.isValid())
         return {std::nullopt, failed + QStringLiteral(" (") + folder.errorString() + u')'};

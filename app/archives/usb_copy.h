@@ -1,7 +1,7 @@
 #pragma once
 
-#include "archives/archive_reader_texts.h"
 #include "archives/text_archive.h"
+#include "core/text_table.h"
 
 #include <optional>
 
@@ -43,7 +43,7 @@ public:
     // `vsb2vsa` into a folder of this run's own, read back and removed: two runs, or a file
     // named "tmp.vsa" where the program happens to stand, never meet.
     static LoadedArchive convertBinary(const core::HelperLibrary& library, const QString& path,
-                                       const ArchiveReaderTexts& texts);
+                                       const core::TextTable& texts);
 };
 
 } // namespace vostrand::archives

@@ -3,24 +3,8 @@
 #include <algorithm>
 
 #include <QDir>
-#include <QHash>
 
 namespace vostrand::core {
-
-namespace {
-
-const QHash<QString, QString>& russianTexts()
-{
-    static const QHash<QString, QString> texts = [] {
-        QHash<QString, QString> byKey;
-        for (const LangConstant& constant : Lang::russianTable())
-            byKey.insert(LanguageFile::key(constant.name), constant.text.toString());
-        return byKey;
-    }();
-    return texts;
-}
-
-} // namespace
 
 const QString Lang::kRussianName = QStringLiteral("Русский");
 
@@ -88,6 +72,8 @@ bool Lang::setCurrentIndex(int index)
         return false;
     if (index != m_current) {
         m_current = index;
+        m_table = index == 0 ? TextTable()
+                             : TextTable(m_languages[static_cast<std::size_t>(index - 1)].texts);
         emit languageChanged(index);
     }
     return true;
@@ -95,14 +81,7 @@ bool Lang::setCurrentIndex(int index)
 
 QString Lang::text(QStringView name) const
 {
-    const QString key = LanguageFile::key(name);
-    if (m_current > 0) {
-        const auto& texts = m_languages[static_cast<std::size_t>(m_current - 1)].texts;
-        const auto found = texts.constFind(key);
-        if (found != texts.constEnd())
-            return *found;
-    }
-    return russianTexts().value(key, name.toString());
+    return m_table.text(name);
 }
 
 } // namespace vostrand::core

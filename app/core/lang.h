@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/language_file.h"
+#include "core/text_table.h"
 
 #include <vector>
 
@@ -48,6 +49,8 @@ public:
     bool setCurrentIndex(int index);
 
     QString text(QStringView name) const;
+    // The current language's texts as a value, for work on another thread.
+    const TextTable& table() const { return m_table; }
 
 signals:
     void languageChanged(int index);
@@ -55,6 +58,7 @@ signals:
 private:
     std::vector<LanguageFile> m_languages;
     int m_current = 0;
+    TextTable m_table;
 };
 
 } // namespace vostrand::core

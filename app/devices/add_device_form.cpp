@@ -46,7 +46,8 @@ std::optional<core::LinkProtocol> AddDeviceForm::protocolCode(DeviceLink link, i
     return core::linkProtocolOf(index);
 }
 
-AddDeviceFormResult AddDeviceForm::request(const AddDeviceFields& fields)
+AddDeviceFormResult AddDeviceForm::request(const AddDeviceFields& fields,
+                                           const core::TextTable& texts)
 {
     AddDeviceFormResult result;
     DeviceRequest request;
@@ -61,7 +62,7 @@ AddDeviceFormResult AddDeviceForm::request(const AddDeviceFields& fields)
             request.formulaCount = *count;
         } else {
             request.formulaCount = 1;
-            result.notice = DeviceAddTexts::badFormulaCount(fields.formulas);
+            result.notice = DeviceAddTexts::badFormulaCount(fields.formulas, texts);
         }
         result.request = request;
         return result;
@@ -70,13 +71,13 @@ AddDeviceFormResult AddDeviceForm::request(const AddDeviceFields& fields)
     bool ok = false;
     const int address = fields.address.trimmed().toInt(&ok);
     if (!ok || address < DeviceRequest::kMinAddress || address > DeviceRequest::kMaxAddress) {
-        result.error = QStringLiteral("Сетевой адрес прибора должен быть от 1 до 254");
+        result.error = texts.text(u"DevAddrRange");
         return result;
     }
     request.address = address;
     const std::optional<core::LinkProtocol> code = protocolCode(request.link, fields.protocolIndex);
     if (!code) {
-        result.error = QStringLiteral("Выберите протокол");
+        result.error = texts.text(u"DevNoProtocol");
         return result;
     }
     request.protocol = *code;
@@ -84,7 +85,7 @@ AddDeviceFormResult AddDeviceForm::request(const AddDeviceFields& fields)
     if (request.link == DeviceLink::Serial) {
         const QString port = fields.portName.trimmed();
         if (port.isEmpty()) {
-            result.error = QStringLiteral("Выберите порт");
+            result.error = texts.text(u"DevNoPort");
             return result;
         }
         const int baud = fields.baudRate.trimmed().toInt(&ok);
@@ -93,11 +94,11 @@ AddDeviceFormResult AddDeviceForm::request(const AddDeviceFields& fields)
         const QString host = fields.ipAddress.trimmed();
         const int port = fields.ipPort.trimmed().toInt(&ok);
         if (host.isEmpty()) {
-            result.error = QStringLiteral("Укажите IP адрес");
+            result.error = texts.text(u"DevNoIp");
             return result;
         }
         if (!ok || port < 1 || port > 65535) {
-            result.error = QStringLiteral("Неверный IP порт ") + fields.ipPort;
+            result.error = texts.text(u"DevBadIpPort") + fields.ipPort;
             return result;
         }
         request.tcp = {host, static_cast<quint16>(port)};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/text_table.h"
 #include "devices/device_request.h"
 
 #include <optional>
@@ -48,7 +49,8 @@ public:
     // Null for an index out of range.
     static std::optional<core::LinkProtocol> protocolCode(DeviceLink link, int index);
 
-    static AddDeviceFormResult request(const AddDeviceFields& fields);
+    // The request, or the error or notice in the language of `texts`.
+    static AddDeviceFormResult request(const AddDeviceFields& fields, const core::TextTable& texts);
 };
 
 } // namespace vostrand::devices

@@ -95,16 +95,12 @@ DeviceMessage DeviceAddTexts::confirmation(const DeviceRequest& request,
 
 DeviceMessage DeviceAddTexts::parameterFileApplied(const QString& path) const
 {
-    return {text(u"Information"),
-            QStringLiteral("Применены настройки из файла с параметрами ") + path +
-                QStringLiteral("\rДля применения настроек из прибора - удалите этот файл и "
-                               "повторите сканирование")};
+    return {text(u"Information"), text(u"DevFileUsed") + path + text(u"DevFileUndo")};
 }
 
-QString DeviceAddTexts::badFormulaCount(QStringView fieldText)
+QString DeviceAddTexts::badFormulaCount(QStringView fieldText, const core::TextTable& texts)
 {
-    return QStringLiteral("Неверное количество формул ") + fieldText.toString() +
-           QStringLiteral("\rдобавляю математический \"прибор\" из одной формулы");
+    return texts.text(u"DevFormulas") + fieldText.toString() + texts.text(u"DevFormulasOne");
 }
 
 std::vector<DeviceMessage> DeviceAddTexts::messagesFor(const DeviceRequest& request,

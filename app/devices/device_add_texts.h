@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/text_table.h"
 #include "devices/device_addition.h"
 #include "devices/device_request.h"
 #include "devices/identification_result.h"
@@ -47,7 +48,7 @@ public:
     // A device parameter file replaced what the device said.
     DeviceMessage parameterFileApplied(const QString& path) const;
     // The math device's formulas field is no number.
-    static QString badFormulaCount(QStringView fieldText);
+    static QString badFormulaCount(QStringView fieldText, const core::TextTable& texts);
     // What to tell after DeviceAddition::run(), in order (the confirmation is not among them).
     std::vector<DeviceMessage> messagesFor(const DeviceRequest& request,
                                            const DeviceAdditionResult& result) const;

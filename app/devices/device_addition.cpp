@@ -6,7 +6,7 @@
 namespace vostrand::devices {
 
 DeviceAdditionResult DeviceAddition::run(core::Station& station, comm::Bus& bus,
-                                         const DeviceRequest& request, const NewDeviceTexts& texts)
+                                         const DeviceRequest& request, const core::TextTable& texts)
 {
     DeviceAdditionResult result;
     // Refusals that need no exchange come before the first request.

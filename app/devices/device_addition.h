@@ -30,7 +30,7 @@ class DeviceAddition
 {
 public:
     static DeviceAdditionResult run(core::Station& station, comm::Bus& bus,
-                                    const DeviceRequest& request, const NewDeviceTexts& texts);
+                                    const DeviceRequest& request, const core::TextTable& texts);
 };
 
 } // namespace vostrand::devices

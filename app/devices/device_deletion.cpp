@@ -24,7 +24,7 @@ std::vector<DeletionRow> DeviceDeletion::rows(const core::DeviceTable& devices,
 
 DeleteResult DeviceDeletion::deleteMarked(core::Station& station,
                                           const std::vector<MarkedDevice>& marked,
-                                          const NewDeviceTexts& texts)
+                                          const core::TextTable& texts)
 {
     std::vector<int> indexes;
     const core::DeviceTable& devices = station.devices();

@@ -39,7 +39,7 @@ public:
     // device that moved meanwhile is kept rather than deleting another one).
     static DeleteResult deleteMarked(core::Station& station,
                                      const std::vector<MarkedDevice>& marked,
-                                     const NewDeviceTexts& texts);
+                                     const core::TextTable& texts);
 };
 
 } // namespace vostrand::devices

@@ -87,7 +87,7 @@ core::DeviceRecord DeviceSearch::foundRecord(const SearchRequest& request, int a
     QString name = model.trimmed().left(core::DeviceRecord::kNameLength);
     // A device that told no model would be nameless, and its parameter file "Driver_.ini".
     if (name.isEmpty())
-        name = request.noName;
+        name = request.texts.text(u"No_name");
     core::DeviceRecord record = DeviceTableEdits::newDevice(identified, name, channels);
     record.Lumirex = DeviceTableEdits::lumirexOf(record.Name);
     const RegulatorLayout layout = DeviceIdentification::layoutOf(configurationWord);
@@ -110,7 +110,7 @@ bool DeviceSearch::start(comm::Bus& bus)
     }
     m_pending.reset();
     bus.showStatus(comm::StatusPanel::Messages, QString());
-    bus.showStatus(comm::StatusPanel::Records, m_request.scanningText);
+    bus.showStatus(comm::StatusPanel::Records, m_request.texts.text(u"Scan_Net"));
     if (!bus.selectPort(m_request.serial)) {
         finishEnd(SearchEnd::PortUnavailable);
         return false;

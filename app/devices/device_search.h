@@ -3,6 +3,7 @@
 #include "comm/transport.h"
 #include "core/device_record.h"
 #include "core/device_table.h"
+#include "core/text_table.h"
 #include "devices/device_request.h"
 
 #include <memory>
@@ -26,8 +27,7 @@ struct SearchRequest
 {
     comm::SerialEndpoint serial;
     core::LinkProtocol protocol = core::LinkProtocol::ModbusAscii; // ASCII or RTU
-    QString scanningText;                         // status panel 1 while searching (`Scan_Net`)
-    QString noName = QStringLiteral("Без имени"); // a device that gave no model text
+    core::TextTable texts; // of the status while searching and of a device without a model
 };
 
 // An instrument that answered, as the device table will hold it.

@@ -60,11 +60,6 @@ AddDeviceResult refused(AddRefusal refusal)
 
 const QString DeviceTableEdits::kMathName = QStringLiteral("Mathematics");
 
-NewDeviceTexts NewDeviceTexts::from(const core::Lang& lang)
-{
-    return {lang.text(u"Sens"), lang.text(u"Formula"), lang.text(u"No_name")};
-}
-
 bool DeviceTableEdits::atCapacity(const core::Station& station)
 {
     return station.sensors().SensCount() >= kSensorLimit ||
@@ -82,7 +77,7 @@ std::optional<int> DeviceTableEdits::findByAddress(const core::DeviceTable& devi
 
 AddDeviceResult DeviceTableEdits::addDevice(core::Station& station, const DeviceRequest& request,
                                             const IdentificationResult& identification,
-                                            const NewDeviceTexts& texts)
+                                            const core::TextTable& texts)
 {
     if (!identification.identified())
         return refused(AddRefusal::NotIdentified);
@@ -91,7 +86,7 @@ AddDeviceResult DeviceTableEdits::addDevice(core::Station& station, const Device
         refusal != AddRefusal::None)
         return refused(refusal);
 
-    const QString model = identification.model.value_or(texts.noName);
+    const QString model = identification.model.value_or(texts.text(u"No_name"));
     core::DeviceRecord device = newDevice(request, model, count);
     device.Lumirex = lumirexOf(model);
     device.Regtype = identification.layout.Regtype;
@@ -121,7 +116,7 @@ AddDeviceResult DeviceTableEdits::addDevice(core::Station& station, const Device
 
 AddDeviceResult DeviceTableEdits::addMathDevice(core::Station& station,
                                                 const DeviceRequest& request,
-                                                const NewDeviceTexts& texts)
+                                                const core::TextTable& texts)
 {
     const int count = request.formulaCount;
     if (const AddRefusal refusal = refusalFor(station, DeviceRequest::kMathAddress, count);
@@ -139,7 +134,7 @@ AddDeviceResult DeviceTableEdits::addMathDevice(core::Station& station,
         core::SensorRecord sensor = newSensor(station, math, c, deviceIndex);
         sensor.Name = c < request.formulas.size()
                           ? request.formulas.at(c)
-                          : texts.formula + QLatin1Char(' ') + QString::number(c + 1);
+                          : texts.text(u"Formula") + QLatin1Char(' ') + QString::number(c + 1);
         sensors.push_back(std::move(sensor));
     }
     return append(station, std::move(device), sensors);
@@ -147,7 +142,7 @@ AddDeviceResult DeviceTableEdits::addMathDevice(core::Station& station,
 
 DeleteResult DeviceTableEdits::deleteDevices(core::Station& station,
                                              const std::vector<int>& indexes,
-                                             const NewDeviceTexts& texts)
+                                             const core::TextTable& texts)
 {
     const std::vector<core::DeviceRecord> oldDevices = station.devices().records();
     const std::vector<core::SensorRecord> oldSensors = station.sensors().records();
@@ -212,9 +207,9 @@ qint16 DeviceTableEdits::lumirexOf(QStringView model)
     return kind;
 }
 
-QString DeviceTableEdits::sensorName(const NewDeviceTexts& texts, int address, int channel)
+QString DeviceTableEdits::sensorName(const core::TextTable& texts, int address, int channel)
 {
-    return texts.sens + QLatin1Char(' ') + QString::number(address) + QLatin1Char('.') +
+    return texts.text(u"Sens") + QLatin1Char(' ') + QString::number(address) + QLatin1Char('.') +
            QString::number(channel + 1);
 }
 

@@ -3,6 +3,7 @@
 #include "core/device_record.h"
 #include "core/sensor_record.h"
 #include "core/text_codec.h"
+#include "core/text_table.h"
 #include "devices/device_request.h"
 #include "devices/identification_result.h"
 
@@ -19,17 +20,6 @@ class Station;
 } // namespace vostrand::core
 
 namespace vostrand::devices {
-
-// The translatable words new records are named with, taken from the language on the thread
-// that owns it, so that the edit itself never reads the language.
-struct NewDeviceTexts
-{
-    QString sens = QStringLiteral("Датчик");      // `Sens`
-    QString formula = QStringLiteral("Формула");  // `Formula`
-    QString noName = QStringLiteral("Без имени"); // `No_name`
-
-    static NewDeviceTexts from(const core::Lang& lang);
-};
 
 enum class AddRefusal
 {
@@ -79,20 +69,20 @@ public:
     // the device's parameter file from the data folder when there is one.
     static AddDeviceResult addDevice(core::Station& station, const DeviceRequest& request,
                                      const IdentificationResult& identification,
-                                     const NewDeviceTexts& texts);
+                                     const core::TextTable& texts);
     // The math device "FF": one formula channel per formula, no exchange.
     static AddDeviceResult addMathDevice(core::Station& station, const DeviceRequest& request,
-                                         const NewDeviceTexts& texts);
+                                         const core::TextTable& texts);
 
     // Removes the devices at `indexes` and rebuilds the sensor table for the rest: surviving
     // channels keep their records (names, units, scales, zones…), only `Ind` is renumbered.
     static DeleteResult deleteDevices(core::Station& station, const std::vector<int>& indexes,
-                                      const NewDeviceTexts& texts);
+                                      const core::TextTable& texts);
 
     // `Lumirex` from the model text: 1 with "Lumirex" and "ВТ", 2 with "Lumirex" and "ВИТ".
     static qint16 lumirexOf(QStringView model);
     // "Датчик 5.1": word, decimal address, ".", channel number from 1.
-    static QString sensorName(const NewDeviceTexts& texts, int address, int channel);
+    static QString sensorName(const core::TextTable& texts, int address, int channel);
     // The record a device identified by `request` starts as, before what it said fills it.
     static core::DeviceRecord newDevice(const DeviceRequest& request, const QString& name,
                                         int channelCount);

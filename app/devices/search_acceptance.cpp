@@ -40,7 +40,7 @@ core::SensorRecord newSensor(const SearchTexts& texts, const FoundDevice& found,
                              int deviceIndex, int period, const QString& units)
 {
     core::SensorRecord sensor;
-    sensor.Name = DeviceTableEdits::sensorName(texts.newDevice(), found.address, channel);
+    sensor.Name = DeviceTableEdits::sensorName(texts.table(), found.address, channel);
     sensor.Aktiv = true;
     sensor.Adr = found.record.NetAdress;
     sensor.Protocol = 1;

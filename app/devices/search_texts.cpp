@@ -1,8 +1,9 @@
 #include "devices/search_texts.h"
 
 #include "core/device_table.h"
-#include "core/lang.h"
 #include "core/sensor_table.h"
+
+#include <utility>
 
 namespace vostrand::devices {
 
@@ -20,18 +21,8 @@ QString oddMark(int address)
 
 } // namespace
 
-SearchTexts::SearchTexts(const core::Lang& lang)
-    : m_yes(lang.text(u"Yes"))
-    , m_no(lang.text(u"No"))
-    , m_devices(lang.text(u"Devices"))
-    , m_sens1(lang.text(u"Sens1"))
-    , m_limit(lang.text(u"Limit"))
-    , m_noDev(lang.text(u"No_Dev"))
-    , m_netYes(lang.text(u"Net_Yes"))
-    , m_scanning(lang.text(u"Scan_Net"))
-    , m_noComPort(lang.text(u"NoComPort"))
-    , m_port{lang.text(u"TCP_Caption"), lang.text(u"CPort_Mess")}
-    , m_newDevice(NewDeviceTexts::from(lang))
+SearchTexts::SearchTexts(core::TextTable texts)
+    : m_texts(std::move(texts))
 {}
 
 QString SearchTexts::probeCaption(int address, bool answered) const
@@ -39,20 +30,21 @@ QString SearchTexts::probeCaption(int address, bool answered) const
     const QString decimal = QString::number(address);
     if (answered)
         return QStringLiteral("Mod_Bus (") + decimal + QLatin1Char(')') + hexAddress(address) +
-               QLatin1Char(' ') + m_yes + oddMark(address);
+               QLatin1Char(' ') + m_texts.text(u"Yes") + oddMark(address);
     return QLatin1Char('(') + decimal + QLatin1Char(')') + hexAddress(address) +
-           QStringLiteral("h ") + m_no + oddMark(address);
+           QStringLiteral("h ") + m_texts.text(u"No") + oddMark(address);
 }
 
 QString SearchTexts::totals(int devices, int channels) const
 {
-    return m_devices + QLatin1Char(' ') + QString::number(devices) + QStringLiteral("   ") +
-           m_sens1 + QLatin1Char(' ') + QString::number(channels);
+    return m_texts.text(u"Devices") + QLatin1Char(' ') + QString::number(devices) +
+           QStringLiteral("   ") + m_texts.text(u"Sens1") + QLatin1Char(' ') +
+           QString::number(channels);
 }
 
 QString SearchTexts::result(bool found) const
 {
-    return found ? m_netYes : m_noDev;
+    return found ? m_texts.text(u"Net_Yes") : m_texts.text(u"No_Dev");
 }
 
 QString SearchTexts::addressText(int address)
@@ -67,46 +59,47 @@ QString SearchTexts::protocolText(std::optional<core::LinkProtocol> protocol)
                                                      : QStringLiteral("Modbus ASCII");
 }
 
-QString SearchTexts::typeText(qint16 regtype)
+QString SearchTexts::typeText(qint16 regtype) const
 {
     switch (regtype) {
     case 0:
-        return QStringLiteral("измеритель");
+        return m_texts.text(u"SrchType0");
     case 1:
-        return QStringLiteral("позиционный регулятор");
+        return m_texts.text(u"SrchType1");
     case 2:
-        return QStringLiteral("ПИД регулятор");
+        return m_texts.text(u"SrchType2");
     case 3:
-        return QStringLiteral("программный ПИД регулятор");
+        return m_texts.text(u"SrchType3");
     default:
-        return QStringLiteral("не определено");
+        return m_texts.text(u"SrchTypeNone");
     }
 }
 
 QString SearchTexts::deviceLimit() const
 {
-    return QLatin1Char(' ') + m_limit + QStringLiteral("  ") +
-           QString::number(core::DeviceTable::kCapacity) + QLatin1Char(' ') + m_devices;
+    return QLatin1Char(' ') + m_texts.text(u"Limit") + QStringLiteral("  ") +
+           QString::number(core::DeviceTable::kCapacity) + QLatin1Char(' ') +
+           m_texts.text(u"Devices");
 }
 
 QString SearchTexts::sensorLimit() const
 {
-    return QLatin1Char(' ') + m_limit + QStringLiteral("  ") +
-           QString::number(core::SensorTable::kCapacity) + QLatin1Char(' ') + m_sens1;
+    return QLatin1Char(' ') + m_texts.text(u"Limit") + QStringLiteral("  ") +
+           QString::number(core::SensorTable::kCapacity) + QLatin1Char(' ') +
+           m_texts.text(u"Sens1");
 }
 
 QString SearchTexts::sensorCount(int count) const
 {
-    return QLatin1Char(' ') + m_sens1 + QLatin1Char(' ') + QString::number(count);
+    return QLatin1Char(' ') + m_texts.text(u"Sens1") + QLatin1Char(' ') + QString::number(count);
 }
 
-QString SearchTexts::filesUsed(const QStringList& paths)
+QString SearchTexts::filesUsed(const QStringList& paths) const
 {
-    QString text = QStringLiteral("Использованы:\r");
+    QString text = m_texts.text(u"SrchFilesUsed");
     for (const QString& path : paths)
-        text += QStringLiteral("настройки из файла с параметрами ") + path + QLatin1Char('\r');
-    return text + QStringLiteral("\rЧтобы вернуть настройки по умолчанию - удалите эти файлы и "
-                                 "повторите сканирование сети");
+        text += m_texts.text(u"SrchFileUsed") + path + QLatin1Char('\r');
+    return text + m_texts.text(u"SrchFilesUndo");
 }
 
 } // namespace vostrand::devices

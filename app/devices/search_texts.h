@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/link_protocol.h"
+#include "core/text_table.h"
 #include "devices/device_add_texts.h"
 
 #include <optional>
@@ -9,18 +10,14 @@
 #include <QStringList>
 #include <QtGlobal>
 
-namespace vostrand::core {
-class Lang;
-}
-
 namespace vostrand::devices {
 
-// The texts of the device search, taken from the language once so that they can travel to
+// The texts of the device search, built from a language's table that travels with them to
 // the thread that owns the tables and to the headless program.
 class SearchTexts
 {
 public:
-    explicit SearchTexts(const core::Lang& lang);
+    explicit SearchTexts(core::TextTable texts = {});
 
     // The start button while the search runs: "(12)0Ch Нет" for a silent address, "Mod_Bus
     // (5)05 Да" for one that answered, a "." after either for an odd address.
@@ -33,32 +30,24 @@ public:
     static QString addressText(int address);
     static QString protocolText(std::optional<core::LinkProtocol> protocol);
     // The list's "Тип" column by `Regtype`.
-    static QString typeText(qint16 regtype);
+    QString typeText(qint16 regtype) const;
     // Status panel 0 when the device or the sensor table is full while accepting.
     QString deviceLimit() const;
     QString sensorLimit() const;
     // Status panel 1 afterwards: " Датчиков 12".
     QString sensorCount(int count) const;
     // The message naming the device parameter files that were applied.
-    static QString filesUsed(const QStringList& paths);
+    QString filesUsed(const QStringList& paths) const;
 
-    const QString& scanning() const { return m_scanning; }      // `Scan_Net`
-    const QString& noComPort() const { return m_noComPort; }    // `NoComPort`
-    const DeviceMessage& portMessage() const { return m_port; } // `CPort_Mess`
-    const NewDeviceTexts& newDevice() const { return m_newDevice; }
+    QString noComPort() const { return m_texts.text(u"NoComPort"); }
+    DeviceMessage portMessage() const
+    {
+        return {m_texts.text(u"TCP_Caption"), m_texts.text(u"CPort_Mess")};
+    }
+    const core::TextTable& table() const { return m_texts; }
 
 private:
-    QString m_yes;
-    QString m_no;
-    QString m_devices;
-    QString m_sens1;
-    QString m_limit;
-    QString m_noDev;
-    QString m_netYes;
-    QString m_scanning;
-    QString m_noComPort;
-    DeviceMessage m_port;
-    NewDeviceTexts m_newDevice;
+    core::TextTable m_texts;
 };
 
 } // namespace vostrand::devices

@@ -30,29 +30,26 @@ QString protocolName(std::optional<core::LinkProtocol> protocol, bool serial)
     return QString();
 }
 
-QString dataTypeText(const core::SensorRecord& sensor)
+QString dataTypeText(const core::SensorRecord& sensor, const core::Lang& lang)
 {
-    return sensor.CanType == core::SensorRecord::kFloat16Type
-               ? QStringLiteral("16 бит вещественное")
-               : QString();
+    return sensor.CanType == core::SensorRecord::kFloat16Type ? lang.text(u"PropFloat16")
+                                                              : QString();
 }
 
-QString stepKindText(const acquisition::ProgramWords& words)
+QString stepKindText(const acquisition::ProgramWords& words, const core::Lang& lang)
 {
     const auto& s = words.status;
     switch (s[2]) {
     case 0:
-        return QStringLiteral(" Нагрев(Охлаждение) ") + QString::number(s[4] / 10) +
-               QStringLiteral(" °C/мин") + kLineEnd;
+        return lang.text(u"PropRamp").arg(s[4] / 10) + kLineEnd;
     case 1:
-        return QStringLiteral(" Выдержка еще ") + QString::number(s[3]) + QStringLiteral(" мин") +
-               kLineEnd;
+        return lang.text(u"PropHold").arg(s[3]) + kLineEnd;
     case 2:
-        return QStringLiteral(" Переход           - ") + kLineEnd;
+        return lang.text(u"PropJump") + kLineEnd;
     case 3:
-        return QStringLiteral(" Стоп") + kLineEnd;
+        return lang.text(u"PrgStop") + kLineEnd;
     default:
-        return QStringLiteral(" Статус не определен") + kLineEnd;
+        return lang.text(u"PropUnknown") + kLineEnd;
     }
 }
 
@@ -128,15 +125,14 @@ QString SensorProperties::summary(const core::Lang& lang, const core::SensorReco
     text += t(u"Name_sensor") + QStringLiteral("\t\t") + sensor.Name + kLineEnd;
     if (!device) {
         if (context.databaseCurrent)
-            text += QStringLiteral("Период текущих в базу, сек \t") +
-                    QString::number(sensor.Period) + kLineEnd;
+            text += t(u"PropPeriod") + QString::number(sensor.Period) + kLineEnd;
         return text;
     }
     text += t(u"Device") + QStringLiteral("\t\t\t") + device->Name + kLineEnd;
     const bool math = device->isMathDevice();
 
     const auto linkLines = [&](bool serial) {
-        text += t(u"CanType") + QStringLiteral("\t\t") + dataTypeText(sensor) + kLineEnd;
+        text += t(u"CanType") + QStringLiteral("\t\t") + dataTypeText(sensor, lang) + kLineEnd;
         const QString protocol = protocolName(device->protocol(), serial);
         if (!protocol.isEmpty())
             text += t(u"Protocol") + QStringLiteral("\t\t") + protocol + kLineEnd;
@@ -159,19 +155,17 @@ QString SensorProperties::summary(const core::Lang& lang, const core::SensorReco
     if (device->Regtype == core::DeviceRecord::kProgramRegulator && context.polling) {
         const acquisition::ProgramWords words =
             acquisition::ProgramWords::ofChannel(*device, sensor.Can.value_or(-1));
-        text += QStringLiteral("Программный регулятор") + kLineEnd;
-        text += QStringLiteral("Программа ") +
-                acquisition::ProgramStatus::numberText(words.status[0]) +
-                acquisition::ProgramStatus::runStateText(words.run) + kLineEnd;
-        text += QStringLiteral("Шаг ") + acquisition::ProgramStatus::numberText(words.status[1]) +
-                stepKindText(words);
+        text += t(u"PrgRegulator") + kLineEnd;
+        text += t(u"PrgNumber") + acquisition::ProgramStatus::numberText(words.status[0]) +
+                acquisition::ProgramStatus::runStateText(words.run, lang.table()) + kLineEnd;
+        text += t(u"PropStep") + acquisition::ProgramStatus::numberText(words.status[1]) +
+                stepKindText(words, lang);
     }
 
     if (context.databaseCurrent)
-        text += QStringLiteral("Период текущих в базу, сек \t") + QString::number(sensor.Period) +
-                kLineEnd;
+        text += t(u"PropPeriod") + QString::number(sensor.Period) + kLineEnd;
     if (device->ybase && !math)
-        text += QStringLiteral("Подкачан в базу до \t") +
+        text += t(u"PrgLoadedTo") + QLatin1Char('\t') +
                 context.regional.formatDateTime(core::DateTime::toDateTime(device->ltim));
     return text;
 }

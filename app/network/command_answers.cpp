@@ -39,7 +39,7 @@ std::optional<std::vector<quint16>> registersOf(QStringView body)
 
 } // namespace
 
-CommandAnswers::CommandAnswers(CommandLineTexts texts)
+CommandAnswers::CommandAnswers(core::TextTable texts)
     : m_texts(std::move(texts))
 {}
 
@@ -50,15 +50,15 @@ QString CommandAnswers::shown(QStringView command)
     return command.first(kMaxShownCommand).toString() + QStringLiteral("…");
 }
 
-QString CommandAnswers::unknownAddress(QStringView command)
+QString CommandAnswers::unknownAddress(QStringView command) const
 {
     return command.sliced(1).first(std::min<qsizetype>(2, command.size() - 1)).toString() +
-           QStringLiteral(" прибора с таким адресом нет в списке");
+           m_texts.text(u"CmdNoDevice");
 }
 
 QString CommandAnswers::noReply(QStringView command) const
 {
-    return m_texts.noMake + QLatin1Char(' ') + shown(command);
+    return m_texts.text(u"No_Make") + QLatin1Char(' ') + shown(command);
 }
 
 bool CommandAnswers::interpretable(QStringView reply)
@@ -78,10 +78,11 @@ QStringList CommandAnswers::forReply(QStringView command, const comm::RawReply& 
     if (!reply.answered())
         return {noReply(command)};
     if (reply.status == ExchangeStatus::ChecksumError)
-        return {reply.reply + QStringLiteral(" - ") + m_texts.noLrc + QStringLiteral(": ") +
-                reply.receivedCheck};
+        return {reply.reply + QStringLiteral(" - ") + m_texts.text(u"No_Lrc") +
+                QStringLiteral(": ") + reply.receivedCheck};
     if (!interpretable(reply.reply))
-        return {QStringLiteral("M_Bus-") + m_texts.noInterpret + QLatin1Char(' ') + reply.reply};
+        return {QStringLiteral("M_Bus-") + m_texts.text(u"No_interpret") + QLatin1Char(' ') +
+                reply.reply};
 
     using comm::ModbusCodec;
     const auto commandLrc = ModbusCodec::lrc(command);

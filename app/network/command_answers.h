@@ -1,7 +1,7 @@
 #pragma once
 
 #include "comm/raw_exchange.h"
-#include "network/command_line_texts.h"
+#include "core/text_table.h"
 
 #include <QChar>
 #include <QString>
@@ -17,10 +17,10 @@ public:
     // Commands are echoed at most this long: a longer one cannot be a Modbus frame anyway.
     static constexpr qsizetype kMaxShownCommand = 520;
 
-    explicit CommandAnswers(CommandLineTexts texts);
+    explicit CommandAnswers(core::TextTable texts);
 
     // "05 прибора с таким адресом нет в списке": the two characters after ":".
-    static QString unknownAddress(QStringView command);
+    QString unknownAddress(QStringView command) const;
     // `No_Make` + " " + the command.
     QString noReply(QStringView command) const;
     // The lines for what came back: Команда, Ответ and, for a read, DEC (and HEX) lines; the
@@ -37,7 +37,7 @@ public:
 private:
     static QString shown(QStringView command);
 
-    CommandLineTexts m_texts;
+    core::TextTable m_texts;
 };
 
 } // namespace vostrand::network

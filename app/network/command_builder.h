@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/link_protocol.h"
-#include "network/command_line_texts.h"
+#include "core/text_table.h"
 
 #include <optional>
 
@@ -34,11 +34,10 @@ class CommandBuilder
 {
 public:
     static constexpr int kMaxChannel = 64;
-    static const QString kChannelRefusal; // "Не более чем 64 канала. 1 - 64 (DEC)"
 
     static BuiltCommand build(const CommandFields& fields, const QString& netAdress,
                               std::optional<core::LinkProtocol> protocol,
-                              const CommandLineTexts& texts);
+                              const core::TextTable& texts);
 };
 
 } // namespace vostrand::network

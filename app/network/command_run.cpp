@@ -63,7 +63,7 @@ void CommandRun::plan(const QStringList& lines)
         const auto index = deviceAt(m_setup.devices, QStringView(command.text).mid(1, 2));
         const auto link = index ? linkOf(m_setup.devices.at(*index)) : std::nullopt;
         if (!index)
-            command.answer = CommandAnswers::unknownAddress(command.text);
+            command.answer = m_answerTexts.unknownAddress(command.text);
         else if (!link || !comm::RawExchange::commandBytes(command.text))
             command.answer = m_answerTexts.noReply(command.text);
         else {

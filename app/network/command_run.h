@@ -3,8 +3,8 @@
 #include "comm/modbus_codec.h"
 #include "comm/raw_exchange.h"
 #include "core/device_table.h"
+#include "core/text_table.h"
 #include "network/command_answers.h"
-#include "network/command_line_texts.h"
 
 #include <memory>
 #include <mutex>
@@ -30,7 +30,7 @@ struct CommandRunSetup
     core::DeviceTable devices; // the device list as it was when the run began
     bool hex = false;          // also show read registers in hexadecimal
     QChar decimalSeparator = QLatin1Char(',');
-    CommandLineTexts texts;
+    core::TextTable texts;
 };
 
 // Runs a command list: every line with ":" goes, from the ":" on, to the listed device of its

@@ -346,7 +346,7 @@ void DataServer::setLimits(Limits limits)
     m_engine->limits = limits;
 }
 
-void DataServer::setTexts(DataServerTexts texts)
+void DataServer::setTexts(core::TextTable texts)
 {
     m_engine->replies = DataServerReplies(m_engine->replies.regional(), std::move(texts));
 }

@@ -42,7 +42,7 @@ public:
 
     // Before listen().
     void setLimits(Limits limits);
-    void setTexts(DataServerTexts texts);
+    void setTexts(core::TextTable texts);
     // Any thread: the snapshot later requests are answered from.
     void setSnapshot(acquisition::SnapshotPtr snapshot);
     void setLogRequests(bool on); // `CheckBox34`

@@ -97,16 +97,7 @@ std::optional<qsizetype> indexOf(QStringView digits)
 const QString DataServerReplies::kFieldEnd = QStringLiteral("^\t");
 const QString DataServerReplies::kErrorPrefix = QStringLiteral("Error Vostrand: ");
 
-DataServerTexts DataServerTexts::fromLang(const core::Lang& lang)
-{
-    DataServerTexts texts;
-    texts.tServ = lang.text(u"T_Serv");
-    texts.noData = lang.text(u"No_data");
-    texts.noReading = lang.text(u"No_reading");
-    return texts;
-}
-
-DataServerReplies::DataServerReplies(core::RegionalFormat regional, DataServerTexts texts)
+DataServerReplies::DataServerReplies(core::RegionalFormat regional, core::TextTable texts)
     : m_regional(std::move(regional))
     , m_texts(std::move(texts))
 {}
@@ -141,13 +132,13 @@ void DataServerReplies::replyAfterKey(QStringView request, const StationSnapshot
     } else if (request == u"dttimer") {
         lines << QString::number(snapshot.settings.pollingPeriodS());
     } else if (request == u"dt") {
-        lines << QString::number(snapshot.settings.pollingPeriodS()) + u' ' + m_texts.tServ +
-                     QStringLiteral(", s");
+        lines << QString::number(snapshot.settings.pollingPeriodS()) + u' ' +
+                     m_texts.text(u"T_Serv") + QStringLiteral(", s");
     } else if (request == u"allsensors" || request == u"1") {
         if (!pollingRuns(snapshot))
-            lines << kErrorPrefix + m_texts.noReading;
+            lines << kErrorPrefix + m_texts.text(u"No_reading");
         else if (snapshot.lastRecordLine.isEmpty())
-            lines << kErrorPrefix + m_texts.noData;
+            lines << kErrorPrefix + m_texts.text(u"No_data");
         else
             lines << snapshot.lastRecordLine;
     } else if (request == ipscan) {

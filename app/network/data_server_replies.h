@@ -2,6 +2,7 @@
 
 #include "acquisition/station_snapshot.h"
 #include "core/regional_format.h"
+#include "core/text_table.h"
 #include "network/scan_listing.h"
 
 #include <QByteArray>
@@ -10,21 +11,7 @@
 #include <QStringList>
 #include <QStringView>
 
-namespace vostrand::core {
-class Lang;
-}
-
 namespace vostrand::network {
-
-// The translatable texts of the replies, copied from the language table by the owner.
-struct DataServerTexts
-{
-    QString tServ = QStringLiteral("период опроса приборов Vostrand на сервере"); // `T_Serv`
-    QString noData = QStringLiteral("Пока не получены данные с датчиков");        // `No_data`
-    QString noReading = QStringLiteral("Опрос датчиков на сервере не включен");   // `No_reading`
-
-    static DataServerTexts fromLang(const core::Lang& lang);
-};
 
 // The answers of the data server to one request line, built from one snapshot. Pure: no
 // sockets, no clock; the "ipscan" listing is the caller's shared one.
@@ -35,7 +22,7 @@ public:
     static const QString kErrorPrefix; // "Error Vostrand: "
     static constexpr int kDayDigits = 15;
 
-    explicit DataServerReplies(core::RegionalFormat regional, DataServerTexts texts = {});
+    explicit DataServerReplies(core::RegionalFormat regional, core::TextTable texts = {});
 
     const core::RegionalFormat& regional() const { return m_regional; }
 
@@ -78,7 +65,7 @@ private:
     static QString programWords(const acquisition::StationSnapshot& snapshot);
 
     core::RegionalFormat m_regional;
-    DataServerTexts m_texts;
+    core::TextTable m_texts;
 };
 
 } // namespace vostrand::network

@@ -20,15 +20,14 @@ QString decoded(const QByteArray& bytes)
 
 const QString MacroFile::kSuffix = QStringLiteral("vma");
 
-MacroRead MacroFile::read(const QString& path)
+MacroRead MacroFile::read(const QString& path, const core::TextTable& texts)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {core::FileResult::failure(path, file.errorString()), {}};
     // A macro is a few lines; anything this big is not one, and is not read into memory.
     if (file.size() > kMaxBytes)
-        return {core::FileResult::failure(
-                    path, QStringLiteral("файл больше %1 МБ - это не макрос").arg(kMaxBytes >> 20)),
+        return {core::FileResult::failure(path, texts.text(u"MacroTooBig").arg(kMaxBytes >> 20)),
                 {}};
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)

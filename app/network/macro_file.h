@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/text_codec.h"
+#include "core/text_table.h"
 
 #include <QString>
 #include <QStringList>
@@ -23,7 +24,7 @@ public:
     static constexpr qint64 kMaxBytes = 16 * 1024 * 1024;
     static const QString kSuffix; // "vma"
 
-    static MacroRead read(const QString& path);
+    static MacroRead read(const QString& path, const core::TextTable& texts = {});
     static core::FileResult write(const QString& path, const QStringList& lines);
 };
 

@@ -19,13 +19,6 @@ using core::SensorRecord;
 using core::SensorTable;
 
 const QString ServerDeviceList::kListFileName = QStringLiteral("Список устройств.txt");
-const QString ServerDeviceList::kFoundPrefix = QStringLiteral("Найдено устройств ");
-const QString ServerDeviceList::kFoundSuffix = QStringLiteral(". Нажмите OK");
-const QString ServerDeviceList::kNotFound = QStringLiteral("Не найдено устройств. Отмена");
-const QString ServerDeviceList::kMalformed =
-    QStringLiteral("Получен не корректный список устройств и датчиков");
-const QString ServerDeviceList::kSavedForReview =
-    QStringLiteral("Сохранен в файле \"Список устройств.txt\" для разбора");
 
 namespace {
 
@@ -204,10 +197,9 @@ void linkSensors(const DeviceTable& devices, SensorTable& sensors)
 
 } // namespace
 
-QString ServerDeviceList::noAnswerText(const ServerAddress& address)
+QString ServerDeviceList::noAnswerText(const ServerAddress& address, const core::TextTable& texts)
 {
-    return QStringLiteral("IP адрес ") + address.host + QLatin1Char(':') + address.port +
-           QStringLiteral(" не откликается");
+    return texts.text(u"SrvListNoAnswer").arg(address.host + QLatin1Char(':') + address.port);
 }
 
 std::optional<int> ServerDeviceList::pollingPeriodOf(const QString& reply)
@@ -238,7 +230,8 @@ QStringList ServerDeviceList::memoLinesOf(const QString& reply)
 
 ServerListFetch ServerDeviceList::fetch(const ServerAddress& address,
                                         std::chrono::milliseconds connectWait,
-                                        const std::function<bool()>& cancelled)
+                                        const std::function<bool()>& cancelled,
+                                        const core::TextTable& texts)
 {
     ServerListFetch result;
     const auto stopAsked = [&cancelled] {
@@ -257,7 +250,7 @@ ServerListFetch ServerDeviceList::fetch(const ServerAddress& address,
         const ServerReply count = client.request(QStringLiteral("ipscan"));
         int lines = 0;
         if (!count.ok())
-            result.messages.append(noAnswerText(address));
+            result.messages.append(noAnswerText(address, texts));
         else
             lines = listingLineCount(count.line);
         for (int k = 0; k < lines; ++k) {
@@ -267,7 +260,7 @@ ServerListFetch ServerDeviceList::fetch(const ServerAddress& address,
             }
             const ServerReply line = client.request(QStringLiteral("ipscan") + QString::number(k));
             if (!line.ok()) {
-                result.messages.append(noAnswerText(address));
+                result.messages.append(noAnswerText(address, texts));
                 continue;
             }
             result.memoLines.append(memoLinesOf(line.line));
@@ -275,13 +268,14 @@ ServerListFetch ServerDeviceList::fetch(const ServerAddress& address,
     }
 
     result.found = complete && !result.memoLines.isEmpty();
-    result.resultText =
-        result.found ? kFoundPrefix + result.memoLines.first() + kFoundSuffix : kNotFound;
+    result.resultText = result.found ? texts.text(u"SrvListFound").arg(result.memoLines.first())
+                                     : texts.text(u"SrvListNone");
     return result;
 }
 
 ServerListAccept ServerDeviceList::accept(const QStringList& memoLines, core::Station& station,
-                                          const QString& listFileFolder)
+                                          const QString& listFileFolder,
+                                          const core::TextTable& texts)
 {
     ListingReader reader(memoLines);
     ListedTables listed;
@@ -301,10 +295,11 @@ ServerListAccept ServerDeviceList::accept(const QStringList& memoLines, core::St
     const QString fileName = QDir(listFileFolder).filePath(kListFileName);
     const core::FileResult written = core::TextCodec::writeLines(fileName, memoLines);
     if (written.ok) {
-        refused.message = kMalformed + QStringLiteral("\r\r") + kSavedForReview;
+        refused.message =
+            texts.text(u"SrvListBad") + QStringLiteral("\r\r") + texts.text(u"SrvListSaved");
         refused.savedListFile = QDir::toNativeSeparators(fileName);
     } else {
-        refused.message = kMalformed + QStringLiteral("\r\r") +
+        refused.message = texts.text(u"SrvListBad") + QStringLiteral("\r\r") +
                           QDir::toNativeSeparators(written.fileName) + QStringLiteral(": ") +
                           written.error;
     }
@@ -324,11 +319,12 @@ void ServerDeviceList::adoptServer(const ServerAddress& address, std::optional<i
 ServerListAccept ServerDeviceList::acceptFetched(const ServerListFetch& fetched,
                                                  const ServerAddress& address,
                                                  core::Station& station,
-                                                 const QString& listFileFolder)
+                                                 const QString& listFileFolder,
+                                                 const core::TextTable& texts)
 {
     if (!fetched.found)
         return {false, fetched.resultText, {}};
-    ServerListAccept accepted = accept(fetched.memoLines, station, listFileFolder);
+    ServerListAccept accepted = accept(fetched.memoLines, station, listFileFolder, texts);
     if (!accepted.ok)
         return accepted;
     adoptServer(address, fetched.pollingPeriodS, station);

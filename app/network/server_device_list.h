@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/text_codec.h"
+#include "core/text_table.h"
 
 #include <chrono>
 #include <functional>
@@ -46,11 +47,6 @@ class ServerDeviceList
 {
 public:
     static const QString kListFileName;
-    static const QString kFoundPrefix;
-    static const QString kFoundSuffix;
-    static const QString kNotFound;
-    static const QString kMalformed;
-    static const QString kSavedForReview;
 
     // Lines of the listing a server can have with full tables: 2 × 255 + 2 × 778 + 3.
     static constexpr int kMaxListingLines = 2069;
@@ -59,13 +55,15 @@ public:
     // worker thread; `cancelled` is asked between the connections.
     static ServerListFetch fetch(const ServerAddress& address,
                                  std::chrono::milliseconds connectWait,
-                                 const std::function<bool()>& cancelled = {});
+                                 const std::function<bool()>& cancelled = {},
+                                 const core::TextTable& texts = {});
 
     // On the acquisition thread (post()): replaces the tables, or keeps the previous tables
     // whole when the list is malformed and saves the lines to "Список устройств.txt" in
     // `listFileFolder`.
     static ServerListAccept accept(const QStringList& memoLines, core::Station& station,
-                                   const QString& listFileFolder);
+                                   const QString& listFileFolder,
+                                   const core::TextTable& texts = {});
 
     // The server becomes the one to read from (`MyIP`, `MyPort`); a fetched polling period
     // becomes the local one.
@@ -77,12 +75,13 @@ public:
     // lists are refused, and then nothing else changes either.
     static ServerListAccept acceptFetched(const ServerListFetch& fetched,
                                           const ServerAddress& address, core::Station& station,
-                                          const QString& listFileFolder);
+                                          const QString& listFileFolder,
+                                          const core::TextTable& texts = {});
     // Saves the tables and the general settings, as after accepting in the dialog.
     static core::FileResult saveConfiguration(const core::Station& station,
                                               const core::ConfigStore& store);
 
-    static QString noAnswerText(const ServerAddress& address);
+    static QString noAnswerText(const ServerAddress& address, const core::TextTable& texts);
 
     // The replies fetch() reads. "dttimer": the server's polling period in seconds, null when
     // the reply is no number.

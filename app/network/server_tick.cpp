@@ -6,15 +6,13 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include <QElapsedTimer>
 
 namespace vostrand::network {
 
 using core::DeviceRecord;
-
-const QString ServerTick::kReceiving = QStringLiteral(" Идет прием по TCP/IP");
-const QString ServerTick::kServerOff = QStringLiteral(" Сервер TCP/IP выключен");
 
 namespace {
 
@@ -175,11 +173,11 @@ std::optional<QDateTime> ServerTick::run(core::Station& station, const StatusSin
         taken = applyAllModbus(all.line, station.devices());
     if (!taken.taken) {
         clearReplies(station.devices());
-        show(kServerOff);
+        show(m_texts.text(u"SrvOff"));
         m_lastElapsedMs = elapsed.elapsed();
         return std::nullopt;
     }
-    show(kReceiving);
+    show(m_texts.text(u"SrvReceiving"));
     const ServerReply words = client.request(QStringLiteral("gstat"));
     if (words.ok())
         applyGstat(words.line, station.devices());
@@ -187,9 +185,13 @@ std::optional<QDateTime> ServerTick::run(core::Station& station, const StatusSin
     return taken.cycleTime;
 }
 
-acquisition::PollingCycle::ServerSource ServerTick::pollingSource()
+ServerTick::ServerTick(core::TextTable texts)
+    : m_texts(std::move(texts))
+{}
+
+acquisition::PollingCycle::ServerSource ServerTick::pollingSource(core::TextTable texts)
 {
-    auto tick = std::make_shared<ServerTick>();
+    auto tick = std::make_shared<ServerTick>(std::move(texts));
     return [tick](core::Station& station, const StatusSink& showStatus) {
         return tick->run(station, showStatus);
     };

@@ -5,6 +5,7 @@
 #include "core/device_table.h"
 #include "core/regional_format.h"
 #include "core/station.h"
+#include "core/text_table.h"
 
 #include <functional>
 #include <optional>
@@ -24,9 +25,6 @@ class ServerTick
 public:
     using StatusSink = std::function<void(comm::StatusPanel panel, const QString& text)>;
 
-    static const QString kReceiving; // " Идет прием по TCP/IP"
-    static const QString kServerOff; // " Сервер TCP/IP выключен"
-
     // The program-monitoring arrays in the order "gstat" sends them: the run state, the
     // status words S0 .. S6, the program-state icon.
     static constexpr int kMonitoringArrays = 9;
@@ -36,6 +34,9 @@ public:
         bool taken = false; // false: no device data in it (server off, or not readable)
         std::optional<QDateTime> cycleTime;
     };
+
+    // `texts`: of the status it shows.
+    explicit ServerTick(core::TextTable texts = {});
 
     // One tick against `MyIP`:`MyPort`, on the calling thread; the server's last cycle time
     // when it gave one. A tick whose connection fails is taken as a server that is off.
@@ -56,9 +57,10 @@ public:
     static core::DeviceRecord::ChannelWords& monitoringWords(core::DeviceRecord& device, int k);
 
     // A tick of its own for the polling cycle (the server state lives from tick to tick).
-    static acquisition::PollingCycle::ServerSource pollingSource();
+    static acquisition::PollingCycle::ServerSource pollingSource(core::TextTable texts = {});
 
 private:
+    core::TextTable m_texts;
     QChar m_serverState;
     qint64 m_lastElapsedMs = 0;
 };

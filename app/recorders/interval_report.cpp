@@ -46,45 +46,40 @@ QString IntervalReport::text(const Input& input)
         return exponent3(value, sep);
     };
     QStringList lines;
-    lines << input.begin + QStringLiteral("Время между метками dt = ") +
-                 QString::number(static_cast<qint64>(std::trunc(s.seconds))) + QStringLiteral(" c");
-    lines << QStringLiteral("Скорость (T2-T1)/dt = ") + optionalText(s.speed, [sep](double v) {
-                 return speedText(v, sep);
-             }) + QStringLiteral(" °C/c");
+    const core::TextTable& texts = input.texts;
+    lines << input.begin + texts.text(u"StatDt").arg(static_cast<qint64>(std::trunc(s.seconds)));
+    lines << texts.text(u"StatSpeed").arg(optionalText(s.speed, [sep](double v) {
+        return speedText(v, sep);
+    }));
     lines << QStringLiteral("T1 = ") + comm::ValueText::fixed(input.first.y, 2, 4, sep) +
                  QStringLiteral(" °C   ( ") + seconds(input.first.x - input.axisMinimum) +
                  QStringLiteral(" c )");
     lines << QStringLiteral("T2 = ") + comm::ValueText::fixed(input.second.y, 2, 4, sep) +
                  QStringLiteral(" °C   ( ") + seconds(input.second.x - input.axisMinimum) +
                  QStringLiteral(" c )");
-    lines << QStringLiteral("Все окно ") + seconds(input.axisWidth) + QStringLiteral(" c ")
-          << QString();
-    lines << QStringLiteral("Среднее T = ") + e3(s.mean) + QStringLiteral(" °C, по ") +
-                 QString::number(s.count) + QStringLiteral(" точкам");
-    lines << QStringLiteral("Стандартное отклонение = ") + e3(s.deviation) + QStringLiteral(" °C")
-          << QString();
-    lines << QStringLiteral("Линейный тренд y = ax + b ");
+    lines << texts.text(u"StatWindow").arg(seconds(input.axisWidth)) << QString();
+    lines << texts.text(u"StatMean").arg(e3(s.mean), QString::number(s.count));
+    lines << texts.text(u"StatDeviation").arg(e3(s.deviation)) << QString();
+    lines << texts.text(u"StatTrend");
     lines << QStringLiteral("a = ") + optionalText(s.slopePerDay, [&](double a) {
                  return e3(a / IntervalStatistics::kSecondsPerDay);
              }) + QStringLiteral(" °C/c");
     lines << QStringLiteral("b = ") + optionalText(s.intercept, e3) + QStringLiteral(" °C");
-    lines << QStringLiteral("R = ") +
-                 optionalText(s.correlation,
-                              [sep](double r) { return comm::ValueText::fixed(r, 4, 6, sep); }) +
-                 QStringLiteral(" коэфф. корреляции")
-          << QString();
+    lines << texts.text(u"StatCorrelation").arg(optionalText(s.correlation, [sep](double r) {
+        return comm::ValueText::fixed(r, 4, 6, sep);
+    })) << QString();
     if (!input.spectrum) {
         lines << input.noSpectrum;
         return lines.join(QLatin1Char('\r'));
     }
     const QString file = SpectrumFile::fileName(input.caption);
-    lines << QStringLiteral("Результат быстрого преобразования Фурье (БПФ) в файле ") << file;
-    lines << QStringLiteral(" N = 2^") + QString::number(input.spectrum->exponent) +
-                 QStringLiteral(" = ") + QString::number(input.spectrum->size) +
-                 QStringLiteral(", шаг по t = ") + QString::number(input.spectrum->stepSeconds) +
-                 QStringLiteral(" c, колонки содержат:");
-    lines << QStringLiteral("| Частота, Гц | Амп = 2Корень(Re^2+Im^2)/N | Re | Im |") << QString();
-    lines << QStringLiteral("Откроем файл со спектром ") + file + QStringLiteral(" ?");
+    lines << texts.text(u"StatFftFile") << file;
+    lines << texts.text(u"StatFftSize")
+                 .arg(QString::number(input.spectrum->exponent),
+                      QString::number(input.spectrum->size),
+                      QString::number(input.spectrum->stepSeconds));
+    lines << texts.text(u"StatFftHeads") << QString();
+    lines << texts.text(u"StatFftOpen").arg(file);
     return lines.join(QLatin1Char('\r'));
 }
 

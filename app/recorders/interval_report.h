@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/text_table.h"
 #include "recorders/interval_statistics.h"
 #include "recorders/spectrum_file.h"
 
@@ -23,6 +24,7 @@ public:
         double axisMinimum = 0.0; // the time axis, day numbers
         double axisWidth = 0.0;   // days
         QString begin;            // constant `Beg`
+        core::TextTable texts;
         QChar separator = u',';
     };
 

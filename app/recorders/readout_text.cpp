@@ -47,10 +47,10 @@ QString ReadoutText::offsets(double y, double x, double leftMinimum, double time
 QString ReadoutText::spectrum(std::optional<SpectrumPoint> point, const Format& format)
 {
     if (!point)
-        return QStringLiteral(" подведите курсор к линии");
+        return format.texts.text(u"ReadoutAim");
     return QStringLiteral("n = ") + QString::number(point->index) + QStringLiteral("; A(n) = ") +
            scientific(point->amplitude, format) + QStringLiteral("; f(n) = ") +
-           scientific(point->frequency, format) + QStringLiteral(", Гц");
+           scientific(point->frequency, format) + format.texts.text(u"ReadoutHz");
 }
 
 } // namespace vostrand::recorders

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/regional_format.h"
+#include "core/text_table.h"
 
 #include <optional>
 
@@ -17,6 +18,7 @@ public:
         core::RegionalFormat regional = core::RegionalFormat::russian();
         int significantDigits = 5;
         int decimals = 1;
+        core::TextTable texts;
     };
 
     // Time on the X axis: "  y ; t  " + value + " ; " + date-time.

@@ -402,7 +402,7 @@ std::unique_ptr<RecorderModel> RecorderLayoutStore::load(int number, const Conte
     const int tag = values.bounded(QStringLiteral("Tag"), 0, 1'000'000).value_or(0);
     auto model = std::make_unique<RecorderModel>(tag);
     RecorderView& view = model->view();
-    view.caption = context.plotterWord + QLatin1Char(' ') + QString::number(tag);
+    view.caption = context.texts.text(u"Plotter") + QLatin1Char(' ') + QString::number(tag);
     view.chartColour = context.settings.windowColour;
     view.gridColour = context.settings.gridColour;
     view.leftAxisTitle = context.settings.leftAxisTitle;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/text_codec.h"
+#include "core/text_table.h"
 #include "recorders/recorder_model.h"
 #include "recorders/recorder_settings.h"
 
@@ -26,7 +27,7 @@ public:
     struct Context
     {
         RecorderSettings settings;
-        QString plotterWord = QStringLiteral("Самописец"); // constant `Plotter`
+        core::TextTable texts; // of the default caption
         double now = 0.0;
     };
 

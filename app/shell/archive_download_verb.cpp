@@ -30,12 +30,12 @@ QString console(QString text)
 }
 
 // Why the device has no archive to read, or nothing when it may have one.
-std::optional<QString> refusal(const core::DeviceRecord& device)
+std::optional<QString> refusal(const core::DeviceRecord& device, const core::Lang& lang)
 {
     if (device.isMathDevice())
-        return QStringLiteral("В виртуальном приборе нет архивов");
+        return lang.text(u"TOKRightDlg1.Virtual");
     if (!device.isModbus())
-        return QStringLiteral("В протоколе Vostrand архивы недоступны");
+        return lang.text(u"TOKRightDlg1.OwnProtocol");
     return std::nullopt;
 }
 
@@ -116,11 +116,11 @@ int ArchiveDownloadVerb::run(const QCommandLineParser& parser, const core::Confi
         return ExitStatus::kFailed;
     }
     const core::DeviceRecord& device = station->devices().at(*index);
-    if (const auto refused = refusal(device)) {
+    const core::Lang lang;
+    if (const auto refused = refusal(device, lang)) {
         err << device.Name << ": " << *refused << Qt::endl;
         return ExitStatus::kFailed;
     }
-    const core::Lang lang;
     std::optional<storage::DatabaseLocation> database;
     if (intoDatabase) {
         database = storage::DatabaseLocation::parse(station->settings().databaseFile());
@@ -129,10 +129,7 @@ int ArchiveDownloadVerb::run(const QCommandLineParser& parser, const core::Confi
             return ExitStatus::kFailed;
         }
     } else if (station->settings().dataFolder().isEmpty()) {
-        err << "vostrandnet: "
-            << console(QStringLiteral("Не выбрана папка для файлов данных\r\rВыберите или "
-                                      "создайте папку"))
-            << Qt::endl;
+        err << "vostrandnet: " << console(lang.text(u"TOKRightDlg1.NoFolder")) << Qt::endl;
         return ExitStatus::kFailed;
     }
 
@@ -145,7 +142,7 @@ int ArchiveDownloadVerb::run(const QCommandLineParser& parser, const core::Confi
         bus.selectPort({device.Port, device.BaudRate.toInt()});
     if (archives::ArchiveDownload::archiveType(bus, device) !=
         archives::ArchiveDownload::kFileArchive) {
-        err << device.Name << " возможно выключен или не тот архив" << Qt::endl;
+        err << device.Name << lang.text(u"TOKRightDlg1.NoArchive") << Qt::endl;
         return ExitStatus::kFailed;
     }
     std::optional<double> held;
@@ -173,7 +170,7 @@ int ArchiveDownloadVerb::run(const QCommandLineParser& parser, const core::Confi
             QDir(station->settings().dataFolder()).filePath(QStringLiteral("Archives"));
     request.programTitle = QCoreApplication::applicationName() + QLatin1Char(' ') +
                            QCoreApplication::applicationVersion();
-    archives::ArchiveDownload download(request, archives::ArchiveDownloadTexts::from(lang));
+    archives::ArchiveDownload download(request, lang.table());
     const archives::ArchiveDownloadResult& result = download.run(bus);
     for (const QString& message : result.messages)
         err << console(message) << Qt::endl;
@@ -199,7 +196,8 @@ int ArchiveDownloadVerb::loadIntoDatabase(const storage::DatabaseLocation& datab
 {
     const int address = device.NetAdress.toInt(nullptr, 16);
     if (!result.answered) {
-        err << device.Name << " (" << address << "): не отвечает" << Qt::endl;
+        err << device.Name << " (" << address << "): " << core::TextTable().text(u"ArcNoAnswer")
+            << Qt::endl;
         return ExitStatus::kFailed;
     }
     if (!endsSoundly(result.end)) {

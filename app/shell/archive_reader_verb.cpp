@@ -13,7 +13,6 @@ namespace vostrand::shell {
 
 namespace {
 
-using archives::ArchiveReaderTexts;
 using archives::LoadedArchive;
 
 struct Source
@@ -25,7 +24,7 @@ struct Source
 Source load(const QString& path, const core::Settings& settings,
             const core::RegionalFormat& regional, const QString& iniFilePath, QTextStream& err)
 {
-    const ArchiveReaderTexts texts;
+    const core::TextTable texts;
     const QFileInfo info(path);
     if (info.isDir()) {
         const auto collected =

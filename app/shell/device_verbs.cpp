@@ -82,7 +82,7 @@ int DeviceVerbs::add(const QString& uri, const core::ConfigLocation& location, Q
     bus.setAsciiToTcp(ProgramSetup::asciiToTcp(*library));
     // A device the list cannot take is refused before anything is asked of it.
     const devices::DeviceAdditionResult result =
-        devices::DeviceAddition::run(*station, bus, *parsed.request, devices::NewDeviceTexts{});
+        devices::DeviceAddition::run(*station, bus, *parsed.request, core::TextTable{});
     if (result.added.refusal == AddRefusal::NotIdentified) {
         err << "vostrandnet: " << uri << ": "
             << notIdentifiedText(*parsed.request, result.identification) << Qt::endl;
@@ -115,7 +115,7 @@ int DeviceVerbs::remove(const QString& address, const core::ConfigLocation& loca
         return ExitStatus::kFailed;
     }
     const devices::DeleteResult removed =
-        devices::DeviceTableEdits::deleteDevices(*station, {*index}, devices::NewDeviceTexts{});
+        devices::DeviceTableEdits::deleteDevices(*station, {*index}, core::TextTable{});
     out << "deleted " << removed.removedDevices << " device(s); " << removed.sensorCount
         << " sensors remain" << Qt::endl;
     return saveDevices(location, *station, err);

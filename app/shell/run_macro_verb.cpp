@@ -69,7 +69,7 @@ int RunMacroVerb::run(const QCommandLineParser& parser, const core::ConfigLocati
     setup.devices = station->devices();
     setup.hex = parser.isSet(m_hex);
     setup.decimalSeparator = decimalSeparator(parser);
-    setup.texts = network::CommandLineTexts::from(lang);
+    setup.texts = lang.table();
 
     comm::Bus bus(std::make_unique<comm::SerialTransport>(),
                   std::make_unique<comm::TcpTransport>());

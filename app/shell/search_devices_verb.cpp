@@ -6,6 +6,7 @@
 #include "comm/serial_transport.h"
 #include "comm/tcp_transport.h"
 #include "core/lang.h"
+#include "core/text_table.h"
 #include "devices/search_acceptance.h"
 #include "devices/search_texts.h"
 #include "shell/program_setup.h"
@@ -16,25 +17,19 @@ namespace vostrand::shell {
 
 namespace {
 
-QString console(QString text)
-{
-    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
-        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
-}
-
 void runToEnd(comm::BusJob& job, comm::Bus& bus)
 {
     while (job.runNextStep(bus)) {
     }
 }
 
-QString row(const devices::FoundDevice& device)
+QString row(const devices::FoundDevice& device, const devices::SearchTexts& texts)
 {
     using devices::SearchTexts;
     return device.record.Name + QLatin1Char('\t') + SearchTexts::addressText(device.address) +
            QLatin1Char('\t') + QString::number(device.record.Canals) + QLatin1Char('\t') +
            SearchTexts::protocolText(device.record.protocol()) + QLatin1Char('\t') +
-           SearchTexts::typeText(device.record.Regtype);
+           texts.typeText(device.record.Regtype);
 }
 
 // Takes what was found into the tables and saves them.
@@ -52,7 +47,7 @@ int accept(const std::vector<devices::FoundDevice>& found, core::Station& statio
         err << QDir::toNativeSeparators(unreadable.fileName) << ": " << unreadable.error
             << Qt::endl;
     if (!result.filesUsed.isEmpty())
-        out << console(devices::SearchTexts::filesUsed(result.filesUsed)) << Qt::endl;
+        out << core::withLineFeeds(texts.filesUsed(result.filesUsed)) << Qt::endl;
     out << "added " << result.devicesAdded << ", refreshed " << result.devicesRefreshed << ";"
         << result.sensorCountText << Qt::endl;
     station.scan().Scan_COM_or_IP = 0;
@@ -128,9 +123,8 @@ int SearchDevicesVerb::run(const QCommandLineParser& parser, const core::ConfigL
         return kNothingFound;
     }
     const core::Lang lang;
-    const devices::SearchTexts texts(lang);
-    request->scanningText = texts.scanning();
-    request->noName = texts.newDevice().noName;
+    const devices::SearchTexts texts(lang.table());
+    request->texts = texts.table();
     auto station = ProgramSetup::loadStation(location.iniFilePath(), err);
 
     comm::Bus bus(std::make_unique<comm::SerialTransport>(),
@@ -138,9 +132,10 @@ int SearchDevicesVerb::run(const QCommandLineParser& parser, const core::ConfigL
     const comm::ExchangeTiming timing = comm::ExchangeTiming::fromSettings(station->settings());
     bus.setTiming(timing);
     auto search = std::make_shared<devices::DeviceSearch>(*request);
-    QObject::connect(
-        search.get(), &devices::DeviceSearch::deviceFound, search.get(),
-        [&out](const devices::FoundDevice& device) { out << row(device) << Qt::endl; });
+    QObject::connect(search.get(), &devices::DeviceSearch::deviceFound, search.get(),
+                     [&out, &texts](const devices::FoundDevice& device) {
+                         out << row(device, texts) << Qt::endl;
+                     });
     QObject::connect(search.get(), &devices::DeviceSearch::deviceSkipped, search.get(),
                      [&err](int address, int channels) {
                          err << "skipped " << devices::SearchTexts::addressText(address)
@@ -155,16 +150,17 @@ int SearchDevicesVerb::run(const QCommandLineParser& parser, const core::ConfigL
     err << "searching " << request->serial.portName << " at " << request->serial.baudRate << ", "
         << devices::SearchTexts::protocolText(request->protocol) << ", reply time-out "
         << timing.replyTimeout.count() << " ms" << Qt::endl;
-    out << "Модель прибора\tАдрес\tКаналов\tПротокол\tТип" << Qt::endl;
+    out << texts.table().text(u"SrchHeads") << Qt::endl;
     runToEnd(*devices::DeviceSearch::makeJob(search), bus);
     if (search->end() == devices::SearchEnd::PortUnavailable) {
-        err << request->serial.portName << ": " << console(texts.portMessage().text) << Qt::endl;
+        err << request->serial.portName << ": " << core::withLineFeeds(texts.portMessage().text)
+            << Qt::endl;
         return kFailure;
     }
     const std::vector<devices::FoundDevice> found = search->found();
     out << texts.totals(static_cast<int>(found.size()), search->channelTotal()) << Qt::endl;
     if (found.empty()) {
-        out << console(texts.result(false)) << Qt::endl;
+        out << core::withLineFeeds(texts.result(false)) << Qt::endl;
         return kNothingFound;
     }
     if (parser.isSet(m_dryRun))

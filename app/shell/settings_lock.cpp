@@ -4,13 +4,6 @@
 
 namespace vostrand::shell {
 
-namespace {
-
-const QString kLockedCaption = QStringLiteral("Настройки закреплены");
-const QString kUnlockedCaption = QStringLiteral("Настройки:");
-
-} // namespace
-
 bool SettingsLock::isLocked(const core::Settings& settings)
 {
     return settings.settingsLocked();
@@ -63,10 +56,10 @@ PasswordChange SettingsLock::confirmNewPassword(core::Settings& settings,
     return PasswordChange::Set;
 }
 
-SettingsWindowLock SettingsLock::windowState(bool locked)
+SettingsWindowLock SettingsLock::windowState(bool locked, const core::TextTable& texts)
 {
     SettingsWindowLock state;
-    state.caption = locked ? kLockedCaption : kUnlockedCaption;
+    state.caption = locked ? texts.text(u"SetLocked") : texts.text(u"SetUnlocked");
     state.pollingPage = !locked;
     state.viewPage = !locked;
     state.serverPage = !locked;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/text_table.h"
+
 #include <optional>
 
 #include <QString>
@@ -57,7 +59,7 @@ public:
     static PasswordChange checkOldPassword(const core::Settings& settings,
                                            const std::optional<QString>& typedOld);
 
-    static SettingsWindowLock windowState(bool locked);
+    static SettingsWindowLock windowState(bool locked, const core::TextTable& texts);
 };
 
 } // namespace vostrand::shell

@@ -167,7 +167,8 @@ Fetched<QStringList> DatabaseQueries::spanPlan(const DatabaseLocation& location)
 }
 
 Fetched<QStringList> DatabaseQueries::describe(const DatabaseLocation& location,
-                                               const core::RegionalFormat& regional)
+                                               const core::RegionalFormat& regional,
+                                               const core::TextTable& texts)
 {
     auto opened = DatabaseConnection::open(location, DatabaseConnection::Missing::Fail);
     if (!opened.connection)
@@ -180,12 +181,12 @@ Fetched<QStringList> DatabaseQueries::describe(const DatabaseLocation& location,
         return failure<QStringList>(SqlValues::errorOf(query));
     QStringList lines;
     const qint64 total = query.value(0).toLongLong();
-    lines << QStringLiteral("Записей: %1").arg(total);
+    lines << texts.text(u"DbRecords").arg(total);
     if (total > 0)
-        lines << QStringLiteral("с ") +
+        lines << texts.text(u"DbFrom") +
                      regional.formatDateTime(
                          core::DateTime::toDateTime(SqlValues::daysOf(query.value(1)))) +
-                     QStringLiteral(" по ") +
+                     texts.text(u"DbTo") +
                      regional.formatDateTime(
                          core::DateTime::toDateTime(SqlValues::daysOf(query.value(2))));
     query.finish();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/regional_format.h"
+#include "core/text_table.h"
 #include "storage/database_location.h"
 
 #include <functional>
@@ -64,7 +65,8 @@ public:
 
     // "Что в базе": the records, their first and last time, and per sensor its count.
     static Fetched<QStringList> describe(const DatabaseLocation& location,
-                                         const core::RegionalFormat& regional);
+                                         const core::RegionalFormat& regional,
+                                         const core::TextTable& texts);
 };
 
 } // namespace vostrand::storage

@@ -5,13 +5,13 @@
 #include "storage/storage_names.h"
 #include "storage/storage_pass_consumer.h"
 
-namespace vostrand::storage {
+#include <utility>
 
-const QString DatabaseStorage::kErrorText = QStringLiteral("Ошибка работы с базой ");
-const QString DatabaseStorage::kErrorHint = QStringLiteral(". Отключите, либо замените");
+namespace vostrand::storage {
 
 DatabaseStorage::DatabaseStorage(Options options, QObject* parent)
     : QObject(parent)
+    , m_texts(std::move(options.texts))
 {
     auto deliver = core::deliverTo<DatabaseWriter::Report>(
         this, [this](DatabaseWriter::Report report) { reported(report); });
@@ -64,28 +64,27 @@ void DatabaseStorage::finish(std::chrono::milliseconds grace)
     m_writer->stop(grace);
 }
 
-QString DatabaseStorage::statusText(const DatabaseWriter::Report& report)
+QString DatabaseStorage::statusText(const DatabaseWriter::Report& report) const
 {
     const QString name = report.location.displayText();
     switch (report.event) {
     case DatabaseWriter::Event::Failed:
-        return kErrorText + name;
+        return errorText() + name;
     case DatabaseWriter::Event::Recovered:
         return QString();
     case DatabaseWriter::Event::Spilled:
-        return kErrorText + name + QStringLiteral(": %1 записей ждут в ").arg(report.rows) +
-               report.text;
+        return errorText() + name + m_texts.text(u"DbSpilled").arg(report.rows) + report.text;
     case DatabaseWriter::Event::Dropped:
-        return kErrorText + name + QStringLiteral(": %1 записей потеряно").arg(report.rows);
+        return errorText() + name + m_texts.text(u"DbDropped").arg(report.rows);
     }
     return QString();
 }
 
-QString DatabaseStorage::hintText(const DatabaseWriter::Report& report)
+QString DatabaseStorage::hintText(const DatabaseWriter::Report& report) const
 {
     if (report.event == DatabaseWriter::Event::Recovered)
         return QString();
-    return kErrorText + report.location.displayText() + kErrorHint;
+    return errorText() + report.location.displayText() + m_texts.text(u"DbErrorHint");
 }
 
 void DatabaseStorage::reported(const DatabaseWriter::Report& report)
@@ -93,11 +92,10 @@ void DatabaseStorage::reported(const DatabaseWriter::Report& report)
     const QString name = report.location.displayText();
     switch (report.event) {
     case DatabaseWriter::Event::Failed:
-        emit logLine(kErrorText + name + QStringLiteral(": ") + report.text);
+        emit logLine(errorText() + name + QStringLiteral(": ") + report.text);
         break;
     case DatabaseWriter::Event::Recovered:
-        emit logLine(QStringLiteral("База данных ") + name +
-                     QStringLiteral(" снова отвечает; записано ждавших: %1").arg(report.rows));
+        emit logLine(m_texts.text(u"DbRecovered").arg(name, QString::number(report.rows)));
         break;
     case DatabaseWriter::Event::Spilled:
     case DatabaseWriter::Event::Dropped:

@@ -2,6 +2,7 @@
 
 #include "core/station.h"
 #include "core/text_codec.h"
+#include "core/text_table.h"
 #include "storage/database_writer.h"
 
 #include <chrono>
@@ -24,8 +25,6 @@ class DatabaseStorage : public QObject
     Q_OBJECT
 
 public:
-    static const QString kErrorText; // "Ошибка работы с базой "
-    static const QString kErrorHint; // ". Отключите, либо замените"
     static constexpr std::chrono::milliseconds kFinishGrace{10000};
 
     struct Options
@@ -33,6 +32,7 @@ public:
         QString spoolFolder; // beside the data files; empty keeps rows in memory alone
         std::chrono::milliseconds retry{1000};
         qint64 maxQueuedRows = 1'000'000;
+        core::TextTable texts; // of the status and log lines
     };
 
     explicit DatabaseStorage(Options options, QObject* parent = nullptr);
@@ -56,8 +56,10 @@ public:
     void finish(std::chrono::milliseconds grace = kFinishGrace);
 
     // The status panel text and the status bar's hint of a report.
-    static QString statusText(const DatabaseWriter::Report& report);
-    static QString hintText(const DatabaseWriter::Report& report);
+    QString statusText(const DatabaseWriter::Report& report) const;
+    QString hintText(const DatabaseWriter::Report& report) const;
+    // "Ошибка работы с базой ", which every error's status text begins with.
+    QString errorText() const { return m_texts.text(u"DbError"); }
 
 signals:
     // For status panel 0 with the status bar's hint; an empty text clears an earlier error.
@@ -69,6 +71,7 @@ private:
     void reported(const DatabaseWriter::Report& report);
     void enqueueNames(const core::Station& station, NamesWrite kind, bool start);
 
+    core::TextTable m_texts;
     std::shared_ptr<DatabaseWriter> m_writer;
 };
 

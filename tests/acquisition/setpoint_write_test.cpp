@@ -256,12 +256,14 @@ TEST_F(SetpointOnSimulator, alarmTypeIsReadAndWrittenInItsRegister)
     ASSERT_TRUE(before);
     EXPECT_EQ(*before, 0);
     const ChannelRegisterResult written = write(first, base, 2);
-    EXPECT_EQ(AlarmType::columnText(written, 2), QStringLiteral("T<SP переохлаждение"));
+    EXPECT_EQ(AlarmType::columnText(written, 2, core::TextTable()),
+              QStringLiteral("T<SP переохлаждение"));
     EXPECT_EQ(AlarmType::choiceOf(read(first, base)), 2);
 
     const ChannelTarget absent = target(false, core::LinkProtocol::ModbusRtu, kAbsent);
     EXPECT_FALSE(AlarmType::choiceOf(read(absent, base)));
-    EXPECT_EQ(AlarmType::columnText(write(absent, base, 1), 1), QStringLiteral(" ? "));
+    EXPECT_EQ(AlarmType::columnText(write(absent, base, 1), 1, core::TextTable()),
+              QStringLiteral(" ? "));
 }
 
 } // namespace

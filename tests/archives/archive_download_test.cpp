@@ -328,7 +328,7 @@ TEST_F(ArchiveDownloadOnSimulator,
 
     const ArchiveDownloadResult empty = download(request(kSize10, kArchiveStart, kArchiveStart));
     EXPECT_EQ(empty.end, ArchiveDownloadEnd::IntervalEmpty);
-    EXPECT_EQ(empty.messages, QStringList{ArchiveDownloadTexts{}.fromNotBeforeTo});
+    EXPECT_EQ(empty.messages, QStringList{core::TextTable().text(u"ArcFromTo")});
     EXPECT_TRUE(requests().empty());
     EXPECT_FALSE(empty.saved());
 

@@ -1,4 +1,5 @@
 #include "archives/archive_reader.h"
+#include "archives/fragment_labels.h"
 #include "comm/value_text.h"
 #include "core/ini_document.h"
 #include "temp_folder.h"
@@ -87,9 +88,9 @@ TEST(ArchiveReader, eventLabelsFromCodeOrText)
     texted.event = "5F";
     texted.eventText = testing::nameHex("_Stop");
     const auto archive = TextArchive::parse(textArchive({unknown, texted}));
-    const ArchiveReaderTexts texts;
-    EXPECT_EQ(texts.eventLabel(archive.fragments[0]), "?");
-    EXPECT_EQ(texts.eventLabel(archive.fragments[1]), "Stop");
+    const core::TextTable texts;
+    EXPECT_EQ(eventLabel(archive.fragments[0], texts), "?");
+    EXPECT_EQ(eventLabel(archive.fragments[1], texts), "Stop");
 }
 
 TEST(ArchiveReader, mergesMarkedFragmentsWithLabelsAndSkipsBadOnes)
@@ -218,7 +219,7 @@ TEST(ArchiveReader, fragmentChecksNameTheLastFailingParameter)
         {"one descriptor for two channels",
          with([](FragmentText& f) { f.descriptor = "00000001"; }), "descriptor"},
     };
-    const ArchiveReaderTexts texts;
+    const core::TextTable texts;
     for (const Case& c : cases) {
         const auto archive = TextArchive::parse(textArchive({c.fragment}));
         ASSERT_EQ(archive.fragments.size(), 1u) << c.what;

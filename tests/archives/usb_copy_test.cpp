@@ -141,12 +141,12 @@ TEST(ContainerFolder, refusesWhatHoldsNoArchives)
 {
     const TempFolder folder;
     std::filesystem::create_directories(folder / "flat");
-    const ArchiveReaderTexts texts;
+    const core::TextTable texts;
     const auto nothing =
         ContainerFolder::collect(qpath(folder / "flat"), qpath(folder.path()), texts);
     EXPECT_EQ(nothing.error.value_or(""), "В директории " +
                                               QDir::toNativeSeparators(qpath(folder / "flat")) +
-                                              texts.noVsbFolders);
+                                              texts.text(u"Arch_NoVsbFolders"));
     const auto missing =
         ContainerFolder::collect(qpath(folder / "gone"), qpath(folder.path()), texts);
     EXPECT_TRUE(missing.error.value_or("").endsWith(" нет *.vsb-файлов"));

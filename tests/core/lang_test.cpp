@@ -137,22 +137,85 @@ TEST(Lang, shippedEnglishTranslatesEveryBuiltInConstant)
     EXPECT_EQ(lang.text(u"Close_Query"), "Closing VostrandNet\r\n\r\n Are you sure?");
 }
 
-// Every constant the program looks up by name, as `text(u"Name")`, wherever it is in the
-// sources: a lookup without a text shows the user the constant's name.
+TEST(TextTable, aCopyKeepsItsLanguageWhileTheLangSwitches)
+{
+    QTemporaryDir dir;
+    writeUtf8(dir.filePath("b.lng"), "[Language]\nName=Beta\nId=2\n[Constants]\nWarning=Beware\n");
+    Lang lang;
+    ASSERT_EQ(lang.loadFolder(dir.path()), 1);
+    ASSERT_TRUE(lang.setCurrentIndex(1));
+    const TextTable beta = lang.table();
+    ASSERT_TRUE(lang.setCurrentIndex(0));
+
+    EXPECT_EQ(beta.text(u"warning"), "Beware");
+    EXPECT_EQ(beta.text(u"Zone_D"), "Показ зоны допуска") << "falls back to the built-in text";
+    EXPECT_EQ(beta.text(u"Not_a_constant"), "Not_a_constant");
+    EXPECT_EQ(lang.table().text(u"Warning"), "Внимание");
+    EXPECT_EQ(TextTable().text(u"Warning"), "Внимание");
+}
+
+TEST(TextTable, linesBreakAtLineFeedsWhereTheTextsBreakThem)
+{
+    const struct
+    {
+        QString text;
+        QString shown;
+    } cases[] = {
+        {"Не выбрана база данных\r\rВыберите или создайте базу",
+         "Не выбрана база данных\n\nВыберите или создайте базу"},
+        {"Завершение VostrandNet\r\n\r\n Вы уверены ?", "Завершение VostrandNet\n\n Вы уверены ?"},
+        {"Модель - TM\n\rДобавим", "Модель - TM\n\nДобавим"},
+        {"одна строка", "одна строка"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(withLineFeeds(c.text), c.shown) << c.text.toStdString();
+}
+
+// Every constant the program looks up by name, wherever it is in the sources: a lookup
+// without a text shows the user the constant's name. A lookup is a literal u"Name" among the
+// arguments of one of these calls (a choice between two names included):
+//   text(u"Name")           Lang, TextTable and the windows' own text() helpers
+//   t(u"Name")              a local shorthand for one of them
+//   tell(u"Name"), confirmed(u"Name"), uiText(lang, u"Name", ...)
+// or a literal in the braces of a table of names called k...Keys.
 QSet<QString> constantsTheProgramShows()
 {
-    static const QRegularExpression lookup(QStringLiteral(R"re(\btext\(u"([A-Za-z0-9_.]+)"\))re"));
+    static const QRegularExpression call(
+        QStringLiteral(R"re(\b(?:text|t|tell|confirmed|uiText)\()re"));
+    static const QRegularExpression table(QStringLiteral(R"re(\bk\w*Keys\b[^;{=]*(?:=\s*)?\{)re"));
+    static const QRegularExpression name(QStringLiteral(R"re(\bu"([A-Za-z][A-Za-z0-9_.]*)")re"));
+    // The argument list of a call, or the braces of a table, from its opening bracket on.
+    const auto enclosed = [](const QString& source, qsizetype open) {
+        const QChar opening = source.at(open);
+        const QChar closing = opening == u'(' ? u')' : u'}';
+        int depth = 0;
+        for (qsizetype i = open; i < source.size(); ++i) {
+            if (source.at(i) == opening)
+                ++depth;
+            else if (source.at(i) == closing && --depth == 0)
+                return source.mid(open, i - open + 1);
+        }
+        return source.mid(open);
+    };
     QSet<QString> names;
     QDirIterator files(QStringLiteral(VOSTRAND_TEST_SOURCE_DIR "/app"),
                        {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
                        QDirIterator::Subdirectories);
     while (files.hasNext()) {
-        QFile file(files.next());
+        const QString path = files.next();
+        if (path.endsWith(QStringLiteral("/core/lang_russian_table.cpp")))
+            continue;
+        QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             continue;
         const QString source = QString::fromUtf8(file.readAll());
-        for (const QRegularExpressionMatch& match : lookup.globalMatch(source))
-            names.insert(match.captured(1));
+        for (const QRegularExpression* form : {&call, &table}) {
+            for (const QRegularExpressionMatch& match : form->globalMatch(source)) {
+                const QString arguments = enclosed(source, match.capturedEnd() - 1);
+                for (const QRegularExpressionMatch& found : name.globalMatch(arguments))
+                    names.insert(found.captured(1));
+            }
+        }
     }
     return names;
 }
@@ -160,9 +223,11 @@ QSet<QString> constantsTheProgramShows()
 TEST(Lang, everyConstantTheProgramShowsHasItsRussianAndEnglishText)
 {
     const QSet<QString> used = constantsTheProgramShows();
-    // The scan itself must see the lookups, or the test proves nothing.
+    // The scan itself must see every form of lookup, or the test proves nothing.
     ASSERT_GT(used.size(), 100);
-    ASSERT_TRUE(used.contains(QStringLiteral("Err_Port")));
+    for (const char* seen : {"Err_Port", "Prop_gaug", "TChildForm.StatCircular",
+                             "TForm1.TerInfo.Query", "No_edit", "Sp_new", "ArcLogDone"})
+        ASSERT_TRUE(used.contains(QString::fromLatin1(seen))) << seen;
 
     QSet<QString> russian;
     for (const LangConstant& constant : Lang::russianTable())

@@ -36,7 +36,7 @@ AddDeviceFields serialFields()
 
 TEST(AddDeviceForm, fieldsMakeTheRequestOfTheirLink)
 {
-    const AddDeviceFormResult serial = AddDeviceForm::request(serialFields());
+    const AddDeviceFormResult serial = AddDeviceForm::request(serialFields(), core::TextTable());
     ASSERT_TRUE(serial.request) << serial.error.toStdString();
     EXPECT_EQ(serial.request->link, DeviceLink::Serial);
     EXPECT_EQ(serial.request->address, 7);
@@ -47,7 +47,7 @@ TEST(AddDeviceForm, fieldsMakeTheRequestOfTheirLink)
     ip.linkIndex = 1;
     ip.ipAddress = QStringLiteral("127.0.0.1");
     ip.ipPort = QStringLiteral("1502");
-    const AddDeviceFormResult tcp = AddDeviceForm::request(ip);
+    const AddDeviceFormResult tcp = AddDeviceForm::request(ip, core::TextTable());
     ASSERT_TRUE(tcp.request);
     EXPECT_EQ(tcp.request->protocol, core::LinkProtocol::ModbusTcp);
     EXPECT_EQ(tcp.request->tcp, (comm::TcpEndpoint{"127.0.0.1", 1502}));
@@ -64,7 +64,7 @@ TEST(AddDeviceForm, fieldsThatCannotBeUsedAreRefusedWithAReason)
     badIpPort.ipAddress = QStringLiteral("127.0.0.1");
     badIpPort.ipPort = QStringLiteral("70000");
     for (const AddDeviceFields& fields : {noPort, badAddress, badIpPort}) {
-        const AddDeviceFormResult result = AddDeviceForm::request(fields);
+        const AddDeviceFormResult result = AddDeviceForm::request(fields, core::TextTable());
         EXPECT_FALSE(result.request);
         EXPECT_FALSE(result.error.isEmpty());
     }
@@ -77,7 +77,7 @@ TEST(AddDeviceForm, mathDeviceFallsBackToOneFormulaWithANotice)
     math.address = QStringLiteral("255");
     for (const char* text : {"3", "x", "0", ""}) {
         math.formulas = QString::fromLatin1(text);
-        const AddDeviceFormResult result = AddDeviceForm::request(math);
+        const AddDeviceFormResult result = AddDeviceForm::request(math, core::TextTable());
         ASSERT_TRUE(result.request) << text;
         EXPECT_EQ(result.request->address, 255);
         const bool good = math.formulas == QLatin1String("3");
@@ -85,8 +85,8 @@ TEST(AddDeviceForm, mathDeviceFallsBackToOneFormulaWithANotice)
         EXPECT_EQ(result.notice.isEmpty(), good) << text;
     }
     math.formulas = QStringLiteral("x");
-    EXPECT_TRUE(AddDeviceForm::request(math).notice.startsWith(
-        QStringLiteral("Неверное количество формул x\r")));
+    EXPECT_TRUE(AddDeviceForm::request(math, core::TextTable())
+                    .notice.startsWith(QStringLiteral("Неверное количество формул x\r")));
 }
 
 core::DeviceRecord device(const char* name, const char* netAdress, qint16 canals)

@@ -206,7 +206,7 @@ protected:
 
     core::Station m_station{QString()};
     core::Lang m_lang;
-    SearchTexts m_texts{m_lang};
+    SearchTexts m_texts{m_lang.table()};
 };
 
 TEST_F(SearchAcceptanceTest, refreshKeepsNamesAndIntervalsAndNewDevicesTakeDescriptors)
@@ -277,7 +277,7 @@ TEST_F(SearchAcceptanceTest, parameterFileInOptionsOverridesWhatTheDeviceSaid)
     EXPECT_FLOAT_EQ(channel2.Mas, 0.001f);
     EXPECT_EQ(channel2.CanType, 16);
     EXPECT_EQ(m_station.devices().at(0).ParamFromDriver, 0);
-    EXPECT_TRUE(SearchTexts::filesUsed(result.filesUsed).contains(path));
+    EXPECT_TRUE(m_texts.filesUsed(result.filesUsed).contains(path));
 }
 
 TEST_F(SearchAcceptanceTest, fullTablesStopWithTheirLimitTexts)
@@ -312,13 +312,13 @@ TEST_F(SearchAcceptanceTest, fullTablesStopWithTheirLimitTexts)
 TEST(SearchTexts, captionsTotalsAndColumns)
 {
     const core::Lang lang;
-    const SearchTexts texts(lang);
+    const SearchTexts texts(lang.table());
     EXPECT_EQ(texts.probeCaption(12, false), QStringLiteral("(12)0Ch Нет"));
     EXPECT_EQ(texts.probeCaption(5, true), QStringLiteral("Mod_Bus (5)05 Да."));
     EXPECT_EQ(texts.totals(3, 12), QStringLiteral("Приборы 3   Датчиков 12"));
     EXPECT_EQ(SearchTexts::addressText(200), QStringLiteral("200  (C8h)"));
-    EXPECT_EQ(SearchTexts::typeText(3), QStringLiteral("программный ПИД регулятор"));
-    EXPECT_EQ(SearchTexts::typeText(-1), QStringLiteral("не определено"));
+    EXPECT_EQ(texts.typeText(3), QStringLiteral("программный ПИД регулятор"));
+    EXPECT_EQ(texts.typeText(-1), QStringLiteral("не определено"));
 }
 
 } // namespace

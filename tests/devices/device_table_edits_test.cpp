@@ -81,7 +81,7 @@ protected:
 
     QTemporaryDir m_folder;
     core::Station station{m_folder.path()};
-    const NewDeviceTexts texts;
+    const core::TextTable texts;
 };
 
 TEST_F(DeviceTableEditsTest, serialDeviceRecordAndSensorsTakeTheirDefaults)

@@ -26,7 +26,7 @@ using namespace std::chrono_literals;
 using comm::RawReply;
 using core::ExchangeStatus;
 
-const CommandLineTexts kTexts;
+const core::TextTable kTexts;
 
 TEST(CommandBuilder, composesCommentAndCommandOrRefuses)
 {
@@ -45,11 +45,11 @@ TEST(CommandBuilder, composesCommentAndCommandOrRefuses)
          {"Запись в 0030h -5", ":05062430FFFB"},
          {}},
         {"maker read", {false, "0", "1", "25"}, 3, {"&051"}, {}},
-        {"channel 65", {true, "0030", "65", "1"}, 0, {}, CommandBuilder::kChannelRefusal},
-        {"channel 0", {true, "0030", "0", "1"}, 0, {}, CommandBuilder::kChannelRefusal},
-        {"register not hex", {false, "01G0", "1", "25"}, 0, {}, kTexts.err2},
-        {"count not a number", {false, "0130", "x", "25"}, 0, {}, kTexts.err2},
-        {"value beyond 16 bits", {true, "0030", "1", "70000"}, 0, {}, kTexts.err2},
+        {"channel 65", {true, "0030", "65", "1"}, 0, {}, kTexts.text(u"CmdChannels")},
+        {"channel 0", {true, "0030", "0", "1"}, 0, {}, kTexts.text(u"CmdChannels")},
+        {"register not hex", {false, "01G0", "1", "25"}, 0, {}, kTexts.text(u"Err2")},
+        {"count not a number", {false, "0130", "x", "25"}, 0, {}, kTexts.text(u"Err2")},
+        {"value beyond 16 bits", {true, "0030", "1", "70000"}, 0, {}, kTexts.text(u"Err2")},
     };
     for (const auto& c : cases) {
         const BuiltCommand built = CommandBuilder::build(c.fields, QStringLiteral("05"),
@@ -117,7 +117,7 @@ TEST(CommandAnswers, linesForEveryOutcome)
     for (const auto& c : cases)
         EXPECT_EQ(answers.forReply(c.command, c.reply, c.hex), c.lines) << c.name;
 
-    EXPECT_EQ(CommandAnswers::unknownAddress(u":0A0301300001"),
+    EXPECT_EQ(answers.unknownAddress(u":0A0301300001"),
               QStringLiteral("0A прибора с таким адресом нет в списке"));
     const QString huge = QLatin1Char(':') + QString(20000, u'0');
     EXPECT_LT(answers.noReply(huge).size(), CommandAnswers::kMaxShownCommand + 40);

@@ -151,8 +151,8 @@ TEST(DataServerReplies, pollingStateDecidesTheAnswers)
     noLine.lastRecordLine.clear();
     EXPECT_EQ(ask("1", noLine), QStringList{"Error Vostrand: Пока не получены данные с датчиков"});
 
-    DataServerTexts english;
-    english.noReading = "polling is off";
+    const core::TextTable english(
+        {{QStringLiteral("no_reading"), QStringLiteral("polling is off")}});
     DataServerReplies translated(core::RegionalFormat::russian(), english);
     ScanListing listing;
     EXPECT_EQ(translated.reply(u"1", stopped, listing),

@@ -243,11 +243,11 @@ TEST(SettingsLock, plainPasswordOfAnOlderConfigurationStillUnlocks)
 
 TEST(SettingsLock, lockedWindowKeepsOnlyTheStoragePage)
 {
-    const SettingsWindowLock locked = SettingsLock::windowState(true);
+    const SettingsWindowLock locked = SettingsLock::windowState(true, core::TextTable());
     EXPECT_EQ(locked.caption, QStringLiteral("Настройки закреплены"));
     EXPECT_TRUE(locked.storagePage);
     EXPECT_FALSE(locked.pollingPage || locked.viewPage || locked.serverPage || locked.dataSource);
-    const SettingsWindowLock open = SettingsLock::windowState(false);
+    const SettingsWindowLock open = SettingsLock::windowState(false, core::TextTable());
     EXPECT_EQ(open.caption, QStringLiteral("Настройки:"));
     EXPECT_TRUE(open.pollingPage && open.viewPage && open.serverPage && open.dataSource);
 }

@@ -5,20 +5,12 @@
 #include "acquisition/setpoint_write.h"
 #include "acquisition/ui/job_runner.h"
 #include "comm/bus_job.h"
+#include "core/text_table.h"
 #include "core/ui/message_asker.h"
 
 #include <QWidget>
 
 namespace vostrand::acquisition::ui {
-
-namespace {
-
-QString shown(QString text)
-{
-    return text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-}
-
-} // namespace
 
 SensorDeviceCommands::SensorDeviceCommands(AcquisitionThread& acquisition, const core::Lang& lang,
                                            core::ui::MessageAsker& asker,
@@ -56,7 +48,8 @@ bool SensorDeviceCommands::portFailed(const ChannelRegisterResult& result)
 {
     if (!result.portUnavailable)
         return false;
-    m_asker.inform(m_parent, m_lang.text(u"Information"), shown(m_lang.text(u"CPort_Mess")));
+    m_asker.inform(m_parent, m_lang.text(u"Information"),
+                   core::withLineFeeds(m_lang.text(u"CPort_Mess")));
     finish();
     return true;
 }
@@ -67,7 +60,7 @@ void SensorDeviceCommands::tellFailure(const ChannelRegisterResult& result)
                                          : QStringLiteral("Статус обмена ") +
                                                QString::number(core::toCode(result.status));
     m_asker.inform(m_parent, m_lang.text(u"Information"),
-                   shown(m_lang.text(u"NoSaveParam")) + QStringLiteral("\n\n") + why,
+                   core::withLineFeeds(m_lang.text(u"NoSaveParam")) + QStringLiteral("\n\n") + why,
                    QMessageBox::Warning);
 }
 
@@ -152,13 +145,13 @@ void SensorDeviceCommands::alarmRead(const ChannelTarget& target, const ChannelR
     const auto current = AlarmType::choiceOf(read);
     if (!current) {
         m_asker.inform(m_parent, m_lang.text(u"Information"),
-                       shown(AlarmType::unreadableText(target, m_lang.text(u"No_repd"))));
+                       core::withLineFeeds(AlarmType::unreadableText(target, m_lang.table())));
         finish();
         return;
     }
     const auto chosen =
         m_prompts.choice(m_parent, m_lang.text(u"Choose"), QStringLiteral("Сигнализация"),
-                         AlarmType::choices(), *current);
+                         AlarmType::choices(m_lang.table()), *current);
     if (!chosen || *chosen < 0) {
         finish();
         return;
@@ -170,7 +163,8 @@ void SensorDeviceCommands::alarmRead(const ChannelTarget& target, const ChannelR
         [this, target, choice = *chosen](const ChannelRegisterResult& written) {
             if (portFailed(written))
                 return;
-            emit alarmWritten(target.sensorIndex, AlarmType::columnText(written, choice));
+            emit alarmWritten(target.sensorIndex,
+                              AlarmType::columnText(written, choice, m_lang.table()));
             finish();
         });
 }

@@ -12,6 +12,7 @@
 #include "core/config_store.h"
 #include "core/lang.h"
 #include "core/station.h"
+#include "core/text_table.h"
 #include "core/ui/message_asker.h"
 
 #include <algorithm>
@@ -53,11 +54,6 @@ QColor colourOfValue(int value)
 int valueOfColour(const QColor& colour)
 {
     return colour.red() | (colour.green() << 8) | (colour.blue() << 16);
-}
-
-QString shown(QString text)
-{
-    return text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
 }
 
 void setTextColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour)
@@ -108,7 +104,8 @@ void SensorPanel::buildList()
     m_model->setHintProvider([this](int row) {
         if (!m_snapshot || !SensorHint::enabled(m_snapshot->settings))
             return QString();
-        return shown(SensorHint::text(*m_snapshot, row, *m_lang, m_regional)).trimmed();
+        return core::withLineFeeds(SensorHint::text(*m_snapshot, row, *m_lang, m_regional))
+            .trimmed();
     });
 }
 
@@ -530,7 +527,7 @@ void SensorPanel::headerClicked(int section)
     const QString question = beg + QStringLiteral("Отметить/cнять отметку у всех датчиков\r\r") +
                              QStringLiteral("(старая конфигурация отметок будет забыта)\r\r") +
                              beg + QStringLiteral("Вы уверены?");
-    const auto answer = m_asker.ask(this, m_lang->text(u"Warning"), shown(question),
+    const auto answer = m_asker.ask(this, m_lang->text(u"Warning"), core::withLineFeeds(question),
                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning);
     if (answer != QMessageBox::Yes)
         return;

@@ -1,20 +1,12 @@
 #include "acquisition/ui/sensor_prompts.h"
 
+#include "core/text_table.h"
+
 #include <QColorDialog>
 #include <QFontDialog>
 #include <QInputDialog>
 
 namespace vostrand::acquisition::ui {
-
-namespace {
-
-// The texts keep the "\r" line breaks of the message tables; Qt breaks at "\n".
-QString shown(QString text)
-{
-    return text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-}
-
-} // namespace
 
 SensorPrompts SensorPrompts::dialogs()
 {
@@ -22,15 +14,15 @@ SensorPrompts SensorPrompts::dialogs()
     prompts.text = [](QWidget* parent, const QString& caption, const QString& prompt,
                       const QString& preset) -> std::optional<QString> {
         bool ok = false;
-        const QString text =
-            QInputDialog::getText(parent, caption, shown(prompt), QLineEdit::Normal, preset, &ok);
+        const QString text = QInputDialog::getText(parent, caption, core::withLineFeeds(prompt),
+                                                   QLineEdit::Normal, preset, &ok);
         return ok ? std::optional<QString>(text) : std::nullopt;
     };
     prompts.choice = [](QWidget* parent, const QString& caption, const QString& label,
                         const QStringList& items, int current) -> std::optional<int> {
         bool ok = false;
-        const QString item =
-            QInputDialog::getItem(parent, caption, shown(label), items, current, false, &ok);
+        const QString item = QInputDialog::getItem(parent, caption, core::withLineFeeds(label),
+                                                   items, current, false, &ok);
         return ok ? std::optional<int>(static_cast<int>(items.indexOf(item))) : std::nullopt;
     };
     prompts.colour = [](QWidget* parent, const QColor& initial) -> std::optional<QColor> {

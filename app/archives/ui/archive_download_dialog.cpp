@@ -53,7 +53,6 @@ ArchiveDownloadDialog::ArchiveDownloadDialog(acquisition::AcquisitionThread& acq
     , m_lang(lang)
     , m_context(std::move(context))
     , m_handOver(std::move(handOver))
-    , m_texts(ArchiveDownloadTexts::from(lang))
     , m_downloads(new acquisition::ui::JobRunner(acquisition, this))
     , m_clockCheck(new acquisition::ui::JobRunner(acquisition, this))
 {
@@ -69,7 +68,7 @@ ArchiveDownloadDialog::ArchiveDownloadDialog(acquisition::AcquisitionThread& acq
     fillDevices();
     connectDatabaseMode();
     if (correctClocks)
-        startClockCheck(DeviceClockTexts::from(lang));
+        startClockCheck(lang.table());
 }
 
 // The runners stop what still runs.
@@ -273,7 +272,7 @@ void ArchiveDownloadDialog::accept()
     request.programTitle = QCoreApplication::applicationName() + QLatin1Char(' ') +
                            QCoreApplication::applicationVersion();
     m_listingView->clear();
-    m_download = std::make_shared<ArchiveDownload>(request, m_texts);
+    m_download = std::make_shared<ArchiveDownload>(request, m_lang.table());
     setLocked(true);
     m_gauge->setValue(0);
     m_progressTimer->start();
@@ -392,7 +391,7 @@ void ArchiveDownloadDialog::showHelp()
 
 // The third column tells each device's clock instead of its protocol; the rows fill in as
 // the devices answer, between polling passes.
-void ArchiveDownloadDialog::startClockCheck(const DeviceClockTexts& texts)
+void ArchiveDownloadDialog::startClockCheck(const core::TextTable& texts)
 {
     m_list->headerItem()->setText(kThirdColumn, m_lang.text(u"TOKRightDlg1.ColSync"));
     for (int row = 0; row < m_list->topLevelItemCount(); ++row) {

@@ -4,7 +4,6 @@
 #include "acquisition/ui/job_runner.h"
 #include "archives/archive_database_load.h"
 #include "archives/archive_download.h"
-#include "archives/archive_download_texts.h"
 #include "archives/device_clock_check.h"
 #include "core/device_table.h"
 #include "storage/database_location.h"
@@ -127,7 +126,7 @@ private:
 
     void addListingView(QBoxLayout* layout);
     void addHelpAndStartTimeMenu(QDialogButtonBox* buttons);
-    void startClockCheck(const DeviceClockTexts& texts);
+    void startClockCheck(const core::TextTable& texts);
     void clockChecked(int deviceIndex, const QString& text);
     void showListing();
 
@@ -135,7 +134,6 @@ private:
     const core::Lang& m_lang;
     acquisition::ui::DialogContext m_context;
     ReaderHandOver m_handOver;
-    const ArchiveDownloadTexts m_texts;
     core::DeviceTable m_devices;
     QString m_dataFolder;
     int m_selected = -1;

@@ -6,6 +6,7 @@
 #include "core/date_time.h"
 #include "core/lang.h"
 #include "core/station.h"
+#include "core/text_table.h"
 #include "core/ui/message_asker.h"
 #include "storage/archive_rows_store.h"
 
@@ -27,14 +28,6 @@ namespace {
 QString shortTime(double days)
 {
     return core::DateTime::toDateTime(days).toString(QStringLiteral("dd.MM.yy HH:mm"));
-}
-
-// Breaks of the original texts are CRs.
-QString forDisplay(QString text)
-{
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return text;
 }
 
 bool hasArchive(const core::DeviceRecord& device)
@@ -107,7 +100,7 @@ void ArchiveDownloadDialog::enterDatabaseMode()
     m_database = snapshot ? storage::DatabaseLocation::parse(snapshot->settings.databaseFile())
                           : std::nullopt;
     if (!m_database) {
-        m_context.asker->inform(this, QString(), forDisplay(m_lang.text(u"ArcNoBase")));
+        m_context.asker->inform(this, QString(), core::withLineFeeds(m_lang.text(u"ArcNoBase")));
         m_archiveMode->setChecked(true);
         return;
     }
@@ -271,7 +264,7 @@ void ArchiveDownloadDialog::loadNextDevice()
     request.format = m_context.regional;
     request.programTitle = QCoreApplication::applicationName() + QLatin1Char(' ') +
                            QCoreApplication::applicationVersion();
-    m_download = std::make_shared<ArchiveDownload>(request, m_texts);
+    m_download = std::make_shared<ArchiveDownload>(request, m_lang.table());
     runDownload([this](comm::BusJob::Outcome) { deviceDownloaded(); });
 }
 
@@ -283,9 +276,10 @@ void ArchiveDownloadDialog::deviceDownloaded()
     const ArchiveDownloadResult& result = download->result();
     QTreeWidgetItem* item = m_list->topLevelItem(m_loop->current);
     if (!result.messages.isEmpty())
-        item->setToolTip(kThirdColumn, forDisplay(result.messages.join(QLatin1Char('\r'))));
+        item->setToolTip(kThirdColumn,
+                         core::withLineFeeds(result.messages.join(QLatin1Char('\r'))));
     if (!result.answered) {
-        item->setText(kThirdColumn, m_texts.notAnswering);
+        item->setText(kThirdColumn, m_lang.text(u"ArcNoAnswer"));
         return loadNextDevice();
     }
     const acquisition::SnapshotPtr snapshot = m_acquisition.lastSnapshot();
@@ -347,7 +341,7 @@ void ArchiveDownloadDialog::finishDatabaseLoad()
     const QString caption = m_lang.text(u"BaseReload") + QLatin1Char(' ') + count;
     const QString question =
         m_lang.text(u"BaseOpen") + QStringLiteral(" \r\r") + m_database->displayText();
-    if (m_context.asker->ask(this, caption, forDisplay(question),
+    if (m_context.asker->ask(this, caption, core::withLineFeeds(question),
                              QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
         emit databaseViewWanted();
 }

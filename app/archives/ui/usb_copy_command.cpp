@@ -65,7 +65,7 @@ MergeSettings UsbCopyCommand::mergeSettings(const core::Settings& settings) cons
     merge.regional = m_context.regional;
     merge.serviceZone = settings.serviceZone();
     merge.writeLabels = settings.value(core::SettingKey::LabelsAndEvents).toBool();
-    merge.texts = ArchiveReaderTexts::fromLang(*m_context.lang);
+    merge.texts = m_context.lang->table();
     return merge;
 }
 
@@ -105,7 +105,7 @@ void UsbCopyCommand::openDownloaded(const QString& path, const RecordInterval& i
 void UsbCopyCommand::open(const QString& path, CopyFilter filter,
                           const std::optional<RecordInterval>& interval)
 {
-    const ArchiveReaderTexts texts = ArchiveReaderTexts::fromLang(*m_context.lang);
+    const core::TextTable texts = m_context.lang->table();
     LoadedArchive loaded;
     switch (filter) {
     case CopyFilter::TextArchive:
@@ -138,9 +138,9 @@ void UsbCopyCommand::openReaderCsv(const QString& path)
         return;
     }
     const auto converted = ReaderCsv::convert(file.readAll());
-    const ArchiveReaderTexts texts = ArchiveReaderTexts::fromLang(*m_context.lang);
+    const core::TextTable texts = m_context.lang->table();
     if (converted.lines.isEmpty()) {
-        inform(texts.wrongCsv + QDir::toNativeSeparators(path));
+        inform(texts.text(u"Arch_CsvWrong") + QDir::toNativeSeparators(path));
         return;
     }
     const QString target = ReaderCsv::dataFilePath(path);
@@ -159,7 +159,7 @@ void UsbCopyCommand::openTable(const QString& path)
     options.serviceZone = settings.serviceZone();
     const int hours = settings.timeAxisHours();
     const core::RegionalFormat regional = m_context.regional;
-    const ArchiveReaderTexts texts = ArchiveReaderTexts::fromLang(*m_context.lang);
+    const core::TextTable texts = m_context.lang->table();
     const auto done = core::deliverTo<std::shared_ptr<TableCsv::Opened>>(
         this, [this, path, hours](std::shared_ptr<TableCsv::Opened> opened) {
             showTable(path, std::move(*opened), hours);
@@ -222,7 +222,7 @@ void UsbCopyCommand::openContainerFolder()
 {
     const core::Lang& lang = *m_context.lang;
     const core::Settings settings = m_context.settings();
-    const ArchiveReaderTexts texts = ArchiveReaderTexts::fromLang(lang);
+    const core::TextTable texts = lang.table();
     const QString remembered = settings.value(core::SettingKey::ArchiveCopyFolder).toString();
     const QString folder = QFileDialog::getExistingDirectory(
         m_context.parent, lang.text(u"Arch_SelectFolder"),
@@ -267,7 +267,7 @@ void UsbCopyCommand::read(TextArchive archive, const QString& archiveName,
     if (!choice)
         return;
     if (choice->merge && !choice->openMerged && !choice->separate)
-        inform(reader->settings().texts.notShown);
+        inform(reader->settings().texts.text(u"Arch_NotShown"));
     if (choice->separate)
         showViews(*reader, *choice);
     if (choice->merge)

@@ -1,5 +1,7 @@
 #include "core/ui/message_asker.h"
 
+#include "core/text_table.h"
+
 #include <QInputDialog>
 #include <QLineEdit>
 
@@ -10,14 +12,14 @@ QMessageBox::StandardButton MessageAsker::ask(QWidget* parent, const QString& ca
                                               QMessageBox::StandardButtons buttons,
                                               QMessageBox::Icon icon)
 {
-    QMessageBox box(icon, caption, displayed(text), buttons, parent);
+    QMessageBox box(icon, caption, withLineFeeds(text), buttons, parent);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
 void MessageAsker::inform(QWidget* parent, const QString& caption, const QString& text,
                           QMessageBox::Icon icon)
 {
-    QMessageBox box(icon, caption, displayed(text), QMessageBox::Ok, parent);
+    QMessageBox box(icon, caption, withLineFeeds(text), QMessageBox::Ok, parent);
     box.exec();
 }
 
@@ -33,14 +35,6 @@ std::optional<QString> MessageAsker::askPassword(QWidget* parent, const QString&
     if (box.exec() != QDialog::Accepted)
         return std::nullopt;
     return box.textValue();
-}
-
-QString MessageAsker::displayed(const QString& text)
-{
-    QString shown = text;
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return shown;
 }
 
 } // namespace vostrand::core::ui

@@ -29,10 +29,6 @@ public:
     // A masked text box; the typed text, or null when the box was cancelled.
     virtual std::optional<QString> askPassword(QWidget* parent, const QString& caption,
                                                const QString& prompt);
-
-    // The text as a box shows it: the program's texts break lines with a lone CR, which a
-    // label would not break at.
-    static QString displayed(const QString& text);
 };
 
 } // namespace vostrand::core::ui

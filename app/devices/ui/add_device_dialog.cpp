@@ -321,7 +321,7 @@ void AddDeviceDialog::accept()
 {
     if (m_state != State::Editing)
         return;
-    const AddDeviceFormResult form = AddDeviceForm::request(fields());
+    const AddDeviceFormResult form = AddDeviceForm::request(fields(), m_lang.table());
     if (!form.request) {
         m_context.asker->inform(this, m_lang.text(u"Warning"), form.error, QMessageBox::Warning);
         return;
@@ -420,7 +420,7 @@ void AddDeviceDialog::postAddition(const DeviceRequest& request,
                                    const IdentificationResult& identification)
 {
     setState(State::Adding);
-    const NewDeviceTexts texts = NewDeviceTexts::from(m_lang);
+    const core::TextTable texts = m_lang.table();
     const QString configFile = m_context.configFile;
     acquisition::ui::queryStation<Addition>(
         m_acquisition, this,

@@ -103,7 +103,7 @@ bool DeleteDevicesDialog::run(QWidget* parent, acquisition::AcquisitionThread& a
     if (marked.empty())
         return false;
 
-    const NewDeviceTexts texts = NewDeviceTexts::from(lang);
+    const core::TextTable texts = lang.table();
     const QString sensorsWord = lang.text(u"Sens1");
     const QString configFile = context.configFile;
     QObject* receiver = parent ? static_cast<QObject*>(parent) : QCoreApplication::instance();

@@ -59,7 +59,7 @@ DeviceSearchDialog::DeviceSearchDialog(acquisition::AcquisitionThread& acquisiti
     , m_lang(lang)
     , m_asker(asker)
     , m_context(std::move(context))
-    , m_texts(lang)
+    , m_texts(lang.table())
     , m_runner(new acquisition::ui::JobRunner(acquisition, this))
 {
     qRegisterMetaType<comm::BusJob::Outcome>();
@@ -209,8 +209,7 @@ std::optional<SearchRequest> DeviceSearchDialog::request() const
     made.serial = {port, speed};
     made.protocol = m_protocol->currentIndex() == 1 ? core::LinkProtocol::ModbusRtu
                                                     : core::LinkProtocol::ModbusAscii;
-    made.scanningText = m_texts.scanning();
-    made.noName = m_texts.newDevice().noName;
+    made.texts = m_texts.table();
     return made;
 }
 
@@ -293,7 +292,7 @@ void DeviceSearchDialog::deviceFound(const FoundDevice& device)
     row->setText(1, SearchTexts::addressText(device.address));
     row->setText(2, QString::number(device.record.Canals));
     row->setText(3, SearchTexts::protocolText(device.record.protocol()));
-    row->setText(4, SearchTexts::typeText(device.record.Regtype));
+    row->setText(4, m_texts.typeText(device.record.Regtype));
     ++m_foundCount;
     m_foundChannels += device.record.Canals;
     m_header->setText(m_texts.totals(m_foundCount, m_foundChannels));
@@ -366,7 +365,7 @@ void DeviceSearchDialog::acceptanceDone(const Acceptance& done)
     m_accepted = true;
     const QString information = m_lang.text(u"Information");
     if (!done.result.filesUsed.isEmpty())
-        m_asker.inform(this, information, SearchTexts::filesUsed(done.result.filesUsed));
+        m_asker.inform(this, information, m_texts.filesUsed(done.result.filesUsed));
     for (const core::FileResult& failed : done.result.unreadableFiles)
         m_asker.inform(this, m_lang.text(u"Warning"),
                        QDir::toNativeSeparators(failed.fileName) + QStringLiteral(": ") +

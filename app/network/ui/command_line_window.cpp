@@ -245,9 +245,8 @@ void CommandLineWindow::addCommand()
         return;
     const CommandFields fields{m_write->isChecked(), m_register->text(), m_countOrChannel->text(),
                                m_value->text()};
-    const BuiltCommand built =
-        CommandBuilder::build(fields, netAdress, snapshot->devices.at(*listed).protocol(),
-                              CommandLineTexts::from(m_lang));
+    const BuiltCommand built = CommandBuilder::build(
+        fields, netAdress, snapshot->devices.at(*listed).protocol(), m_lang.table());
     if (built.refusal) {
         m_asker.inform(this, QStringLiteral("VostrandNet"), *built.refusal, QMessageBox::Warning);
         return;
@@ -280,7 +279,7 @@ void CommandLineWindow::runCommands()
         setup.devices = snapshot->devices;
     setup.hex = m_hex->isChecked();
     setup.decimalSeparator = m_context.regional.decimalSeparator();
-    setup.texts = CommandLineTexts::from(m_lang);
+    setup.texts = m_lang.table();
     m_run = std::make_shared<CommandRun>(std::move(setup));
     core::relay(m_run.get(), &CommandRun::answered, this, [this](const QStringList& lines) {
         m_answers->appendPlainText(lines.join(QLatin1Char('\n')));
@@ -349,7 +348,7 @@ void CommandLineWindow::openCommands()
     const auto path = m_prompt->openFile(this, question);
     if (!path)
         return;
-    const MacroRead macro = MacroFile::read(*path);
+    const MacroRead macro = MacroFile::read(*path, m_lang.table());
     if (!macro.result.ok) {
         m_asker.inform(this, text(u"Warning"),
                        QDir::toNativeSeparators(*path) + QStringLiteral(": ") + macro.result.error,

@@ -2,7 +2,6 @@
 
 #include "acquisition/ui/dialog_context.h"
 #include "acquisition/ui/job_runner.h"
-#include "network/command_line_texts.h"
 #include "network/ui/file_prompt.h"
 
 #include <memory>

@@ -153,9 +153,10 @@ void ServerDeviceListDialog::fetch()
     const std::chrono::milliseconds wait = connectWait(m_acquisition.lastSnapshot());
     auto deliver = core::deliverTo<network::ServerListFetch>(
         this, [this](network::ServerListFetch result) { fetched(result); });
-    core::startInBackground([deliver = std::move(deliver), server, wait, cancelled = m_cancelled] {
-        deliver(network::ServerDeviceList::fetch(server, wait,
-                                                 [cancelled] { return cancelled->load(); }));
+    core::startInBackground([deliver = std::move(deliver), server, wait, cancelled = m_cancelled,
+                             texts = m_lang.table()] {
+        deliver(network::ServerDeviceList::fetch(
+            server, wait, [cancelled] { return cancelled->load(); }, texts));
     });
     setState(State::Fetching);
 }
@@ -194,13 +195,14 @@ void ServerDeviceListDialog::accept()
     const QString configFile = m_context.configFile;
     acquisition::ui::queryStation<Accepted>(
         m_acquisition, this,
-        [lines, server, period, configFile](core::Station& station, comm::Bus&) {
+        [lines, server, period, configFile, texts = m_lang.table()](core::Station& station,
+                                                                    comm::Bus&) {
             Accepted result;
             // A refused list is kept beside the data files, not wherever the program started.
             QString folder = station.settings().dataFolder();
             if (folder.isEmpty())
                 folder = QDir::currentPath();
-            result.accepted = network::ServerDeviceList::accept(lines, station, folder);
+            result.accepted = network::ServerDeviceList::accept(lines, station, folder, texts);
             if (result.accepted.ok) {
                 network::ServerDeviceList::adoptServer(server, period, station);
                 result.saved = acquisition::ui::saveConfiguration(station, configFile, true);

@@ -116,6 +116,7 @@ void IntervalAnalysis::analyse(const Pending& first, const Pending& second)
     input.axisMinimum = m_model.view().timeAxis.min;
     input.axisWidth = m_model.view().timeAxis.width();
     input.begin = m_environment.text(u"Beg");
+    input.texts = m_environment.table();
     input.separator = m_environment.regional.decimalSeparator();
 
     QString spectrumPath;

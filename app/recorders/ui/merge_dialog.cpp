@@ -39,9 +39,7 @@ MergeDialog::MergeDialog(const core::Lang& lang, core::ui::MessageAsker& asker, 
 {
     setObjectName(QStringLiteral("TOKRightDlg13"));
     setWindowTitle(m_lang.text(u"TOKRightDlg13.Caption"));
-    QString instructionText = m_lang.text(u"TOKRightDlg13.Text");
-    instructionText.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    auto* instruction = new QLabel(instructionText);
+    auto* instruction = new QLabel(core::withLineFeeds(m_lang.text(u"TOKRightDlg13.Text")));
     m_files = new QListWidget;
     m_files->setObjectName(QStringLiteral("ListBox1"));
     m_add = new QPushButton(m_lang.text(u"TOKRightDlg13.Button1"));

@@ -10,6 +10,11 @@ QString RecorderEnvironment::text(QStringView key) const
     return lang ? lang->text(key) : key.toString();
 }
 
+core::TextTable RecorderEnvironment::table() const
+{
+    return lang ? lang->table() : core::TextTable();
+}
+
 QString RecorderEnvironment::text(QStringView key, const QString& russian) const
 {
     return lang ? core::ui::uiText(*lang, key, russian) : russian;

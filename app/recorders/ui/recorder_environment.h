@@ -2,6 +2,7 @@
 
 #include "comm/status_panel.h"
 #include "core/regional_format.h"
+#include "core/text_table.h"
 #include "recorders/recorder_settings.h"
 
 #include <functional>
@@ -51,6 +52,8 @@ struct RecorderEnvironment
 
     // A window text or translatable constant in the current language.
     QString text(QStringView key) const;
+    // The current language's texts, for work off the UI thread.
+    core::TextTable table() const;
     // A control's text by key, or `russian` where the language tables lack the key.
     QString text(QStringView key, const QString& russian) const;
     void status(comm::StatusPanel panel, const QString& text) const

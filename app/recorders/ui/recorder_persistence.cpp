@@ -46,7 +46,7 @@ std::vector<RecorderWindow*> RecorderPersistence::restoreLayouts()
         return made;
     RecorderLayoutStore::Context context;
     context.settings = m_windows.environment().settings;
-    context.plotterWord = m_windows.environment().text(u"Plotter");
+    context.texts = m_windows.environment().table();
     context.now = core::DateTime::now();
     for (const int number : m_store.storedNumbers()) {
         if (number <= 0)

@@ -185,7 +185,7 @@ void RecorderWindow::buildViews()
     m_views = new QStackedWidget(m_chartArea);
     m_chart = new RecorderChart(*m_model, m_views);
     m_chart->setReadoutFormat({m_environment.regional, m_environment.settings.significantDigits,
-                               m_environment.settings.decimals});
+                               m_environment.settings.decimals, m_environment.table()});
     m_chart->setMinorTicks(m_environment.settings.minorTicks);
     m_text = new VisiblePointsText(m_views);
     m_grid = new WholeTableView(m_views);

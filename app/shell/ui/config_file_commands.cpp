@@ -7,6 +7,7 @@
 #include "core/sensor_names_file.h"
 #include "core/settings_dump.h"
 #include "core/station.h"
+#include "core/text_table.h"
 #include "core/ui/message_asker.h"
 
 #include <QDir>
@@ -15,13 +16,6 @@
 namespace vostrand::shell::ui {
 
 namespace {
-
-// The language tables keep the window's CR line breaks; a message box wants LF.
-QString shown(QString text)
-{
-    return text.replace(QLatin1String("\r\n"), QLatin1String("\n"))
-        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
-}
 
 // The data folder is made when missing, as the first write into it would.
 core::FileResult folderReady(const QString& dataFolder, const QString& fileName)
@@ -62,7 +56,7 @@ bool ConfigFileCommands::confirmed(QStringView question)
 {
     const QString beg = m_lang.text(u"Beg");
     const QString text = beg + m_lang.text(question) + beg + m_lang.text(u"TForm1.Sure");
-    return m_asker.ask(m_parent, m_lang.text(u"Warning"), shown(text),
+    return m_asker.ask(m_parent, m_lang.text(u"Warning"), core::withLineFeeds(text),
                        QMessageBox::Yes | QMessageBox::No,
                        QMessageBox::Warning) == QMessageBox::Yes;
 }
@@ -126,8 +120,8 @@ void ConfigFileCommands::dumpSettings()
     auto done = core::deliverTo<Dumped>(this, [this](const Dumped& dumped) {
         if (dumped.result.ok) {
             m_asker.inform(m_parent, m_lang.text(u"Information"),
-                           shown(m_lang.text(u"TForm1.TerInfo.Saved")
-                                     .arg(QDir::toNativeSeparators(dumped.folder))));
+                           core::withLineFeeds(m_lang.text(u"TForm1.TerInfo.Saved")
+                                                   .arg(QDir::toNativeSeparators(dumped.folder))));
         } else {
             reportFailure(dumped.result);
         }

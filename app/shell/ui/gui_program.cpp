@@ -215,7 +215,10 @@ int runGui(const GuiOptions& options, const core::ConfigLocation& location,
 
     // Made before the acquisition thread, so that it outlives it: the last rows of a stop are
     // written (or spooled) when the program ends.
-    storage::DatabaseStorage database({station->settings().dataFolder()});
+    storage::DatabaseStorage::Options databaseOptions;
+    databaseOptions.spoolFolder = station->settings().dataFolder();
+    databaseOptions.texts = lang.table();
+    storage::DatabaseStorage database(databaseOptions);
     setup.database = &database;
 
     acquisition::AcquisitionThread::Setup threadSetup;
@@ -224,12 +227,12 @@ int runGui(const GuiOptions& options, const core::ConfigLocation& location,
     threadSetup.texts = acquisition::PollingTexts::fromLang(lang);
     threadSetup.busTexts = comm::BusTexts::fromLang(lang);
     threadSetup.asciiToTcp = ProgramSetup::asciiToTcp(*library);
-    threadSetup.serverSource = network::ServerTick::pollingSource();
+    threadSetup.serverSource = network::ServerTick::pollingSource(lang.table());
     acquisition::AcquisitionThread acquisition(std::move(threadSetup));
     database.attach(acquisition);
 
     network::DataServer server(regional);
-    server.setTexts(network::DataServerTexts::fromLang(lang));
+    server.setTexts(lang.table());
     core::LogFile log(regional);
     setup.server = &server;
     setup.log = &log;

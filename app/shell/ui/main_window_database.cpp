@@ -47,11 +47,10 @@ void MainWindow::connectDatabase()
     connect(m_databaseCommands, &storage::ui::DatabaseCommands::describeReady, m_settingsWindow,
             &SettingsWindow::showDatabaseInformation);
     connect(database, &storage::DatabaseStorage::statusChanged, this,
-            [this](const QString& text, const QString& hint) {
+            [this, database](const QString& text, const QString& hint) {
                 QLabel* panel = m_status[static_cast<int>(comm::StatusPanel::Messages)];
                 // A database answering again clears only its own error.
-                if (text.isEmpty() &&
-                    !panel->text().startsWith(storage::DatabaseStorage::kErrorText))
+                if (text.isEmpty() && !panel->text().startsWith(database->errorText()))
                     return;
                 showStatus(comm::StatusPanel::Messages, text);
                 panel->setToolTip(hint);

@@ -6,6 +6,7 @@
 #include "core/lang.h"
 #include "core/log_file.h"
 #include "core/station.h"
+#include "core/text_table.h"
 #include "core/ui/message_asker.h"
 #include "shell/polling_period_advice.h"
 #include "shell/settings_lock.h"
@@ -80,14 +81,6 @@ void showAdvice(QWidget* field, const FieldAdvice& advice, const core::Lang& lan
     field->setProperty("adviceLevel", static_cast<int>(advice.level));
     field->setToolTip(!advice.hintConstant.isEmpty() ? lang.text(advice.hintConstant)
                                                      : advice.hintText);
-}
-
-// Texts of the original use CR for line breaks.
-QString forDisplay(QString text)
-{
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return text;
 }
 
 } // namespace
@@ -358,7 +351,7 @@ void SettingsWindow::onDatabaseSwitched(bool on)
         return;
     if (on && m_databaseFile->text().trimmed().isEmpty()) {
         const auto answer =
-            m_asker.ask(this, m_lang.text(u"Warning"), forDisplay(m_lang.text(u"No_Base")),
+            m_asker.ask(this, m_lang.text(u"Warning"), core::withLineFeeds(m_lang.text(u"No_Base")),
                         QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning);
         if (answer == QMessageBox::Yes)
             openDatabase();
@@ -626,7 +619,7 @@ bool SettingsWindow::toggleLock(QWidget* parent)
 void SettingsWindow::applyLock()
 {
     const bool locked = isLocked();
-    const SettingsWindowLock state = SettingsLock::windowState(locked);
+    const SettingsWindowLock state = SettingsLock::windowState(locked, m_lang.table());
     // The first caption stays until the lock is used.
     if (locked || windowTitle() != kCaption)
         setWindowTitle(state.caption);

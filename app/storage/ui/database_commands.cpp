@@ -6,6 +6,7 @@
 #include "core/lang.h"
 #include "core/log_file.h"
 #include "core/regional_format.h"
+#include "core/text_table.h"
 #include "core/ui/message_asker.h"
 #include "storage/database_maintenance.h"
 #include "storage/database_queries.h"
@@ -19,14 +20,6 @@
 namespace vostrand::storage::ui {
 
 namespace {
-
-// The texts of the original break lines with CR.
-QString forDisplay(QString text)
-{
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return text;
-}
 
 QString withoutTrailingSeparator(QString folder)
 {
@@ -81,9 +74,10 @@ std::optional<QString> DatabaseCommands::create(QWidget* parent, const core::Set
         if (!QFileInfo::exists(file))
             break;
         m_asker.inform(parent, m_lang.text(u"Information"),
-                       forDisplay(QLatin1Char(' ') + m_lang.text(u"Fil_base_n") + QLatin1Char(' ') +
-                                  QDir::toNativeSeparators(QDir(folder).filePath(name)) +
-                                  QLatin1Char(' ') + m_lang.text(u"Fil_yes_b")));
+                       core::withLineFeeds(QLatin1Char(' ') + m_lang.text(u"Fil_base_n") +
+                                           QLatin1Char(' ') +
+                                           QDir::toNativeSeparators(QDir(folder).filePath(name)) +
+                                           QLatin1Char(' ') + m_lang.text(u"Fil_yes_b")));
     }
     const core::FileResult made = DatabaseMaintenance::create(file);
     if (!made.ok) {
@@ -99,7 +93,7 @@ std::optional<QString> DatabaseCommands::create(QWidget* parent, const core::Set
     const QString message = m_lang.text(u"Cre_Fil_b");
     m_asker.inform(
         parent, m_lang.text(u"Information"),
-        forDisplay(message + QStringLiteral("\n\r\n\r") + QDir::toNativeSeparators(file)));
+        core::withLineFeeds(message + QStringLiteral("\n\r\n\r") + QDir::toNativeSeparators(file)));
     log(message + QLatin1Char(' ') + QDir::toNativeSeparators(file));
     emit created(file);
     return file;
@@ -109,13 +103,13 @@ bool DatabaseCommands::compact(QWidget* parent, const core::Settings& settings)
 {
     const auto location = DatabaseLocation::parse(settings.databaseFile());
     if (!location) {
-        m_asker.inform(parent, m_lang.text(u"Warning"), forDisplay(m_lang.text(u"No_Base")),
-                       QMessageBox::Warning);
+        m_asker.inform(parent, m_lang.text(u"Warning"),
+                       core::withLineFeeds(m_lang.text(u"No_Base")), QMessageBox::Warning);
         return false;
     }
     if (m_storage.writer().isFailing()) {
         m_asker.inform(parent, m_lang.text(u"Warning"),
-                       DatabaseStorage::kErrorText + location->displayText(), QMessageBox::Warning);
+                       m_storage.errorText() + location->displayText(), QMessageBox::Warning);
         return false;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -152,11 +146,11 @@ void DatabaseCommands::describe(const core::Settings& settings)
     auto done = core::deliverTo<QStringList>(
         this, [this](QStringList lines) { emit describeReady(lines); });
     const QString cannot = QLatin1Char(' ') + m_lang.text(u"Er_to_base2");
-    core::startInBackground(
-        [location = *location, cannot, regional = m_regional, done = std::move(done)] {
-            const auto described = DatabaseQueries::describe(location, regional);
-            done(described.ok() ? *described.value : QStringList{cannot, described.error});
-        });
+    core::startInBackground([location = *location, cannot, regional = m_regional,
+                             texts = m_lang.table(), done = std::move(done)] {
+        const auto described = DatabaseQueries::describe(location, regional, texts);
+        done(described.ok() ? *described.value : QStringList{cannot, described.error});
+    });
 }
 
 void DatabaseCommands::writeNames()
