@@ -51,8 +51,6 @@ struct RecorderEnvironment
 
     // A window text or translatable constant in the current language.
     QString text(QStringView key) const;
-    // A control's text by key, or `russian` where the language tables lack the key.
-    QString text(QStringView key, const QString& russian) const;
     void status(comm::StatusPanel panel, const QString& text) const
     {
         if (showStatus)
