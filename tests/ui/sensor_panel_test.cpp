@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QThread>
 #include <QToolButton>
@@ -247,6 +248,26 @@ TEST_F(SensorPanelTest, listShowsTheValuesZonesAndDevicesInError)
               QStringLiteral("Показ зоны допуска SP ± 2,0"));
     select(3);
     EXPECT_TRUE(gauge->isHidden()) << "no power to show";
+}
+
+// A language chosen while the program runs re-texts the list's headers, menu and panel.
+TEST_F(SensorPanelTest, languageSwitchReTextsTheMenuAndHeaders)
+{
+    ASSERT_EQ(m_lang.loadFolder(QStringLiteral(VOSTRAND_TEST_SOURCE_DIR "/share/lang")), 1);
+    ASSERT_TRUE(m_lang.setCurrentIndex(1));
+    m_panel->retranslate(m_lang);
+    EXPECT_EQ(model().headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
+              QStringLiteral("Sensors"));
+    const QRegularExpression russian(QStringLiteral("[А-Яа-яЁё]"));
+    for (const QAction* action : m_panel->listActions())
+        EXPECT_FALSE(action->text().contains(russian)) << action->text().toStdString();
+    for (const QWidget* widget : m_panel->findChildren<QWidget*>())
+        EXPECT_FALSE(widget->toolTip().contains(russian)) << widget->toolTip().toStdString();
+
+    ASSERT_TRUE(m_lang.setCurrentIndex(0));
+    m_panel->retranslate(m_lang);
+    EXPECT_EQ(model().headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
+              QStringLiteral("Датчики"));
 }
 
 TEST_F(SensorPanelTest, rowToolTipListsTheSensorsPropertiesWhenTheOptionIsOn)

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
@@ -26,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -483,6 +485,38 @@ TEST_F(SettingsWindowTest, fileSettingsAreLockedWhilePollingRuns)
     m_window->showSnapshot(stopped);
     for (const char* name : locked)
         EXPECT_TRUE(control<QWidget>(name)->isEnabled()) << name;
+}
+
+// Every text the window shows follows the language: in English no Russian is left.
+TEST_F(SettingsWindowTest, showsNoRussianInEnglish)
+{
+    core::Lang english;
+    ASSERT_EQ(english.loadFolder(QStringLiteral(VOSTRAND_TEST_SOURCE_DIR "/share/lang")), 1);
+    ASSERT_TRUE(english.setCurrentIndex(1));
+    SettingsWindow window(*m_acquisition, english, m_messages);
+    window.showSettings();
+    QStringList shown{window.windowTitle()};
+    for (const QWidget* widget : window.findChildren<QWidget*>()) {
+        shown << widget->toolTip();
+        if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+            shown << button->text();
+        if (const auto* label = qobject_cast<const QLabel*>(widget))
+            shown << label->text();
+        if (const auto* group = qobject_cast<const QGroupBox*>(widget))
+            shown << group->title();
+        if (const auto* combo = qobject_cast<const QComboBox*>(widget))
+            for (int i = 0; i < combo->count(); ++i)
+                shown << combo->itemText(i);
+        if (const auto* list = qobject_cast<const QListWidget*>(widget))
+            for (int i = 0; i < list->count(); ++i)
+                shown << list->item(i)->text();
+        if (const auto* tabs = qobject_cast<const QTabWidget*>(widget))
+            for (int i = 0; i < tabs->count(); ++i)
+                shown << tabs->tabText(i);
+    }
+    const QRegularExpression russian(QStringLiteral("[А-Яа-яЁё]"));
+    for (const QString& text : std::as_const(shown))
+        EXPECT_FALSE(text.contains(russian)) << text.toStdString();
 }
 
 } // namespace

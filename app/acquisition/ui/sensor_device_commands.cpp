@@ -56,8 +56,8 @@ bool SensorDeviceCommands::portFailed(const ChannelRegisterResult& result)
 
 void SensorDeviceCommands::tellFailure(const ChannelRegisterResult& result)
 {
-    const QString why = result.exception ? QStringLiteral("Прибор отказал (исключение Modbus)")
-                                         : QStringLiteral("Статус обмена ") +
+    const QString why = result.exception ? m_lang.text(u"DeviceException")
+                                         : m_lang.text(u"ExchangeStatus") +
                                                QString::number(core::toCode(result.status));
     m_asker.inform(m_parent, m_lang.text(u"Information"),
                    core::withLineFeeds(m_lang.text(u"NoSaveParam")) + QStringLiteral("\n\n") + why,
@@ -150,7 +150,7 @@ void SensorDeviceCommands::alarmRead(const ChannelTarget& target, const ChannelR
         return;
     }
     const auto chosen =
-        m_prompts.choice(m_parent, m_lang.text(u"Choose"), QStringLiteral("Сигнализация"),
+        m_prompts.choice(m_parent, m_lang.text(u"Choose"), m_lang.text(u"TForm1.N28.Caption"),
                          AlarmType::choices(m_lang.table()), *current);
     if (!chosen || *chosen < 0) {
         finish();

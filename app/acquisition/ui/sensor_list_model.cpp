@@ -7,14 +7,6 @@
 
 namespace vostrand::acquisition::ui {
 
-namespace {
-
-const std::array<QString, SensorListModel::ColumnCount> kCaptions = {
-    QStringLiteral("Датчики"), QStringLiteral("Адр"), QStringLiteral("Сигнал"),
-    QStringLiteral("SP"),      QStringLiteral("Ед."), QStringLiteral("Pw,%")};
-
-} // namespace
-
 SensorListModel::SensorListModel(QObject* parent)
     : QAbstractTableModel(parent)
 {
@@ -216,12 +208,18 @@ QVariant SensorListModel::data(const QModelIndex& index, int role) const
     }
 }
 
+void SensorListModel::setCaptions(const QStringList& captions)
+{
+    m_captions = captions;
+    emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
+}
+
 QVariant SensorListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount)
         return QAbstractTableModel::headerData(section, orientation, role);
     if (role == Qt::DisplayRole)
-        return kCaptions[static_cast<std::size_t>(section)];
+        return m_captions.value(section);
     if (role == Qt::DecorationRole && section == NameColumn)
         return core::ui::Icons::icon(m_headerIcon);
     return {};

@@ -62,6 +62,8 @@ public:
     // The "Датчики" header icon: 7 (next click marks all) or 27 (next click clears all).
     void setHeaderIcon(int icon);
     int headerIcon() const { return m_headerIcon; }
+    // The column captions, one per column.
+    void setCaptions(const QStringList& captions);
 
     // Asks for these rows' check boxes; rows that end unchecked lose their value texts until
     // the next pass refreshes them.
@@ -108,6 +110,7 @@ private:
     HintProvider m_hint;
     bool m_renameAllowed = true;
     int m_headerIcon = 7;
+    QStringList m_captions;
 };
 
 } // namespace vostrand::acquisition::ui

@@ -41,10 +41,6 @@ constexpr int kMarkedHeaderIcon = 27;
 // The gauge of a cooling output: light blue (0x00BBGGRR 0xF0CAA6).
 const QColor kCoolingColour(0xA6, 0xCA, 0xF0);
 
-const QString kDefaultStart = QStringLiteral(" Старт");
-const QString kMarkAll = QStringLiteral("Пометить все");
-const QString kClearAll = QStringLiteral("Снять все отметки");
-
 // Colours are kept as 0x00BBGGRR colour values.
 QColor colourOfValue(int value)
 {
@@ -79,6 +75,7 @@ SensorPanel::SensorPanel(AcquisitionThread& acquisition, const core::Lang& lang,
     buildList();
     buildPanel2();
     buildMenu();
+    applyTexts();
     layout->addWidget(m_list, 1);
     layout->addWidget(m_panel2);
     m_commands = new SensorDeviceCommands(acquisition, lang, m_asker, m_prompts, this);
@@ -116,11 +113,10 @@ void SensorPanel::buildPanel2()
 
     m_startButton = new QToolButton(m_panel2);
     m_startButton->setObjectName(QStringLiteral("SpeedButton2"));
-    m_startButton->setText(kDefaultStart);
+    m_startButton->setText(QLatin1Char(' ') + m_lang->text(u"Start"));
     m_startButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_setpointButton = new QToolButton(m_panel2);
     m_setpointButton->setObjectName(QStringLiteral("SpeedButton8"));
-    m_setpointButton->setText(QStringLiteral("уставку заменить"));
     m_setpointButton->setToolTip(m_lang->text(u"Sp_new"));
     m_gaugeLabel = new QLabel(PowerGauge::kHeating, m_panel2);
     m_gaugeLabel->setObjectName(QStringLiteral("Label1"));
@@ -129,14 +125,13 @@ void SensorPanel::buildPanel2()
     m_gauge->setRange(0, 100);
     m_gauge->setFormat(QStringLiteral("%p%"));
     m_gauge->setAlignment(Qt::AlignCenter);
-    m_sensorLabel = new QLabel(QStringLiteral(" Датчик"), m_panel2);
+    m_sensorLabel = new QLabel(m_lang->text(u"TForm1.TntLabel6"), m_panel2);
     m_sensorLabel->setObjectName(QStringLiteral("TntLabel6"));
     m_sensorLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    const auto bigField = [this](const char* name, const QString& hint) {
+    const auto bigField = [this](const char* name) {
         auto* field = new QLineEdit(m_panel2);
         field->setObjectName(QString::fromLatin1(name));
-        field->setToolTip(hint);
         field->setReadOnly(true);
         field->setAlignment(Qt::AlignCenter);
         QFont font = field->font();
@@ -146,8 +141,8 @@ void SensorPanel::buildPanel2()
         field->installEventFilter(this);
         return field;
     };
-    m_signalField = bigField("EditTemperature", QStringLiteral("сигнал"));
-    m_setpointField = bigField("EditUstavka", QStringLiteral("уставка"));
+    m_signalField = bigField("EditTemperature");
+    m_setpointField = bigField("EditUstavka");
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_startButton);
@@ -166,9 +161,9 @@ void SensorPanel::buildPanel2()
     showPowerGauge(QString());
 }
 
-QAction* SensorPanel::addAction(const char* objectName, const QString& text)
+QAction* SensorPanel::addAction(const char* objectName)
 {
-    auto* action = new QAction(text, this);
+    auto* action = new QAction(this);
     action->setObjectName(QString::fromLatin1(objectName));
     m_menu->addAction(action);
     return action;
@@ -178,22 +173,23 @@ void SensorPanel::buildMenu()
 {
     m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("PopupMenu4"));
-    m_setpointAction = addAction("N16", QStringLiteral("Уставку поменять"));
-    m_zoneAction = addAction("N5", m_lang->text(u"Zone_D"));
-    m_alarmAction = addAction("N28", QStringLiteral("Сигнализация"));
+    // Captions come with applyTexts().
+    m_setpointAction = addAction("N16");
+    m_zoneAction = addAction("N5");
+    m_alarmAction = addAction("N28");
     m_alarmAction->setVisible(false); // kept for instruments that need it, not offered
     m_menu->addSeparator();
-    m_unitsAction = addAction("N9", QStringLiteral("Единицы измерения"));
-    m_scaleAction = addAction("N19", QStringLiteral("Масштаб"));
-    m_serviceZoneAction = addAction("N21", QStringLiteral("Служебная зона"));
-    m_storageAction = addAction("NStoragePeriod", QStringLiteral("Хранение в базе и шаг"));
-    m_propertiesAction = addAction("N20", QStringLiteral("Свойства"));
+    m_unitsAction = addAction("N9");
+    m_scaleAction = addAction("N19");
+    m_serviceZoneAction = addAction("N21");
+    m_storageAction = addAction("NStoragePeriod");
+    m_propertiesAction = addAction("N20");
     m_menu->addSeparator();
-    m_markAllAction = addAction("N34", kMarkAll);
+    m_markAllAction = addAction("N34");
     m_markAllAction->setCheckable(true);
     m_menu->addSeparator();
-    m_addDeviceAction = addAction("N4", QStringLiteral("Добавить прибор"));
-    m_deleteAction = addAction("N3", QStringLiteral("Удалить выделенные"));
+    m_addDeviceAction = addAction("N4");
+    m_deleteAction = addAction("N3");
 }
 
 void SensorPanel::connectCommands()
@@ -313,8 +309,37 @@ void SensorPanel::setHeaderMarkingEnabled(bool enabled)
 void SensorPanel::retranslate(const core::Lang& lang)
 {
     m_lang = &lang;
-    m_setpointButton->setToolTip(m_lang->text(polling() ? u"No_edit" : u"Sp_new"));
+    applyTexts();
+    m_setpointButton->setToolTip(polling() ? m_lang->text(u"No_edit") : m_lang->text(u"Sp_new"));
     showSelected();
+}
+
+void SensorPanel::applyTexts()
+{
+    const core::Lang& lang = *m_lang;
+    m_model->setCaptions({lang.text(u"Col_Sensors"), lang.text(u"TOKRightDlg12.Adr"),
+                          lang.text(u"Signal"), QStringLiteral("SP"), lang.text(u"Col_Units"),
+                          QStringLiteral("Pw,%")});
+    m_setpointButton->setText(lang.text(u"Sp_new"));
+    m_signalField->setToolTip(lang.text(u"TForm1.EditTemperature.Hint"));
+    m_setpointField->setToolTip(lang.text(u"TForm1.EditUstavka.Hint"));
+    m_setpointAction->setText(lang.text(u"TForm1.N16.Caption"));
+    m_zoneAction->setText(lang.text(u"Zone_D"));
+    m_alarmAction->setText(lang.text(u"TForm1.N28.Caption"));
+    m_unitsAction->setText(lang.text(u"TForm1.N9.Caption"));
+    m_scaleAction->setText(lang.text(u"Scale"));
+    m_serviceZoneAction->setText(lang.text(u"TForm1.N21.Caption"));
+    m_storageAction->setText(lang.text(u"TOKRightDlg5.Caption"));
+    m_propertiesAction->setText(lang.text(u"TForm1.N20.Caption"));
+    showMarkAllCaption();
+    m_addDeviceAction->setText(lang.text(u"TForm1.N4.Caption"));
+    m_deleteAction->setText(lang.text(u"TForm1.N3.Caption"));
+}
+
+void SensorPanel::showMarkAllCaption()
+{
+    m_markAllAction->setText(m_markAllAction->isChecked() ? m_lang->text(u"TForm1.N34.Checked")
+                                                          : m_lang->text(u"TForm1.N34.Caption"));
 }
 
 std::vector<int> SensorPanel::columnWidths() const
@@ -418,7 +443,7 @@ void SensorPanel::showSelected()
 {
     const int row = selectedSensor();
     if (!m_snapshot || row < 0 || !m_snapshot->sensors.isValidIndex(row)) {
-        m_sensorLabel->setText(QStringLiteral(" Датчик"));
+        m_sensorLabel->setText(m_lang->text(u"TForm1.TntLabel6"));
         m_signalField->clear();
         m_setpointField->clear();
         showPowerGauge(QString());
@@ -524,9 +549,8 @@ void SensorPanel::headerClicked(int section)
     if (!m_headerMarking || section != SensorListModel::NameColumn || m_model->rowCount() == 0)
         return;
     const QString beg = m_lang->text(u"Beg");
-    const QString question = beg + QStringLiteral("Отметить/cнять отметку у всех датчиков\r\r") +
-                             QStringLiteral("(старая конфигурация отметок будет забыта)\r\r") +
-                             beg + QStringLiteral("Вы уверены?");
+    const QString question =
+        beg + m_lang->text(u"TForm1.MarkAllQuery") + beg + m_lang->text(u"TForm1.Sure");
     const auto answer = m_asker.ask(this, m_lang->text(u"Warning"), core::withLineFeeds(question),
                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning);
     if (answer != QMessageBox::Yes)
@@ -542,7 +566,7 @@ void SensorPanel::markAll(bool checked)
         const QSignalBlocker blocker(m_markAllAction);
         m_markAllAction->setChecked(checked);
     }
-    m_markAllAction->setText(checked ? kClearAll : kMarkAll);
+    showMarkAllCaption();
     std::vector<int> rows(static_cast<std::size_t>(m_model->rowCount()));
     for (std::size_t row = 0; row < rows.size(); ++row)
         rows[row] = static_cast<int>(row);
@@ -596,9 +620,7 @@ void SensorPanel::editToleranceZone()
     if (!m_snapshot || row < 0 || !m_snapshot->sensors.isValidIndex(row))
         return;
     const qint16 before = m_snapshot->sensors.at(row).Dopusk;
-    const QString prompt = QStringLiteral("dT > 0 - для нагревателя,\rdT < 0 - для "
-                                          "охладителя,\rdT = 0 - без визуализации.\r\rВведите dT "
-                                          "(±XX.X)");
+    const QString prompt = m_lang->text(u"TForm1.N5.Prompt");
     const auto typed = m_prompts.text(this, m_lang->text(u"Zone_D") + QStringLiteral(" SP ± |dT|"),
                                       prompt, SensorListRules::zonePreset(before, m_regional));
     if (!typed)

@@ -107,7 +107,10 @@ private:
     void buildList();
     void buildPanel2();
     void buildMenu();
-    QAction* addAction(const char* objectName, const QString& text);
+    QAction* addAction(const char* objectName);
+    // The captions that follow the language.
+    void applyTexts();
+    void showMarkAllCaption();
     void connectCommands();
 
     void rowSelected(int row);

@@ -31,14 +31,6 @@ constexpr int kSerialLink = 0;
 constexpr int kIpLink = 1;
 constexpr int kMathLink = 2;
 
-const QString kHelpText = QStringLiteral(
-    "Подключение приборов к PC через:\r\r- конвертор RS485<>RS232, через разъем СОМ порта;\r\r- "
-    "конвертор RS485<>USB, через USB разъем (USB Serial порт);\r\r- RJ-45 разьем сетевой "
-    "карты.\r\rПри обмене через COM порты настройки порта\rв VostrandNet и в приборе должны "
-    "совпадать\r\rПри обмене в сети Ethernet IP-адрес, IP-порт\rпротокол и сетевой адрес должны "
-    "совпадать.\rСетевой адрес прибора должен быть от 1 до 254\r\rАдрес 255 запрещен, он только "
-    "для математического\rвиртуального \"прибора\"!");
-
 // The name a port is opened by: the device path on Unix, "COMn" on Windows.
 QString portNameOf(const QSerialPortInfo& info)
 {
@@ -68,7 +60,7 @@ AddDeviceDialog::AddDeviceDialog(acquisition::AcquisitionThread& acquisition,
 {
     qRegisterMetaType<comm::BusJob::Outcome>();
     setObjectName(QStringLiteral("TOKBottomDlg6"));
-    setWindowTitle(QStringLiteral("Добавить прибор (выберите параметры)"));
+    setWindowTitle(m_lang.text(u"TOKBottomDlg6.Caption"));
     buildControls();
 
     const acquisition::SnapshotPtr snapshot = m_acquisition.lastSnapshot();
@@ -103,12 +95,12 @@ AddDeviceDialog::~AddDeviceDialog() = default;
 
 void AddDeviceDialog::buildControls()
 {
-    m_linkGroup = new QGroupBox(QStringLiteral(" Прибор "), this);
+    m_linkGroup = new QGroupBox(m_lang.text(u"TOKBottomDlg6.TntRadioGroup1"), this);
     m_linkGroup->setObjectName(QStringLiteral("TntRadioGroup1"));
     auto* linkLayout = new QVBoxLayout(m_linkGroup);
-    const QString linkTexts[3] = {QStringLiteral("подключен через USB или COM порт"),
-                                  QStringLiteral("подключен через IP порт"),
-                                  QStringLiteral("виртуальный математический")};
+    const QString linkTexts[3] = {m_lang.text(u"TOKBottomDlg6.TntRadioGroup1.Item0"),
+                                  m_lang.text(u"TOKBottomDlg6.TntRadioGroup1.Item1"),
+                                  m_lang.text(u"TOKBottomDlg6.TntRadioGroup1.Item2")};
     for (int i = 0; i < 3; ++i) {
         m_linkButtons[i] = new QRadioButton(linkTexts[i], m_linkGroup);
         m_linkButtons[i]->setObjectName(QStringLiteral("TntRadioGroup1_%1").arg(i));
@@ -124,10 +116,10 @@ void AddDeviceDialog::buildControls()
         made->setObjectName(QString::fromLatin1(name));
         return made;
     };
-    m_portLabel = label("TntLabel1", QStringLiteral("Порт"));
-    m_speedLabel = label("TntLabel2", QStringLiteral("Скорость"));
-    m_protocolLabel = label("TntLabel3", QStringLiteral("Протокол"));
-    m_addressLabel = label("TntLabel4", QStringLiteral("Адрес"));
+    m_portLabel = label("TntLabel1", m_lang.text(u"Port"));
+    m_speedLabel = label("TntLabel2", m_lang.text(u"Baund"));
+    m_protocolLabel = label("TntLabel3", m_lang.text(u"Protocol"));
+    m_addressLabel = label("TntLabel4", m_lang.text(u"Address"));
     m_lineSettings =
         label("TntLabel5", QStringLiteral("Data bits 8, Stop bits 1, Parity None, F control None"));
     m_status = label("TntLabel6", QString());
@@ -173,7 +165,7 @@ void AddDeviceDialog::buildControls()
     m_ok->setObjectName(QStringLiteral("OKBtn"));
     m_cancel = buttons->addButton(QDialogButtonBox::Cancel);
     m_cancel->setObjectName(QStringLiteral("CancelBtn"));
-    m_cancel->setText(QStringLiteral("Отмена"));
+    m_cancel->setText(m_lang.text(u"CancelButton"));
     connect(buttons, &QDialogButtonBox::accepted, this, &AddDeviceDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &AddDeviceDialog::reject);
     m_linkButtons[kSerialLink]->setChecked(true);
@@ -238,10 +230,10 @@ void AddDeviceDialog::linkChanged(int index)
     const bool ip = link == DeviceLink::Tcp;
     const bool math = link == DeviceLink::Math;
 
-    m_portLabel->setText(ip ? QStringLiteral("IP адрес") : QStringLiteral("Порт"));
-    m_speedLabel->setText(math ? QStringLiteral("Каналов (формул)")
-                          : ip ? QStringLiteral("IP порт")
-                               : QStringLiteral("Скорость"));
+    m_portLabel->setText(ip ? m_lang.text(u"IP_Address") : m_lang.text(u"Port"));
+    m_speedLabel->setText(math ? m_lang.text(u"TOKBottomDlg6.MathChannels")
+                          : ip ? m_lang.text(u"IP_PortLabel")
+                               : m_lang.text(u"Baund"));
     m_portLabel->setVisible(!math);
     m_port->setVisible(serial);
     m_speed->setVisible(serial);
@@ -279,7 +271,8 @@ void AddDeviceDialog::addressEdited(const QString& text)
 
 void AddDeviceDialog::showHelp()
 {
-    m_context.asker->inform(this, QStringLiteral("VostrandNet"), kHelpText);
+    m_context.asker->inform(this, QStringLiteral("VostrandNet"),
+                            m_lang.text(u"TOKBottomDlg6.Help"));
 }
 
 AddDeviceFields AddDeviceDialog::fields() const
@@ -309,8 +302,8 @@ void AddDeviceDialog::setState(State state)
     m_address->setEnabled(editing && !math);
     m_ok->setEnabled(editing);
     m_cancel->setEnabled(editing || state == State::Identifying);
-    m_cancel->setText(state == State::Identifying ? QStringLiteral("Прервать")
-                                                  : QStringLiteral("Отмена"));
+    m_cancel->setText(state == State::Identifying ? m_lang.text(u"TOKRightDlg1.Abort")
+                                                  : m_lang.text(u"CancelButton"));
     m_progress->setVisible(!editing);
     if (state == State::Adding)
         m_progress->setRange(0, 0);

@@ -27,20 +27,21 @@ struct DeletionDone
 } // namespace
 
 DeleteDevicesDialog::DeleteDevicesDialog(const core::DeviceTable& devices,
-                                         const QString& focusedAdr, QWidget* parent)
+                                         const QString& focusedAdr, const core::Lang& lang,
+                                         QWidget* parent)
     : QDialog(parent)
     , m_list(new QTreeWidget(this))
 {
     setObjectName(QStringLiteral("TOKRightDlg6"));
-    setWindowTitle(QStringLiteral("Отметьте удаляемые приборы"));
+    setWindowTitle(lang.text(u"TOKRightDlg6.Caption"));
 
-    auto* label = new QLabel(QStringLiteral("Отдельные датчики удалить нельзя"), this);
+    auto* label = new QLabel(lang.text(u"TOKRightDlg6.Label1"), this);
     label->setObjectName(QStringLiteral("Label1"));
 
     m_list->setObjectName(QStringLiteral("ListView1"));
     m_list->setRootIsDecorated(false);
     m_list->setColumnCount(2);
-    m_list->setHeaderLabels({QStringLiteral("Прибор"), QStringLiteral("Адрес - Каналов")});
+    m_list->setHeaderLabels({lang.text(u"Device"), lang.text(u"TOKRightDlg6.ColAddress")});
     m_list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     const QIcon icon = core::ui::Icons::icon(core::ui::Icons::Device);
     for (const DeletionRow& row : DeviceDeletion::rows(devices, focusedAdr)) {
@@ -54,8 +55,7 @@ DeleteDevicesDialog::DeleteDevicesDialog(const core::DeviceTable& devices,
 
     // Listed with the list as it always was, but they do nothing here.
     m_list->setContextMenuPolicy(Qt::ActionsContextMenu);
-    for (const QString& text : {QStringLiteral("Шаг записи в архив прибора поменять"),
-                                QStringLiteral("Удалить прибор")}) {
+    for (const QString& text : {lang.text(u"TOKRightDlg6.N1"), lang.text(u"TOKRightDlg6.N2")}) {
         auto* action = new QAction(text, m_list);
         action->setEnabled(false);
         m_list->addAction(action);
@@ -64,7 +64,7 @@ DeleteDevicesDialog::DeleteDevicesDialog(const core::DeviceTable& devices,
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("OKBtn"));
     buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("CancelBtn"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(lang.text(u"CancelButton"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
@@ -96,7 +96,7 @@ bool DeleteDevicesDialog::run(QWidget* parent, acquisition::AcquisitionThread& a
     const QString focusedAdr = snapshot->sensors.isValidIndex(focusedSensor)
                                    ? snapshot->sensors.at(focusedSensor).Adr
                                    : QString();
-    DeleteDevicesDialog dialog(snapshot->devices, focusedAdr, parent);
+    DeleteDevicesDialog dialog(snapshot->devices, focusedAdr, lang, parent);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     const std::vector<MarkedDevice> marked = dialog.markedDevices();

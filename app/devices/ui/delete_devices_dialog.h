@@ -25,7 +25,7 @@ class DeleteDevicesDialog : public QDialog
 
 public:
     DeleteDevicesDialog(const core::DeviceTable& devices, const QString& focusedAdr,
-                        QWidget* parent = nullptr);
+                        const core::Lang& lang, QWidget* parent = nullptr);
 
     QTreeWidget* list() const { return m_list; }
     std::vector<MarkedDevice> markedDevices() const;

@@ -25,10 +25,6 @@ namespace vostrand::devices::ui {
 
 namespace {
 
-const QString kHeaderText =
-    QStringLiteral("Поиск приборов, подключенных к COM-порту. Протоколы Modbus ASCII или RTU");
-const QString kStartCaption = QStringLiteral("Начать поиск");
-const QString kWaitCaption = QStringLiteral("Ждите..");
 constexpr qint32 kOpeningSpeed = 115200;
 
 // The name a port is opened by: the device path on Unix, "COMn" on Windows.
@@ -64,7 +60,7 @@ DeviceSearchDialog::DeviceSearchDialog(acquisition::AcquisitionThread& acquisiti
 {
     qRegisterMetaType<comm::BusJob::Outcome>();
     setObjectName(QStringLiteral("TOKBottomDlg33"));
-    setWindowTitle(QStringLiteral("Обнаружить приборы "));
+    setWindowTitle(m_lang.text(u"TOKBottomDlg33.Caption"));
     buildControls();
     const acquisition::SnapshotPtr snapshot = m_acquisition.lastSnapshot();
     fillPorts(snapshot ? snapshot->settings.serialPortName() : QString());
@@ -91,13 +87,13 @@ DeviceSearchDialog::~DeviceSearchDialog() = default;
 
 void DeviceSearchDialog::buildControls()
 {
-    m_header = new QLabel(kHeaderText, this);
+    m_header = new QLabel(m_lang.text(u"TOKBottomDlg33.Label1"), this);
     m_header->setObjectName(QStringLiteral("TntLabel2"));
     m_header->setWordWrap(true);
 
-    auto* link = new QGroupBox(QStringLiteral(" Подключение "), this);
+    auto* link = new QGroupBox(m_lang.text(u"TOKBottomDlg33.Link"), this);
     link->setObjectName(QStringLiteral("TntRadioGroup1"));
-    auto* serial = new QRadioButton(QStringLiteral("USB или СОМ порт "), link);
+    auto* serial = new QRadioButton(m_lang.text(u"TOKBottomDlg33.Serial"), link);
     serial->setChecked(true);
     (new QVBoxLayout(link))->addWidget(serial);
 
@@ -115,8 +111,8 @@ void DeviceSearchDialog::buildControls()
         new QLabel(QStringLiteral("Data bits 8, Stop bits 1, Parity no,  Flow control no"), this);
     lineSettings->setObjectName(QStringLiteral("TntLabel5"));
 
-    m_start = button(this, "SpeedButton21", kStartCaption);
-    m_stop = button(this, "SpeedButton16G", QStringLiteral("Закончить"));
+    m_start = button(this, "SpeedButton21", m_lang.text(u"TOKBottomDlg33.SpeedButton21"));
+    m_stop = button(this, "SpeedButton16G", m_lang.text(u"TOKBottomDlg33.SpeedButton16G"));
     connect(m_start, &QPushButton::clicked, this, &DeviceSearchDialog::startSearch);
     connect(m_stop, &QPushButton::clicked, this, &DeviceSearchDialog::stopSearch);
 
@@ -128,9 +124,9 @@ void DeviceSearchDialog::buildControls()
     m_list = new QTreeWidget(this);
     m_list->setObjectName(QStringLiteral("TntListView1"));
     m_list->setRootIsDecorated(false);
-    m_list->setHeaderLabels({QStringLiteral("Модель прибора"), QStringLiteral("Адрес"),
-                             QStringLiteral("Каналов"), QStringLiteral("Протокол"),
-                             QStringLiteral("Тип")});
+    m_list->setHeaderLabels({m_lang.text(u"Model"), m_lang.text(u"Address"),
+                             m_lang.text(u"TOKBottomDlg33.ColChannels"), m_lang.text(u"Protocol"),
+                             m_lang.text(u"TOKBottomDlg33.ColType")});
     m_list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
 
     m_result = new QLabel(this);
@@ -142,16 +138,16 @@ void DeviceSearchDialog::buildControls()
     m_ok->setObjectName(QStringLiteral("OKBtn"));
     m_cancel = buttons->addButton(QDialogButtonBox::Cancel);
     m_cancel->setObjectName(QStringLiteral("CancelBtn"));
-    m_cancel->setText(QStringLiteral("Отмена"));
+    m_cancel->setText(m_lang.text(u"CancelButton"));
     connect(buttons, &QDialogButtonBox::accepted, this, &DeviceSearchDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &DeviceSearchDialog::reject);
 
     auto* grid = new QGridLayout;
-    grid->addWidget(new QLabel(QStringLiteral("Порт"), this), 0, 0);
+    grid->addWidget(new QLabel(m_lang.text(u"Port"), this), 0, 0);
     grid->addWidget(m_port, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Скорость"), this), 1, 0);
+    grid->addWidget(new QLabel(m_lang.text(u"Baund"), this), 1, 0);
     grid->addWidget(m_speed, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Протокол"), this), 2, 0);
+    grid->addWidget(new QLabel(m_lang.text(u"Protocol"), this), 2, 0);
     grid->addWidget(m_protocol, 2, 1);
     grid->addWidget(lineSettings, 3, 0, 1, 2);
     auto* actions = new QHBoxLayout;
@@ -223,7 +219,7 @@ void DeviceSearchDialog::setState(State state)
         field->setEnabled(idle);
     m_start->setEnabled(idle);
     if (idle)
-        m_start->setText(kStartCaption);
+        m_start->setText(m_lang.text(u"TOKBottomDlg33.SpeedButton21"));
     m_stop->setEnabled(state == State::Searching);
     m_progress->setVisible(!idle);
     m_ok->setVisible(m_foundCount > 0 && state != State::Searching && state != State::Stopping);
@@ -257,7 +253,7 @@ void DeviceSearchDialog::startSearch()
     m_foundCount = 0;
     m_foundChannels = 0;
     m_progress->setValue(0);
-    m_start->setText(kWaitCaption);
+    m_start->setText(m_lang.text(u"TOKBottomDlg33.Wait"));
     setState(State::Searching);
     // "Закончить" tells the search why its job ends.
     auto job = DeviceSearch::makeJob(m_search);

@@ -21,7 +21,7 @@ bool UnitsDialog::run(QWidget* parent, acquisition::AcquisitionThread& acquisiti
     box.setWindowTitle(lang.text(u"Units"));
     box.setLabelText(lang.text(u"New_Units"));
     box.setTextValue(view->sensor->Dimension);
-    box.setCancelButtonText(QStringLiteral("Отмена"));
+    box.setCancelButtonText(lang.text(u"CancelButton"));
     if (box.exec() != QDialog::Accepted)
         return false;
     const QString units = SensorProperties::unitsFromInput(box.textValue());

@@ -29,15 +29,7 @@ namespace vostrand::network::ui {
 
 namespace {
 
-const QString kRunCaption = QStringLiteral("Выполнить");
-const QString kStopCaption = QStringLiteral("Прервать");
 const QString kDefaultMacro = QStringLiteral("Macros 01");
-const QString kHelpText = QStringLiteral(
-    "Откройте или создайте ( Добавить.. ) последовательность команд\rв протоколе Modbus-ASCII. "
-    "Командный символ двоеточие \":\".\rКомментарии можно писать до символа \":\" или отдельной "
-    "строкой.\rВ одной строке допустимо не более одной команды.\rКонтрольная сумма добавится "
-    "автоматически.\r\rПример. Узнать число каналов  (Modbus адрес 0130) у прибора с адресом "
-    "05.\r:050301300001");
 
 QPushButton* button(QWidget* parent, const char* name, const QString& text)
 {
@@ -79,7 +71,7 @@ CommandLineWindow::CommandLineWindow(acquisition::AcquisitionThread& acquisition
 {
     qRegisterMetaType<comm::BusJob::Outcome>();
     setObjectName(QStringLiteral("TForm10"));
-    setWindowTitle(QStringLiteral("Командная строка "));
+    setWindowTitle(m_lang.text(u"TForm10.Caption"));
     setModal(false);
     buildControls();
     modeChanged();
@@ -94,13 +86,13 @@ QString CommandLineWindow::text(QStringView name) const
 
 void CommandLineWindow::buildControls()
 {
-    auto* deviceGroup = new QGroupBox(QStringLiteral(" Команды для прибора  "), this);
+    auto* deviceGroup = new QGroupBox(m_lang.text(u"TForm10.DeviceGroup"), this);
     m_device = new QComboBox(deviceGroup);
     m_device->setObjectName(QStringLiteral("TntComboBox1"));
-    auto* modeGroup = new QGroupBox(QStringLiteral(" параметры прибора  "), deviceGroup);
+    auto* modeGroup = new QGroupBox(m_lang.text(u"TForm10.ModeGroup"), deviceGroup);
     modeGroup->setObjectName(QStringLiteral("RadioGroup4"));
-    m_read = new QRadioButton(QStringLiteral("читать"), modeGroup);
-    m_write = new QRadioButton(QStringLiteral("писать"), modeGroup);
+    m_read = new QRadioButton(m_lang.text(u"TForm10.Read"), modeGroup);
+    m_write = new QRadioButton(m_lang.text(u"TForm10.Write"), modeGroup);
     m_read->setObjectName(QStringLiteral("RadioGroup4_0"));
     m_write->setObjectName(QStringLiteral("RadioGroup4_1"));
     m_read->setChecked(true);
@@ -109,20 +101,19 @@ void CommandLineWindow::buildControls()
     modes->addWidget(m_write);
     connect(m_write, &QRadioButton::toggled, this, &CommandLineWindow::modeChanged);
 
-    m_register =
-        edit(this, "Edit5", QStringLiteral("0000"), QStringLiteral("адрес параметра в приборе"));
-    m_countOrChannel = edit(this, "Edit6", QStringLiteral("1"), QStringLiteral("штук"));
+    m_register = edit(this, "Edit5", QStringLiteral("0000"), m_lang.text(u"TForm10.Edit5.Hint"));
+    m_countOrChannel = edit(this, "Edit6", QStringLiteral("1"), m_lang.text(u"TForm10.Edit6.Hint"));
     m_countLabel = new QLabel(this);
     m_countLabel->setObjectName(QStringLiteral("Label51"));
-    m_valueLabel = new QLabel(QStringLiteral("десятичное число"), this);
+    m_valueLabel = new QLabel(m_lang.text(u"TForm10.ValueLabel"), this);
     m_value = edit(this, "Edit7", QStringLiteral("25"), QString());
-    auto* add = button(this, "AddCommandButton", QStringLiteral("Добавить команду "));
+    auto* add = button(this, "AddCommandButton", m_lang.text(u"TForm10.AddCommandButton"));
     connect(add, &QPushButton::clicked, this, &CommandLineWindow::addCommand);
 
     auto* builder = new QGridLayout(deviceGroup);
     builder->addWidget(m_device, 0, 0, 1, 3);
     builder->addWidget(modeGroup, 1, 0, 1, 3);
-    builder->addWidget(new QLabel(QStringLiteral("Modbus адрес (HEX)"), this), 2, 0);
+    builder->addWidget(new QLabel(m_lang.text(u"TForm10.AddressLabel"), this), 2, 0);
     builder->addWidget(m_register, 2, 1);
     builder->addWidget(m_countOrChannel, 3, 1);
     builder->addWidget(m_countLabel, 3, 2);
@@ -133,40 +124,42 @@ void CommandLineWindow::buildControls()
     m_commands = new QPlainTextEdit(this);
     m_commands->setObjectName(QStringLiteral("Memo1"));
     // A hint, never a line of the list: it cannot be run or saved by mistake.
-    m_commands->setPlaceholderText(
-        QStringLiteral("Откройте или создайте ( Добавить.. ) последовательность команд"));
+    m_commands->setPlaceholderText(m_lang.text(u"TForm10.Commands.Placeholder"));
     m_commands->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_commands->installEventFilter(this);
     m_answers = new QPlainTextEdit(this);
     m_answers->setObjectName(QStringLiteral("Otvety"));
     m_answers->setReadOnly(true);
     m_answers->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m_answers->setPlaceholderText(QStringLiteral("Здесь будут ответы приборов"));
-    m_clearAnswers = new QCheckBox(QStringLiteral("Очищать место "), this);
+    m_answers->setPlaceholderText(m_lang.text(u"TForm10.Answers.Placeholder"));
+    m_clearAnswers = new QCheckBox(m_lang.text(u"TForm10.ClearAnswers"), this);
     m_clearAnswers->setObjectName(QStringLiteral("CheckBox1"));
-    m_clearAnswers->setToolTip(QStringLiteral("окно ответов"));
+    m_clearAnswers->setToolTip(m_lang.text(u"TForm10.ClearAnswers.Hint"));
     m_clearAnswers->setChecked(true);
-    m_hex = new QCheckBox(QStringLiteral("&HEX формат"), this);
+    m_hex = new QCheckBox(m_lang.text(u"TForm10.Hex"), this);
     m_hex->setObjectName(QStringLiteral("CheckBox13"));
-    m_hex->setToolTip(QStringLiteral("показывать вместе с DEC форматом"));
+    m_hex->setToolTip(m_lang.text(u"TForm10.Hex.Hint"));
     m_macroName = new QLabel(this);
     m_macroName->setObjectName(QStringLiteral("Label56"));
 
-    m_runButton = button(this, "RunButton", kRunCaption);
+    m_runButton = button(this, "RunButton", m_lang.text(u"TForm10.RunButton"));
     connect(m_runButton, &QPushButton::clicked, this, &CommandLineWindow::runCommands);
-    auto* deleteLastButton = button(this, "DeleteLastButton", QStringLiteral("Удалить последнюю "));
+    auto* deleteLastButton =
+        button(this, "DeleteLastButton", m_lang.text(u"TForm10.DeleteLastButton"));
     connect(deleteLastButton, &QPushButton::clicked, this, &CommandLineWindow::deleteLast);
-    auto* save = button(this, "SaveCommandsButton", QStringLiteral("Сохранить команды"));
+    auto* save = button(this, "SaveCommandsButton", m_lang.text(u"TForm10.SaveCommandsButton"));
     connect(save, &QPushButton::clicked, this, &CommandLineWindow::saveCommands);
-    auto* open = button(this, "OpenCommandsButton", QStringLiteral("Открыть из файла"));
+    auto* open = button(this, "OpenCommandsButton", m_lang.text(u"TForm10.OpenCommandsButton"));
     connect(open, &QPushButton::clicked, this, &CommandLineWindow::openCommands);
-    auto* saveReplies = button(this, "SaveAnswersButton", QStringLiteral("Сохранить ответы"));
+    auto* saveReplies =
+        button(this, "SaveAnswersButton", m_lang.text(u"TForm10.SaveAnswersButton"));
     connect(saveReplies, &QPushButton::clicked, this, &CommandLineWindow::saveAnswers);
-    auto* close = button(this, "CloseButton", QStringLiteral("Закрыть"));
+    auto* close = button(this, "CloseButton", m_lang.text(u"CloseButton"));
     connect(close, &QPushButton::clicked, this, &QWidget::hide);
     auto* help = button(this, "HelpButton", QStringLiteral("?"));
-    connect(help, &QPushButton::clicked, this,
-            [this] { m_asker.inform(this, QStringLiteral("VostrandNet"), kHelpText); });
+    connect(help, &QPushButton::clicked, this, [this] {
+        m_asker.inform(this, QStringLiteral("VostrandNet"), m_lang.text(u"TForm10.Help"));
+    });
 
     auto* buttons = new QHBoxLayout;
     for (QWidget* widget : std::initializer_list<QWidget*>{m_runButton, deleteLastButton, save,
@@ -194,9 +187,9 @@ void CommandLineWindow::buildControls()
 void CommandLineWindow::modeChanged()
 {
     const bool write = m_write->isChecked();
-    m_countLabel->setText(write ? QStringLiteral("писать в канал") + QStringLiteral(" 1..64")
-                                : QStringLiteral("параметров читать"));
-    m_countOrChannel->setToolTip(write ? QString() : QStringLiteral("штук"));
+    m_countLabel->setText(write ? m_lang.text(u"TForm10.WriteChannel") + QStringLiteral(" 1..64")
+                                : m_lang.text(u"TForm10.ReadCount"));
+    m_countOrChannel->setToolTip(write ? QString() : m_lang.text(u"TForm10.Edit6.Hint"));
     m_valueLabel->setVisible(write);
     m_value->setVisible(write);
 }
@@ -297,7 +290,8 @@ void CommandLineWindow::runDone()
 
 void CommandLineWindow::setRunning(bool running)
 {
-    m_runButton->setText(running ? kStopCaption : kRunCaption);
+    m_runButton->setText(running ? m_lang.text(u"TOKRightDlg1.Abort")
+                                 : m_lang.text(u"TForm10.RunButton"));
     m_commands->setReadOnly(running);
 }
 

@@ -20,12 +20,6 @@ namespace vostrand::network::ui {
 
 namespace {
 
-const QString kExplanation = QStringLiteral(
-    "Эта копия VostrandNet (клиент) может брать данные не из приборов, а с другой копии "
-    "VostrandNet, которая опрашивает приборы и включила TCP-сервер.\r\n\r\n"
-    "Укажите IP адрес и IP порт сервера и нажмите \"Получить список \": список приборов и "
-    "датчиков сервера заменит список этой копии.");
-
 // The wait for each connection: three times the reply time-out, as every server exchange.
 std::chrono::milliseconds connectWait(const acquisition::SnapshotPtr& snapshot)
 {
@@ -45,14 +39,14 @@ ServerDeviceListDialog::ServerDeviceListDialog(acquisition::AcquisitionThread& a
     , m_context(std::move(context))
 {
     setObjectName(QStringLiteral("TOKRightDlg"));
-    setWindowTitle(QStringLiteral(" Получить список устройств с VostrandNet_TCP-сервера"));
+    setWindowTitle(m_lang.text(u"TOKRightDlg.Caption"));
 
     const acquisition::SnapshotPtr snapshot = m_acquisition.lastSnapshot();
-    auto* hostLabel = new QLabel(QStringLiteral("IP адрес сервера"), this);
+    auto* hostLabel = new QLabel(m_lang.text(u"TOKRightDlg.HostLabel"), this);
     hostLabel->setObjectName(QStringLiteral("TntLabel1"));
     m_host = new QLineEdit(snapshot ? snapshot->settings.clientServerIp() : QString(), this);
     m_host->setObjectName(QStringLiteral("TntEdit1"));
-    auto* portLabel = new QLabel(QStringLiteral("IP порт"), this);
+    auto* portLabel = new QLabel(m_lang.text(u"IP_PortLabel"), this);
     portLabel->setObjectName(QStringLiteral("TntLabel2"));
     m_port = new QLineEdit(
         snapshot ? snapshot->settings.value(core::SettingKey::SourceServerPort).toString()
@@ -74,15 +68,15 @@ ServerDeviceListDialog::ServerDeviceListDialog(acquisition::AcquisitionThread& a
 
     m_fetch = new QToolButton(this);
     m_fetch->setObjectName(QStringLiteral("TntSpeedButton1"));
-    m_fetch->setText(QStringLiteral("Получить список "));
-    m_fetch->setToolTip(QStringLiteral("устройств, опрашиваемых на сервере"));
+    m_fetch->setText(m_lang.text(u"TOKRightDlg.Fetch"));
+    m_fetch->setToolTip(m_lang.text(u"TOKRightDlg.Fetch.Hint"));
     m_fetch->setToolButtonStyle(Qt::ToolButtonTextOnly);
     connect(m_fetch, &QToolButton::clicked, this, &ServerDeviceListDialog::fetch);
 
     m_memo = new QPlainTextEdit(this);
     m_memo->setObjectName(QStringLiteral("TntMemo1"));
     m_memo->setReadOnly(true);
-    m_memo->setPlainText(kExplanation);
+    m_memo->setPlainText(m_lang.text(u"TOKRightDlg.Memo1"));
 
     m_result = new QLabel(this);
     m_result->setObjectName(QStringLiteral("TntLabel3"));
@@ -92,7 +86,7 @@ ServerDeviceListDialog::ServerDeviceListDialog(acquisition::AcquisitionThread& a
     m_ok->setObjectName(QStringLiteral("OKBtn"));
     m_ok->setDefault(true);
     m_ok->hide();
-    m_cancel = new QPushButton(QStringLiteral("Отмена"), this);
+    m_cancel = new QPushButton(m_lang.text(u"CancelButton"), this);
     m_cancel->setObjectName(QStringLiteral("CancelBtn"));
     connect(m_ok, &QPushButton::clicked, this, &ServerDeviceListDialog::accept);
     connect(m_cancel, &QPushButton::clicked, this, &ServerDeviceListDialog::reject);

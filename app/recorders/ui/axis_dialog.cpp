@@ -21,11 +21,6 @@ namespace {
 const QString kPickerFormat = QStringLiteral("dd.MM.yyyy HH:mm");
 constexpr double kExponentBelow = 0.001;
 
-QString notANumber(const QString& text)
-{
-    return QStringLiteral("'%1' - не число").arg(text.trimmed());
-}
-
 } // namespace
 
 QString AxisDialog::limitText(double value, bool logarithmic, QChar decimalSeparator)
@@ -41,17 +36,15 @@ AxisDialog::AxisDialog(Axis axis, const RecorderView& view, const RecorderEnviro
                        QWidget* parent)
     : QDialog(parent)
     , m_axis(axis)
+    , m_environment(environment)
     , m_separator(environment.regional.decimalSeparator())
 {
     setObjectName(QStringLiteral("TOKBottomDlg1"));
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     layout->addLayout(form);
-    const auto text = [&environment](const char* key, const char* russian) {
-        return environment.text(QString::fromLatin1(key), QString::fromUtf8(russian));
-    };
     if (axis == Axis::Time) {
-        setWindowTitle(text("TOKBottomDlg1.Time", "Интервал оси времени"));
+        setWindowTitle(environment.text(u"TOKBottomDlg1.Time"));
         m_from = new QDateTimeEdit(core::DateTime::toDateTime(view.timeAxis.min), this);
         m_to = new QDateTimeEdit(core::DateTime::toDateTime(view.timeAxis.max), this);
         for (QDateTimeEdit* box : {m_from, m_to}) {
@@ -60,16 +53,16 @@ AxisDialog::AxisDialog(Axis axis, const RecorderView& view, const RecorderEnviro
         }
         m_from->setObjectName(QStringLiteral("DateTimePicker1"));
         m_to->setObjectName(QStringLiteral("DateTimePicker2"));
-        form->addRow(text("TOKBottomDlg1.From", "От"), m_from);
-        form->addRow(text("TOKBottomDlg1.To", "До"), m_to);
-        m_noLabels = new QCheckBox(text("TOKBottomDlg1.NoLabels", "без меток под осью"), this);
+        form->addRow(environment.text(u"TOKBottomDlg1.From"), m_from);
+        form->addRow(environment.text(u"TOKBottomDlg1.To"), m_to);
+        m_noLabels = new QCheckBox(environment.text(u"TOKBottomDlg1.NoLabels"), this);
         m_noLabels->setObjectName(QStringLiteral("CheckBox1"));
         m_noLabels->setChecked(view.timeLabelsHidden);
         form->addRow(m_noLabels);
     } else {
         const bool right = axis == Axis::Right;
-        setWindowTitle(right ? text("TOKBottomDlg1.Right", "Интервал правой оси")
-                             : text("TOKBottomDlg1.Left", "Интервал левой оси"));
+        setWindowTitle(right ? environment.text(u"TOKBottomDlg1.Right")
+                             : environment.text(u"TOKBottomDlg1.Left"));
         const AxisRange& range = right ? view.rightAxis : view.leftAxis;
         const bool log = view.options.test(right ? WindowOption::RightLogarithmic
                                                  : WindowOption::LeftLogarithmic);
@@ -79,10 +72,10 @@ AxisDialog::AxisDialog(Axis axis, const RecorderView& view, const RecorderEnviro
         m_minimum->setObjectName(QStringLiteral("Edit2"));
         m_title = new QLineEdit(right ? view.rightAxisTitle : view.leftAxisTitle, this);
         m_title->setObjectName(QStringLiteral("Edit3"));
-        form->addRow(text("TOKBottomDlg1.Max", "Верхнее значение"), m_maximum);
-        form->addRow(text("TOKBottomDlg1.Min", "Нижнее значение"), m_minimum);
-        form->addRow(text("TOKBottomDlg1.Title", "Надпись"), m_title);
-        m_logarithmic = new QCheckBox(text("TOKBottomDlg1.Log", "логарифмический масштаб"), this);
+        form->addRow(environment.text(u"TOKBottomDlg1.Max"), m_maximum);
+        form->addRow(environment.text(u"TOKBottomDlg1.Min"), m_minimum);
+        form->addRow(environment.text(u"TOKBottomDlg1.Title"), m_title);
+        m_logarithmic = new QCheckBox(environment.text(u"TOKBottomDlg1.Log"), this);
         m_logarithmic->setObjectName(QStringLiteral("CheckBox2"));
         m_logarithmic->setChecked(log);
         form->addRow(m_logarithmic);
@@ -102,7 +95,7 @@ AxisDialog::Outcome AxisDialog::apply(RecorderView& view) const
         if (to > from)
             view.timeAxis = {from, to};
         else
-            outcome.message = QStringLiteral("До < От");
+            outcome.message = m_environment.text(u"TOKBottomDlg1.ToBeforeFrom");
         view.timeLabelsHidden = m_noLabels->isChecked();
         outcome.changed = true;
         return outcome;
@@ -110,7 +103,8 @@ AxisDialog::Outcome AxisDialog::apply(RecorderView& view) const
     const auto max = WindowSettingsRules::number(m_maximum->text(), m_separator);
     const auto min = WindowSettingsRules::number(m_minimum->text(), m_separator);
     if (!max || !min) {
-        outcome.message = notANumber(!max ? m_maximum->text() : m_minimum->text());
+        outcome.message = m_environment.text(u"TOKBottomDlg1.NotNumber")
+                              .arg((!max ? m_maximum->text() : m_minimum->text()).trimmed());
         return outcome;
     }
     if (*max < *min) {
@@ -122,8 +116,7 @@ AxisDialog::Outcome AxisDialog::apply(RecorderView& view) const
     bool log = m_logarithmic->isChecked();
     if (log && (range.min < 0.0 || range.max <= 0.0)) {
         log = false;
-        outcome.message = QStringLiteral("Логарифмическая шкала требует положительных "
-                                         "значений.\r\rИсправьте max или min");
+        outcome.message = m_environment.text(u"TOKBottomDlg1.LogPositive");
     }
     if (log)
         range = WindowSettingsRules::logarithmicLimits(range);

@@ -54,6 +54,7 @@ public:
 
 private:
     Axis m_axis;
+    const RecorderEnvironment& m_environment;
     QChar m_separator;
     QDateTimeEdit* m_from = nullptr;
     QDateTimeEdit* m_to = nullptr;

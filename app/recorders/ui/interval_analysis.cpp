@@ -40,11 +40,11 @@ IntervalAnalysis::Points IntervalAnalysis::pointsOf(const RecorderModel& model, 
     return points;
 }
 
-void IntervalAnalysis::tell(QStringView key)
+void IntervalAnalysis::tell(const QString& message)
 {
     if (m_environment.asker)
-        m_environment.asker->inform(m_window, m_environment.text(u"Warning"),
-                                    m_environment.text(key), QMessageBox::Warning);
+        m_environment.asker->inform(m_window, m_environment.text(u"Warning"), message,
+                                    QMessageBox::Warning);
 }
 
 void IntervalAnalysis::showHelp()
@@ -57,7 +57,7 @@ void IntervalAnalysis::showHelp()
 void IntervalAnalysis::mark(int series, qint64 row)
 {
     if (m_model.view().circular) {
-        tell(u"TChildForm.StatCircular");
+        tell(m_environment.text(u"TChildForm.StatCircular"));
         return;
     }
     const SeriesStore& store = m_model.store();
@@ -98,7 +98,7 @@ void IntervalAnalysis::analyse(const Pending& first, const Pending& second)
     const IntervalStatistics::Result statistics =
         IntervalStatistics::compute(points.times, points.values, a, b);
     if (statistics.problem != IntervalStatistics::Problem::None) {
-        tell(u"TChildForm.StatOnePoint");
+        tell(m_environment.text(u"TChildForm.StatOnePoint"));
         return;
     }
     const auto rowOf = [&points](qint64 index) {
@@ -133,12 +133,12 @@ void IntervalAnalysis::analyse(const Pending& first, const Pending& second)
         if (!failed.ok) {
             // The spectrum without its view companion cannot be opened as one: say which file
             // failed and stop, as before.
-            const QString key = !written.spectrum.ok ? QStringLiteral("TChildForm.StatNoSpectrum")
-                                                     : QStringLiteral("TChildForm.StatNoCompanion");
+            const QString message = !written.spectrum.ok
+                                        ? m_environment.text(u"TChildForm.StatNoSpectrum")
+                                        : m_environment.text(u"TChildForm.StatNoCompanion");
             if (m_environment.asker)
                 m_environment.asker->inform(m_window, m_environment.text(u"Warning"),
-                                            m_environment.text(key) +
-                                                QDir::toNativeSeparators(failed.fileName) +
+                                            message + QDir::toNativeSeparators(failed.fileName) +
                                                 QStringLiteral("\r\n") + failed.error,
                                             QMessageBox::Critical);
             return;
@@ -150,7 +150,7 @@ void IntervalAnalysis::analyse(const Pending& first, const Pending& second)
     if (!m_environment.asker)
         return;
     const QString caption =
-        m_environment.text(u"Beg") + QStringLiteral("Статистика выбранного интервала");
+        m_environment.text(u"Beg") + m_environment.text(u"TChildForm.StatCaption");
     const QString text = IntervalReport::text(input);
     if (spectrumPath.isEmpty()) {
         m_environment.asker->inform(m_window, caption, text);

@@ -50,7 +50,7 @@ private:
     };
 
     void analyse(const Pending& first, const Pending& second);
-    void tell(QStringView key);
+    void tell(const QString& message);
 
     const RecorderModel& m_model;
     RecorderChart& m_chart;

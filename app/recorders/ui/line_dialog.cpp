@@ -54,13 +54,11 @@ LineDialog::LineDialog(const RecorderModel& model, int series, qint64 clickedRow
     : QDialog(parent)
     , m_model(model)
     , m_series(series)
+    , m_environment(environment)
     , m_separator(environment.regional.decimalSeparator())
 {
     setObjectName(QStringLiteral("TOKBottomDlg2"));
-    const auto text = [&environment](const char* key, const char* russian) {
-        return environment.text(QString::fromLatin1(key), QString::fromUtf8(russian));
-    };
-    setWindowTitle(text("TOKBottomDlg2.Caption", "Линия, метки, таблица (все точки кривой)"));
+    setWindowTitle(environment.text(u"TOKBottomDlg2.Caption"));
     const SeriesStyle& style = model.style(series);
     m_colour = style.colour;
     auto* layout = new QHBoxLayout(this);
@@ -93,15 +91,13 @@ LineDialog::LineDialog(const RecorderModel& model, int series, qint64 clickedRow
     m_table->setCurrentIndex(m_points->index(clicked, PointTableModel::ValueColumn));
 
     m_menu = new QMenu(this);
-    QAction* format =
-        m_menu->addAction(text("TOKBottomDlg2.N1", "Формат колонки (экспоненциальный/обычный)"));
+    QAction* format = m_menu->addAction(environment.text(u"TOKBottomDlg2.N1"));
     connect(format, &QAction::triggered, this,
             [this] { m_points->toggleFormat(m_table->currentIndex().column()); });
-    QAction* copy = m_menu->addAction(
-        text("TOKBottomDlg2.N3", "Копировать выделенное в буфер обмена (Ctrl C) "));
+    QAction* copy = m_menu->addAction(environment.text(u"TOKBottomDlg2.N3"));
     connect(copy, &QAction::triggered, this,
             [this] { QApplication::clipboard()->setText(selectedText()); });
-    QAction* statistics = m_menu->addAction(text("TOKBottomDlg2.N2", "Статистика выделенного"));
+    QAction* statistics = m_menu->addAction(environment.text(u"TOKBottomDlg2.N2"));
     statistics->setObjectName(QStringLiteral("N2"));
     connect(statistics, &QAction::triggered, this, &LineDialog::showSelectionStatistics);
     connect(m_table, &QWidget::customContextMenuRequested, this,
@@ -114,24 +110,24 @@ LineDialog::LineDialog(const RecorderModel& model, int series, qint64 clickedRow
     m_style = new QComboBox(this);
     m_style->setObjectName(QStringLiteral("ComboBox2"));
     m_style->addItems(
-        {text("TOKBottomDlg2.Solid", "Сплошная"), text("TOKBottomDlg2.Dotted", "Пунктир")});
+        {environment.text(u"TOKBottomDlg2.Solid"), environment.text(u"TOKBottomDlg2.Dotted")});
     m_style->setCurrentIndex(style.dotted ? 1 : 0);
-    form->addRow(text("TOKBottomDlg2.Style", "Вид"), m_style);
+    form->addRow(environment.text(u"TOKBottomDlg2.Style"), m_style);
     m_width = new QSpinBox(this);
     m_width->setObjectName(QStringLiteral("LineWidth"));
     m_width->setRange(1, 200);
     m_width->setValue(style.normalWidth);
-    form->addRow(text("TOKBottomDlg2.Width", "Толщина"), m_width);
+    form->addRow(environment.text(u"TOKBottomDlg2.Width"), m_width);
     m_axis = new QComboBox(this);
     m_axis->setObjectName(QStringLiteral("ComboBox1"));
-    m_axis->addItems(
-        {text("TOKBottomDlg2.LeftAxis", "Левая "), text("TOKBottomDlg2.RightAxis", "Правая ")});
+    m_axis->addItems({environment.text(u"TOKBottomDlg2.LeftAxis"),
+                      environment.text(u"TOKBottomDlg2.RightAxis")});
     m_axis->setCurrentIndex(style.rightAxis ? 1 : 0);
-    form->addRow(text("TOKBottomDlg2.Axis", "Ось Y"), m_axis);
+    form->addRow(environment.text(u"TOKBottomDlg2.Axis"), m_axis);
     m_title = new QLineEdit(style.title, this);
     m_title->setObjectName(QStringLiteral("LineLegend"));
-    form->addRow(text("TOKBottomDlg2.Legend", "Ярлык"), m_title);
-    m_colourButton = new QPushButton(text("TOKBottomDlg2.Colour", "Цвет"), this);
+    form->addRow(environment.text(u"TOKBottomDlg2.Legend"), m_title);
+    m_colourButton = new QPushButton(environment.text(u"TOKBottomDlg2.Colour"), this);
     m_colourButton->setObjectName(QStringLiteral("ColorButton"));
     connect(m_colourButton, &QPushButton::clicked, this, [this] {
         const QColor chosen = QColorDialog::getColor(colourOf(m_colour), this);
@@ -140,36 +136,36 @@ LineDialog::LineDialog(const RecorderModel& model, int series, qint64 clickedRow
     });
     form->addRow(m_colourButton);
     setColour(m_colour);
-    m_labels = new QCheckBox(text("TOKBottomDlg2.CheckBox1", "разрешить текстовые метки"), this);
+    m_labels = new QCheckBox(environment.text(u"TOKBottomDlg2.CheckBox1"), this);
     m_labels->setObjectName(QStringLiteral("CheckBox1"));
-    m_labels->setToolTip(text("TOKBottomDlg2.CheckBox1.Hint", "правка меток в таблице"));
+    m_labels->setToolTip(environment.text(u"TOKBottomDlg2.CheckBox1.Hint"));
     m_labels->setChecked(style.marksVisible);
     form->addRow(m_labels);
     m_marksSize = new QSpinBox(this);
     m_marksSize->setObjectName(QStringLiteral("SpinEdit1"));
     m_marksSize->setRange(4, 24);
     m_marksSize->setValue(std::clamp(style.marksSize, 4, 24));
-    form->addRow(text("TOKBottomDlg2.MarksSize", "Размер меток"), m_marksSize);
-    m_previous = new QPushButton(text("TOKBottomDlg2.Previous", "предыдущая метка"), this);
-    m_next = new QPushButton(text("TOKBottomDlg2.Next", "следующая метка"), this);
+    form->addRow(environment.text(u"TOKBottomDlg2.MarksSize"), m_marksSize);
+    m_previous = new QPushButton(environment.text(u"TOKBottomDlg2.Previous"), this);
+    m_next = new QPushButton(environment.text(u"TOKBottomDlg2.Next"), this);
     connect(m_previous, &QPushButton::clicked, this, [this] { moveToLabel(false); });
     connect(m_next, &QPushButton::clicked, this, [this] { moveToLabel(true); });
     form->addRow(m_previous);
     form->addRow(m_next);
     m_shift = new QLineEdit(QStringLiteral("0"), this);
     m_shift->setObjectName(QStringLiteral("Edit2"));
-    m_shift->setToolTip(text("TOKBottomDlg2.Edit2.Hint", "если часы прибора были сбиты"));
-    form->addRow(text("TOKBottomDlg2.Shift", "сдвиг, с"), m_shift);
+    m_shift->setToolTip(environment.text(u"TOKBottomDlg2.Edit2.Hint"));
+    form->addRow(environment.text(u"TOKBottomDlg2.Shift"), m_shift);
     connect(m_labels, &QCheckBox::toggled, this, &LineDialog::labelsToggled);
     labelsToggled(style.marksVisible);
     side->addStretch(1);
 
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* ok =
-        buttons->addButton(text("TOKBottomDlg2.OK", "Да"), QDialogButtonBox::AcceptRole);
+        buttons->addButton(environment.text(u"TOKBottomDlg2.OK"), QDialogButtonBox::AcceptRole);
     QPushButton* cancel =
-        buttons->addButton(text("TOKBottomDlg2.Cancel", "Отмена"), QDialogButtonBox::RejectRole);
-    cancel->setToolTip(text("TOKBottomDlg2.Cancel.Hint", "Оставить настройки прежними"));
+        buttons->addButton(environment.text(u"TOKBottomDlg2.Cancel"), QDialogButtonBox::RejectRole);
+    cancel->setToolTip(environment.text(u"TOKBottomDlg2.Cancel.Hint"));
     ok->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -227,8 +223,8 @@ void LineDialog::showSelectionStatistics()
     const auto exponent = [this](double value) {
         return comm::ValueText::scientific(value, 4, m_separator, 2);
     };
-    setWindowTitle(QStringLiteral("Среднее ") + exponent(summary->mean) +
-                   QStringLiteral(" Ср.кв.откл. ") + exponent(summary->deviation));
+    setWindowTitle(m_environment.text(u"TOKBottomDlg2.Mean") + exponent(summary->mean) +
+                   m_environment.text(u"TOKBottomDlg2.Deviation") + exponent(summary->deviation));
 }
 
 QString LineDialog::selectedText() const

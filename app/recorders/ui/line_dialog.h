@@ -70,6 +70,7 @@ private:
 
     const RecorderModel& m_model;
     int m_series;
+    const RecorderEnvironment& m_environment;
     QChar m_separator;
     quint32 m_colour = 0;
     PointTableModel* m_points = nullptr;

@@ -1,7 +1,6 @@
 #include "recorders/ui/recorder_environment.h"
 
 #include "core/lang.h"
-#include "core/ui/ui_text.h"
 
 namespace vostrand::recorders::ui {
 
@@ -13,11 +12,6 @@ QString RecorderEnvironment::text(QStringView key) const
 core::TextTable RecorderEnvironment::table() const
 {
     return lang ? lang->table() : core::TextTable();
-}
-
-QString RecorderEnvironment::text(QStringView key, const QString& russian) const
-{
-    return lang ? core::ui::uiText(*lang, key, russian) : russian;
 }
 
 } // namespace vostrand::recorders::ui

@@ -54,8 +54,6 @@ struct RecorderEnvironment
     QString text(QStringView key) const;
     // The current language's texts, for work off the UI thread.
     core::TextTable table() const;
-    // A control's text by key, or `russian` where the language tables lack the key.
-    QString text(QStringView key, const QString& russian) const;
     void status(comm::StatusPanel panel, const QString& text) const
     {
         if (showStatus)

@@ -21,7 +21,6 @@ RecorderListView::RecorderListView(QWidget* parent)
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     horizontalHeader()->setVisible(false);
     horizontalHeader()->setHighlightSections(false);
-    setToolTip(QStringLiteral("с Shift - все датчики прибора"));
 }
 
 bool RecorderListView::onCheckBox(const QModelIndex& index, const QPoint& at) const

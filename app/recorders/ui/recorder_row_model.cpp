@@ -89,20 +89,15 @@ QVariant RecorderRowModel::headerData(int section, Qt::Orientation orientation, 
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
-    switch (section) {
-    case CaptionColumn:
-        return QStringLiteral("Датчик");
-    case AddressColumn:
-        return QStringLiteral("Адр");
-    case ValueColumn:
-        return QStringLiteral("Значение");
-    case UnitsColumn:
-        return QStringLiteral("Ед.");
-    case NameColumn:
-        return QStringLiteral("Имя");
-    default:
+    if (section < 0 || section >= m_headers.size())
         return {};
-    }
+    return m_headers.at(section);
+}
+
+void RecorderRowModel::setHeaders(const QStringList& headers)
+{
+    m_headers = headers;
+    emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
 }
 
 Qt::ItemFlags RecorderRowModel::flags(const QModelIndex& index) const

@@ -29,6 +29,8 @@ public:
     void reset();
     // Rows first..last show new texts or icons.
     void rowsChanged(int first, int last);
+    // The column captions, one per column.
+    void setHeaders(const QStringList& headers);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -43,6 +45,7 @@ signals:
 
 private:
     const RecorderModel& m_model;
+    QStringList m_headers;
 };
 
 } // namespace vostrand::recorders::ui

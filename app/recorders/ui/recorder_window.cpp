@@ -47,23 +47,23 @@ QColor colourOf(quint32 value)
 struct ToolButtonLook
 {
     const char* name;
-    const char* hint;
     const char* icon;
 };
 
 // The window's tools, in the tool bar's order.
 constexpr ToolButtonLook kTools[] = {
-    {"TntToolButton7", "таблица видимых точек", "table"},
-    {"TntToolButton8", "вся таблица", "table"},
-    {"TntToolButton1", "копировать для Excel, Блокнот и др.", "merge"},
-    {"TntToolButton2", "экспорт в Excel", "save"},
-    {"TntToolButton3", "печатать ", "open"},
-    {"TntToolButton5", "сохранить *.txt или *.xls", "save"},
-    {"TntToolButton6", "Статистика и БПФ", "properties"},
-    {"TntToolButton4", "настройки окна", "settings"},
-    {"TntToolButton13", "вписать схему установки", "fit-all"},
-    {"TntToolButton14", "таблицу двигать", "sidebar"},
+    {"TntToolButton7", "table"},      {"TntToolButton8", "table"},
+    {"TntToolButton1", "merge"},      {"TntToolButton2", "save"},
+    {"TntToolButton3", "open"},       {"TntToolButton5", "save"},
+    {"TntToolButton6", "properties"}, {"TntToolButton4", "settings"},
+    {"TntToolButton13", "fit-all"},   {"TntToolButton14", "sidebar"},
 };
+
+QStringList rowHeaders(const RecorderEnvironment& env)
+{
+    return {env.text(u"Sens"), env.text(u"TOKRightDlg12.Adr"), env.text(u"Col_Value"),
+            env.text(u"Col_Units"), env.text(u"Col_Name")};
+}
 
 } // namespace
 
@@ -199,8 +199,7 @@ void RecorderWindow::buildViews()
     m_views->addWidget(m_grid);
 }
 
-QToolButton* RecorderWindow::addButton(QWidget* panel, const char* name, const char* icon,
-                                       const char* russianHint)
+QToolButton* RecorderWindow::addButton(QWidget* panel, const char* name, const char* icon)
 {
     auto* button = new QToolButton(panel);
     button->setObjectName(QLatin1String(name));
@@ -208,7 +207,6 @@ QToolButton* RecorderWindow::addButton(QWidget* panel, const char* name, const c
     button->setIconSize(QSize(kButtonIcon, kButtonIcon));
     if (icon)
         button->setIcon(core::ui::Icons::named(QLatin1String(icon)));
-    button->setProperty("russianHint", QString::fromUtf8(russianHint));
     button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
@@ -220,15 +218,13 @@ QWidget* RecorderWindow::buildLeftPanel()
     auto* layout = new QVBoxLayout(m_leftPanel);
     layout->setContentsMargins(1, 2, 1, 2);
     layout->setSpacing(1);
-    layout->addWidget(addButton(m_leftPanel, "SpeedButton2", "fit-value", "вписать"));
-    layout->addWidget(
-        addButton(m_leftPanel, "SpeedButton4", "value-wider", "увеличивать интервал окна"));
-    layout->addWidget(
-        addButton(m_leftPanel, "SpeedButton5", "value-narrower", "уменьшать интервал окна"));
-    layout->addWidget(addButton(m_leftPanel, "TntSpeedButton3", "nav-up", "вверх"));
-    layout->addWidget(addButton(m_leftPanel, "TntSpeedButton4", "nav-down", "вниз"));
+    layout->addWidget(addButton(m_leftPanel, "SpeedButton2", "fit-value"));
+    layout->addWidget(addButton(m_leftPanel, "SpeedButton4", "value-wider"));
+    layout->addWidget(addButton(m_leftPanel, "SpeedButton5", "value-narrower"));
+    layout->addWidget(addButton(m_leftPanel, "TntSpeedButton3", "nav-up"));
+    layout->addWidget(addButton(m_leftPanel, "TntSpeedButton4", "nav-down"));
     layout->addStretch(1);
-    m_panelToggle = addButton(m_leftPanel, "SpeedButton11", nullptr, "скрыть панель");
+    m_panelToggle = addButton(m_leftPanel, "SpeedButton11", nullptr);
     layout->addWidget(m_panelToggle);
     return m_leftPanel;
 }
@@ -240,13 +236,11 @@ QWidget* RecorderWindow::buildRightPanel()
     auto* layout = new QVBoxLayout(m_rightPanel);
     layout->setContentsMargins(1, 2, 1, 2);
     layout->setSpacing(1);
-    layout->addWidget(addButton(m_rightPanel, "SpeedButton13", "fit-value", "вписать"));
-    layout->addWidget(
-        addButton(m_rightPanel, "SpeedButton15", "value-wider", "увеличивать интервал окна"));
-    layout->addWidget(
-        addButton(m_rightPanel, "SpeedButton16", "value-narrower", "уменьшать интервал окна"));
-    layout->addWidget(addButton(m_rightPanel, "TntSpeedButton5", "nav-up", "вверх"));
-    layout->addWidget(addButton(m_rightPanel, "TntSpeedButton6", "nav-down", "вниз"));
+    layout->addWidget(addButton(m_rightPanel, "SpeedButton13", "fit-value"));
+    layout->addWidget(addButton(m_rightPanel, "SpeedButton15", "value-wider"));
+    layout->addWidget(addButton(m_rightPanel, "SpeedButton16", "value-narrower"));
+    layout->addWidget(addButton(m_rightPanel, "TntSpeedButton5", "nav-up"));
+    layout->addWidget(addButton(m_rightPanel, "TntSpeedButton6", "nav-down"));
     layout->addStretch(1);
     m_rightPanel->hide();
     return m_rightPanel;
@@ -259,16 +253,11 @@ QWidget* RecorderWindow::buildBottomPanel()
     auto* layout = new QHBoxLayout(m_bottomPanel);
     layout->setContentsMargins(2, 1, 2, 1);
     layout->setSpacing(1);
-    layout->addWidget(
-        addButton(m_bottomPanel, "TntSpeedButton1", "nav-left", "влево (c Shift - в начало)"));
-    layout->addWidget(
-        addButton(m_bottomPanel, "TntSpeedButton2", "nav-right", "вправо (с Shift - в конец)"));
-    layout->addWidget(
-        addButton(m_bottomPanel, "SpeedButton8", "time-narrower", "уменьшить интервал окна"));
-    layout->addWidget(
-        addButton(m_bottomPanel, "SpeedButton9", "time-wider", "увеличить интервал окна"));
-    layout->addWidget(
-        addButton(m_bottomPanel, "SpeedButton7", "fit-time", "вписать график в окно"));
+    layout->addWidget(addButton(m_bottomPanel, "TntSpeedButton1", "nav-left"));
+    layout->addWidget(addButton(m_bottomPanel, "TntSpeedButton2", "nav-right"));
+    layout->addWidget(addButton(m_bottomPanel, "SpeedButton8", "time-narrower"));
+    layout->addWidget(addButton(m_bottomPanel, "SpeedButton9", "time-wider"));
+    layout->addWidget(addButton(m_bottomPanel, "SpeedButton7", "fit-time"));
     m_readout = new QLabel(m_bottomPanel);
     m_readout->setObjectName(QStringLiteral("Label2"));
     m_readout->setTextFormat(Qt::PlainText);
@@ -281,8 +270,7 @@ QWidget* RecorderWindow::buildBottomPanel()
     m_autoscroll->setChecked(m_model->view().autoscroll);
     m_autoscroll->setVisible(m_model->isLive());
     layout->addWidget(m_autoscroll);
-    layout->addWidget(
-        addButton(m_bottomPanel, "SpeedButton1", nullptr, "скрыть управление осью времени"));
+    layout->addWidget(addButton(m_bottomPanel, "SpeedButton1", nullptr));
     return m_bottomPanel;
 }
 
@@ -290,6 +278,7 @@ void RecorderWindow::buildList()
 {
     m_listArea = new QStackedWidget(m_central);
     m_rows = new RecorderRowModel(*m_model, this);
+    m_rows->setHeaders(rowHeaders(m_environment));
     m_list = new RecorderListView(m_listArea);
     m_schematic = new SchematicView(*m_model, m_listArea);
     m_listArea->addWidget(m_list);
@@ -450,31 +439,64 @@ void RecorderWindow::setTimePanelShown(bool shown, const QString& hint)
 void RecorderWindow::retranslate()
 {
     const RecorderEnvironment& env = m_environment;
-    const QString prefix = QStringLiteral("TChildForm.");
-    for (QToolButton* button : findChildren<QToolButton*>()) {
-        const QString hint = button->property("russianHint").toString();
-        if (!hint.isEmpty() && button != m_panelToggle)
-            button->setToolTip(
-                env.text(prefix + button->objectName() + QStringLiteral(".Hint"), hint));
-    }
-    for (const ToolButtonLook& button : kTools) {
-        QAction* action = toolAction(QLatin1String(button.name));
-        if (!action)
-            continue;
-        action->setToolTip(env.text(prefix + QLatin1String(button.name) + QStringLiteral(".Hint"),
-                                    QString::fromUtf8(button.hint)));
-    }
-    m_fitAction->setToolTip(env.text(u"TChildForm.TntToolButton11.Hint"));
-    m_chartAction->setToolTip(env.text(u"TChildForm.TntToolButton9.Hint"));
+    const std::pair<const char*, QString> hints[] = {
+        {"TntToolButton7", env.text(u"TChildForm.TntToolButton7.Hint")},
+        {"TntToolButton8", env.text(u"TChildForm.TntToolButton8.Hint")},
+        {"TntToolButton1", env.text(u"TChildForm.TntToolButton1.Hint")},
+        {"TntToolButton2", env.text(u"TChildForm.TntToolButton2.Hint")},
+        {"TntToolButton3", env.text(u"TChildForm.TntToolButton3.Hint")},
+        {"TntToolButton5", env.text(u"TChildForm.TntToolButton5.Hint")},
+        {"TntToolButton6", env.text(u"TChildForm.TntToolButton6.Hint")},
+        {"TntToolButton4", env.text(u"TChildForm.TntToolButton4.Hint")},
+        {"TntToolButton13", env.text(u"TChildForm.TntToolButton13.Hint")},
+        {"TntToolButton14", env.text(u"TChildForm.TntToolButton14.Hint")},
+        {"TntToolButton11", env.text(u"TChildForm.TntToolButton11.Hint")},
+        {"TntToolButton9", env.text(u"TChildForm.TntToolButton9.Hint")},
+    };
+    for (const auto& [name, hint] : hints)
+        if (QAction* action = toolAction(QLatin1String(name)))
+            action->setToolTip(hint);
+    // The two value-axis panels have the same buttons.
+    const QString fit = env.text(u"TChildForm.SpeedButton2.Hint");
+    const QString wider = env.text(u"TChildForm.SpeedButton4.Hint");
+    const QString narrower = env.text(u"TChildForm.SpeedButton5.Hint");
+    const QString up = env.text(u"TChildForm.TntSpeedButton3.Hint");
+    const QString down = env.text(u"TChildForm.TntSpeedButton4.Hint");
+    const std::pair<const char*, QString> buttonHints[] = {
+        {"SpeedButton2", fit},
+        {"SpeedButton4", wider},
+        {"SpeedButton5", narrower},
+        {"TntSpeedButton3", up},
+        {"TntSpeedButton4", down},
+        {"SpeedButton13", fit},
+        {"SpeedButton15", wider},
+        {"SpeedButton16", narrower},
+        {"TntSpeedButton5", up},
+        {"TntSpeedButton6", down},
+        {"TntSpeedButton1", env.text(u"TChildForm.TntSpeedButton1.Hint")},
+        {"TntSpeedButton2", env.text(u"TChildForm.TntSpeedButton2.Hint")},
+        {"SpeedButton8", env.text(u"TChildForm.SpeedButton8.Hint")},
+        {"SpeedButton9", env.text(u"TChildForm.SpeedButton9.Hint")},
+        {"SpeedButton7", env.text(u"TChildForm.SpeedButton7.Hint")},
+        {"SpeedButton1", env.text(u"TChildForm.SpeedButton1.Hint")},
+    };
+    for (const auto& [name, hint] : buttonHints)
+        if (auto* button = findChild<QToolButton*>(QLatin1String(name)))
+            button->setToolTip(hint);
     m_autoscroll->setText(env.text(u"TChildForm.TntCheckBox1.Caption"));
     m_autoscroll->setToolTip(env.text(u"TChildForm.TntCheckBox1.Hint"));
     m_list->setToolTip(env.text(u"TChildForm.MyListView.Hint"));
-    for (QAction* action : m_listMenu->actions()) {
-        const QString russian = action->property("russianCaption").toString();
-        if (!russian.isEmpty())
-            action->setText(
-                env.text(prefix + action->objectName() + QStringLiteral(".Caption"), russian));
-    }
+    m_rows->setHeaders(rowHeaders(env));
+    m_grid->setMenuTexts(env.text(u"TChildForm.GridCopy.Caption"), env.text(u"TOKBottomDlg2.N1"));
+    const std::pair<const char*, QString> captions[] = {
+        {"ListMenuTitle", env.text(u"TChildForm.ListMenuTitle.Caption")},
+        {"ListMenuColumns", env.text(u"TChildForm.ListMenuColumns.Caption")},
+        {"ListMenuSimple", env.text(u"TChildForm.ListMenuSimple.Caption")},
+        {"N3", env.text(u"TChildForm.N3.Caption")},
+    };
+    for (const auto& [name, caption] : captions)
+        if (auto* action = m_listMenu->findChild<QAction*>(QLatin1String(name)))
+            action->setText(caption);
     setTimePanelShown(m_model->view().timePanelShown);
 }
 

@@ -154,8 +154,7 @@ private:
     void buildViews();
     void buildList();
     void buildMenu();
-    QToolButton* addButton(QWidget* panel, const char* name, const char* icon,
-                           const char* russianHint);
+    QToolButton* addButton(QWidget* panel, const char* name, const char* icon);
     void connectButtons();
     void connectTools();
 

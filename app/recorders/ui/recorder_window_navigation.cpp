@@ -207,25 +207,25 @@ void RecorderWindow::updateRightPanel()
 void RecorderWindow::buildMenu()
 {
     m_listMenu = new QMenu(this);
-    const auto add = [this](const char* name, const char* russian) {
-        QAction* action = m_listMenu->addAction(QString::fromUtf8(russian));
+    // Captions come with retranslate().
+    const auto add = [this](const char* name) {
+        QAction* action = m_listMenu->addAction(QString());
         action->setObjectName(QLatin1String(name));
-        action->setProperty("russianCaption", QString::fromUtf8(russian));
         return action;
     };
-    QAction* title = add("ListMenuTitle", "Показ/Отмена заголовка графика");
+    QAction* title = add("ListMenuTitle");
     connect(title, &QAction::triggered, this,
             [this] { m_chart->setTitleShown(!m_chart->titleShown()); });
-    QAction* columns = add("ListMenuColumns", "Показывать колонки  в списке датчиков");
+    QAction* columns = add("ListMenuColumns");
     columns->setCheckable(true);
     columns->setChecked(m_model->view().listColumnHeaders);
     connect(columns, &QAction::toggled, this, [this](bool on) {
         m_model->view().listColumnHeaders = on;
         m_list->horizontalHeader()->setVisible(on);
     });
-    QAction* simple = add("ListMenuSimple", "Показывать простой список");
+    QAction* simple = add("ListMenuSimple");
     connect(simple, &QAction::triggered, this, &RecorderWindow::showSimpleList);
-    QAction* schematic = add("N3", "Показывать на фоне схемы установки");
+    QAction* schematic = add("N3");
     connect(schematic, &QAction::triggered, this, &RecorderWindow::chooseSchematic);
 }
 

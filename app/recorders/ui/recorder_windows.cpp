@@ -454,10 +454,12 @@ void RecorderWindows::endFill(RecorderWindow* window)
 bool RecorderWindows::askGap(RecorderWindow* window, LinesSource source)
 {
     const bool database = source == LinesSource::Database;
-    const auto answer = m_asker.ask(
-        window, m_environment.text(database ? u"GapQuestion.Database" : u"GapQuestion.File"),
-        m_environment.text(database ? u"GapQuestion.DatabaseText" : u"GapQuestion.FileText"),
-        QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning);
+    const auto answer = m_asker.ask(window,
+                                    (database ? m_environment.text(u"GapQuestion.Database")
+                                              : m_environment.text(u"GapQuestion.File")),
+                                    (database ? m_environment.text(u"GapQuestion.DatabaseText")
+                                              : m_environment.text(u"GapQuestion.FileText")),
+                                    QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning);
     return answer == QMessageBox::Yes;
 }
 

@@ -94,7 +94,8 @@ void TableOutput::exportWorkbook(const QStringList& visiblePoints)
     noticeTemplateOnce();
     const bool visible = !visiblePoints.isEmpty();
     const QString name =
-        m_environment.text(visible ? u"Extracts" : u"File") + QLatin1Char(' ') +
+        (visible ? m_environment.text(u"Extracts") : m_environment.text(u"File")) +
+        QLatin1Char(' ') +
         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss")) +
         QStringLiteral(".xlsx");
     const QString path = QDir(m_environment.settings.dataFolder).filePath(name);
@@ -137,9 +138,9 @@ void TableOutput::workbookWritten(const QString& path, const QString& failure)
                             ? m_environment.openDocument(path)
                             : QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     if (!opened && m_environment.asker)
-        m_environment.asker->inform(
-            m_window, m_environment.text(u"ExportEx", QStringLiteral("экспорт в Excel")),
-            m_environment.text(u"TChildForm.XlsNoViewer") + QDir::toNativeSeparators(path));
+        m_environment.asker->inform(m_window, m_environment.text(u"TChildForm.TntToolButton2.Hint"),
+                                    m_environment.text(u"TChildForm.XlsNoViewer") +
+                                        QDir::toNativeSeparators(path));
     emit finished(path, true);
 }
 
@@ -149,7 +150,8 @@ QString TableOutput::savePath(bool visible)
     const QString filter = QStringLiteral("*.txt |*.txt;;*.xls |*.xls");
     QString start =
         QDir(m_environment.settings.dataFolder)
-            .filePath(m_environment.text(visible ? u"Extracts" : u"File") + QLatin1Char(' '));
+            .filePath((visible ? m_environment.text(u"Extracts") : m_environment.text(u"File")) +
+                      QLatin1Char(' '));
     for (;;) {
         QString chosen = m_environment.chooseSaveFile
                              ? m_environment.chooseSaveFile(m_window, caption, start, filter)

@@ -24,12 +24,11 @@ WholeTableView::WholeTableView(QWidget* parent)
     setWordWrap(false);
     setContextMenuPolicy(Qt::CustomContextMenu);
     m_menu = new QMenu(this);
-    QAction* copy = m_menu->addAction(
-        QStringLiteral("Копировать выделенный фрагмент (для Excel, Блокнот и др.  Ctrl C)  "));
+    // Captions come with setMenuTexts().
+    QAction* copy = m_menu->addAction(QString());
     copy->setObjectName(QStringLiteral("GridCopy"));
     connect(copy, &QAction::triggered, this, &WholeTableView::copyRequested);
-    QAction* format =
-        m_menu->addAction(QStringLiteral("Формат колонки (экспоненциальный/обычный)"));
+    QAction* format = m_menu->addAction(QString());
     format->setObjectName(QStringLiteral("GridFormat"));
     connect(format, &QAction::triggered, this, [this] {
         if (m_table && currentIndex().isValid())
@@ -37,6 +36,14 @@ WholeTableView::WholeTableView(QWidget* parent)
     });
     connect(this, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { m_menu->popup(viewport()->mapToGlobal(at)); });
+}
+
+void WholeTableView::setMenuTexts(const QString& copy, const QString& format)
+{
+    if (auto* action = m_menu->findChild<QAction*>(QStringLiteral("GridCopy")))
+        action->setText(copy);
+    if (auto* action = m_menu->findChild<QAction*>(QStringLiteral("GridFormat")))
+        action->setText(format);
 }
 
 void WholeTableView::setTableModel(WholeTableModel* model)

@@ -28,6 +28,7 @@ public:
     };
     Selection selection() const;
     QMenu* menu() const { return m_menu; }
+    void setMenuTexts(const QString& copy, const QString& format);
 
 signals:
     void copyRequested();

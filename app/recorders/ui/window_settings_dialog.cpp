@@ -37,28 +37,30 @@ QString limitText(double value, QChar separator)
 
 } // namespace
 
-QStringList WindowSettingsDialog::optionCaptions()
+QStringList WindowSettingsDialog::optionCaptions(const RecorderEnvironment& environment)
 {
-    return {QStringLiteral("Логарифмический масштаб левой оси"),
-            QStringLiteral("Показывать текущие "),
-            QStringLiteral("При активации вписать все графики в окно"),
-            QStringLiteral("Показ мелкой сетки по отметкам нижней оси"),
-            QStringLiteral("На график выводить все точки (а не только видимые)"),
-            QStringLiteral("Прорисовка графиков только в активном окне (экономия)"),
-            QStringLiteral("Логарифмический масштаб правой оси"),
-            QStringLiteral("Координаты мыши:  показ отклонений от начала координат"),
-            QStringLiteral("Показывать датчики на схеме установки")};
+    return {environment.text(u"TChildForm.CheckListBox2.Item0"),
+            environment.text(u"TChildForm.CheckListBox2.Item1"),
+            environment.text(u"TChildForm.CheckListBox2.Item2"),
+            environment.text(u"TChildForm.CheckListBox2.Item3"),
+            environment.text(u"TChildForm.CheckListBox2.Item4"),
+            environment.text(u"TChildForm.CheckListBox2.Item5"),
+            environment.text(u"TChildForm.CheckListBox2.Item6"),
+            environment.text(u"TChildForm.CheckListBox2.Item7"),
+            environment.text(u"TChildForm.CheckListBox2.Item8")};
 }
 
 QStringList WindowSettingsDialog::intervalItems(const RecorderEnvironment& environment)
 {
-    static const char* const kRussian[] = {"Оставить", "1 час",  "2 часа", "4 часа", "8 часов",
-                                           "Сутки",    "Неделя", "Месяц",  "Год"};
-    QStringList items;
-    for (int i = 0; i < static_cast<int>(std::size(kRussian)); ++i)
-        items << environment.text(QStringLiteral("TOKBottomDlg4.ComboBox1.Item%1").arg(i),
-                                  QString::fromUtf8(kRussian[i]));
-    return items;
+    return {environment.text(u"TOKBottomDlg4.ComboBox1.Item0"),
+            environment.text(u"TOKBottomDlg4.ComboBox1.Item1"),
+            environment.text(u"TOKBottomDlg4.ComboBox1.Item2"),
+            environment.text(u"TOKBottomDlg4.ComboBox1.Item3"),
+            environment.text(u"TOKBottomDlg4.ComboBox1.Item4"),
+            environment.text(u"TOKBottomDlg4.ComboBox1.Item5"),
+            environment.text(u"TOKBottomDlg4.ComboBox1.Item6"),
+            environment.text(u"TOKBottomDlg4.ComboBox1.Item7"),
+            environment.text(u"TOKBottomDlg4.ComboBox1.Item8")};
 }
 
 WindowSettingsDialog::WindowSettingsDialog(const RecorderView& view,
@@ -72,21 +74,16 @@ WindowSettingsDialog::WindowSettingsDialog(const RecorderView& view,
     , m_listFont(view.listFont.value_or(FontLook{}))
 {
     setObjectName(QStringLiteral("TOKBottomDlg4"));
-    const auto text = [&environment](const char* key, const char* russian) {
-        return environment.text(QString::fromLatin1(key), QString::fromUtf8(russian));
-    };
-    setWindowTitle(text("TOKBottomDlg4.Caption", "Настройка окна"));
+    setWindowTitle(environment.text(u"TOKBottomDlg4.Caption"));
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
     layout->addLayout(grid);
 
     m_options = new QListWidget(this);
     m_options->setObjectName(QStringLiteral("CheckListBox1"));
-    const QStringList captions = optionCaptions();
+    const QStringList captions = optionCaptions(environment);
     for (int i = 0; i < captions.size(); ++i) {
-        auto* item = new QListWidgetItem(
-            environment.text(QStringLiteral("TChildForm.CheckListBox2.Item%1").arg(i), captions[i]),
-            m_options);
+        auto* item = new QListWidgetItem(captions[i], m_options);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
         item->setCheckState(view.options.at(i) ? Qt::Checked : Qt::Unchecked);
     }
@@ -99,55 +96,51 @@ WindowSettingsDialog::WindowSettingsDialog(const RecorderView& view,
     grid->addLayout(right, 1, 1);
     m_caption = new QLineEdit(view.caption, this);
     m_caption->setObjectName(QStringLiteral("Edit1"));
-    left->addRow(text("TOKBottomDlg4.Edit1", "Заголовок окна"), m_caption);
+    left->addRow(environment.text(u"TOKBottomDlg4.Edit1"), m_caption);
     m_title = new QPlainTextEdit(view.chartTitle.join(u'\n'), this);
     m_title->setObjectName(QStringLiteral("Memo1"));
     m_title->setMaximumHeight(70);
-    left->addRow(text("TOKBottomDlg4.Memo1", "Заголовок графика"), m_title);
-    m_centred = new QCheckBox(text("TOKBottomDlg4.CheckBox2", "по центру"), this);
+    left->addRow(environment.text(u"TOKBottomDlg4.Memo1"), m_title);
+    m_centred = new QCheckBox(environment.text(u"TOKBottomDlg4.CheckBox2"), this);
     m_centred->setObjectName(QStringLiteral("CheckBox2"));
-    m_centred->setToolTip(text("TOKBottomDlg4.CheckBox2.Hint",
-                               "для длинных строк не применяйте выравнивание по центру "));
+    m_centred->setToolTip(environment.text(u"TOKBottomDlg4.CheckBox2.Hint"));
     m_centred->setChecked(view.chartTitleCentred);
-    left->addRow(m_centred,
-                 fontButton(text("TOKBottomDlg4.TitleFont", "Шрифт заголовка"), m_titleFont));
-    m_legend = new QCheckBox(text("TOKBottomDlg4.CheckBox3", "показ легенды"), this);
+    left->addRow(m_centred, fontButton(environment.text(u"TOKBottomDlg4.TitleFont"), m_titleFont));
+    m_legend = new QCheckBox(environment.text(u"TOKBottomDlg4.CheckBox3"), this);
     m_legend->setObjectName(QStringLiteral("CheckBox3"));
     m_legend->setChecked(view.legendShown);
     left->addRow(m_legend);
     m_leftTitle = new QLineEdit(view.leftAxisTitle, this);
     m_rightTitle = new QLineEdit(view.rightAxisTitle, this);
-    left->addRow(text("TOKBottomDlg4.LeftTitle", "Подпись левой оси"), m_leftTitle);
-    left->addRow(text("TOKBottomDlg4.RightTitle", "Подпись правой оси"), m_rightTitle);
+    left->addRow(environment.text(u"TOKBottomDlg4.LeftTitle"), m_leftTitle);
+    left->addRow(environment.text(u"TOKBottomDlg4.RightTitle"), m_rightTitle);
     m_start = new QDateTimeEdit(core::DateTime::toDateTime(view.timeAxis.min), this);
     m_start->setObjectName(QStringLiteral("DateTimePicker1"));
     m_start->setDisplayFormat(QStringLiteral("dd.MM.yyyy HH:mm"));
     m_start->setCalendarPopup(true);
-    left->addRow(text("TOKBottomDlg4.Start", "Ось времени: Начало"), m_start);
+    left->addRow(environment.text(u"TOKBottomDlg4.Start"), m_start);
     m_interval = new QComboBox(this);
     m_interval->setObjectName(QStringLiteral("ComboBox1"));
     m_interval->setEditable(true);
     m_interval->addItems(intervalItems(environment));
-    m_interval->setToolTip(text("TOKBottomDlg4.ComboBox1.Hint", "можно вписать в минутах"));
-    left->addRow(text("TOKBottomDlg4.Interval", "Интервал"), m_interval);
+    m_interval->setToolTip(environment.text(u"TOKBottomDlg4.ComboBox1.Hint"));
+    left->addRow(environment.text(u"TOKBottomDlg4.Interval"), m_interval);
 
     m_leftMax = new QLineEdit(limitText(view.leftAxis.max, m_separator), this);
     m_leftMin = new QLineEdit(limitText(view.leftAxis.min, m_separator), this);
     m_rightMax = new QLineEdit(limitText(view.rightAxis.max, m_separator), this);
     m_rightMin = new QLineEdit(limitText(view.rightAxis.min, m_separator), this);
-    right->addRow(text("TOKBottomDlg4.LeftMax", "Левая ось Max"), m_leftMax);
-    right->addRow(text("TOKBottomDlg4.LeftMin", "Левая ось Min"), m_leftMin);
-    right->addRow(text("TOKBottomDlg4.RightMax", "Правая ось Max"), m_rightMax);
-    right->addRow(text("TOKBottomDlg4.RightMin", "Правая ось Min"), m_rightMin);
-    right->addRow(colourButton(text("TOKBottomDlg4.Background", "Цвет фона"), m_chartColour));
-    right->addRow(colourButton(text("TOKBottomDlg4.Grid", "Цвет сетки"), m_gridColour));
-    right->addRow(
-        fontButton(text("TOKBottomDlg4.AxesFont", "надписей на осях и шрифт легенды"), m_axesFont));
-    right->addRow(fontButton(text("TOKBottomDlg4.ListFont", "Шрифт в окне датчиков"), m_listFont));
+    right->addRow(environment.text(u"TOKBottomDlg4.LeftMax"), m_leftMax);
+    right->addRow(environment.text(u"TOKBottomDlg4.LeftMin"), m_leftMin);
+    right->addRow(environment.text(u"TOKBottomDlg4.RightMax"), m_rightMax);
+    right->addRow(environment.text(u"TOKBottomDlg4.RightMin"), m_rightMin);
+    right->addRow(colourButton(environment.text(u"TOKBottomDlg4.Background"), m_chartColour));
+    right->addRow(colourButton(environment.text(u"TOKBottomDlg4.Grid"), m_gridColour));
+    right->addRow(fontButton(environment.text(u"TOKBottomDlg4.AxesFont"), m_axesFont));
+    right->addRow(fontButton(environment.text(u"TOKBottomDlg4.ListFont"), m_listFont));
     m_schematic = new QLineEdit(view.schematicPath, this);
     m_schematic->setObjectName(QStringLiteral("Edit4"));
-    m_chooseSchematic =
-        new QPushButton(text("TOKBottomDlg4.Scheme", "Выбрать схему установки (*.bmp)"), this);
+    m_chooseSchematic = new QPushButton(environment.text(u"TOKBottomDlg4.Scheme"), this);
     connect(m_chooseSchematic, &QPushButton::clicked, this, [this, &environment] {
         const QString chosen = QFileDialog::getOpenFileName(
             this, environment.text(u"Schematic.Title"), environment.settings.dataFolder,
@@ -157,8 +150,7 @@ WindowSettingsDialog::WindowSettingsDialog(const RecorderView& view,
     });
     right->addRow(m_chooseSchematic);
     right->addRow(m_schematic);
-    m_lock = new QCheckBox(
-        text("TOKBottomDlg4.TntCheckBox1", "закрепить настройки графика и датчиков"), this);
+    m_lock = new QCheckBox(environment.text(u"TOKBottomDlg4.TntCheckBox1"), this);
     m_lock->setObjectName(QStringLiteral("TntCheckBox1"));
     m_lock->setChecked(view.locked);
     layout->addWidget(m_lock);

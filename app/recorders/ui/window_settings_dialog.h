@@ -26,7 +26,7 @@ class WindowSettingsDialog : public QDialog
 
 public:
     // The captions of the nine options, as the window lists them.
-    static QStringList optionCaptions();
+    static QStringList optionCaptions(const RecorderEnvironment& environment);
     // "Оставить", then the time windows from an hour to a year.
     static QStringList intervalItems(const RecorderEnvironment& environment);
 

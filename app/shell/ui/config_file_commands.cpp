@@ -52,10 +52,10 @@ ConfigFileCommands::ConfigFileCommands(acquisition::AcquisitionThread& acquisiti
     , m_parent(parent)
 {}
 
-bool ConfigFileCommands::confirmed(QStringView question)
+bool ConfigFileCommands::confirmed(const QString& question)
 {
     const QString beg = m_lang.text(u"Beg");
-    const QString text = beg + m_lang.text(question) + beg + m_lang.text(u"TForm1.Sure");
+    const QString text = beg + question + beg + m_lang.text(u"TForm1.Sure");
     return m_asker.ask(m_parent, m_lang.text(u"Warning"), core::withLineFeeds(text),
                        QMessageBox::Yes | QMessageBox::No,
                        QMessageBox::Warning) == QMessageBox::Yes;
@@ -71,7 +71,7 @@ void ConfigFileCommands::reportFailure(const core::FileResult& result)
 
 void ConfigFileCommands::saveSensorNames()
 {
-    if (!confirmed(u"TForm1.SensorsNametxt1.Query"))
+    if (!confirmed(m_lang.text(u"TForm1.SensorsNametxt1.Query")))
         return;
     auto done = core::deliverTo<core::FileResult>(this, [this](const core::FileResult& result) {
         if (!result.ok)
@@ -90,7 +90,7 @@ void ConfigFileCommands::saveSensorNames()
 
 void ConfigFileCommands::restoreSensorNames()
 {
-    if (!confirmed(u"TForm1.SensorsNametxt2.Query"))
+    if (!confirmed(m_lang.text(u"TForm1.SensorsNametxt2.Query")))
         return;
     auto done = core::deliverTo<Restored>(this, [this](const Restored& restored) {
         if (!restored.result.ok) {
@@ -115,7 +115,7 @@ void ConfigFileCommands::restoreSensorNames()
 
 void ConfigFileCommands::dumpSettings()
 {
-    if (!confirmed(u"TForm1.TerInfo.Query"))
+    if (!confirmed(m_lang.text(u"TForm1.TerInfo.Query")))
         return;
     auto done = core::deliverTo<Dumped>(this, [this](const Dumped& dumped) {
         if (dumped.result.ok) {

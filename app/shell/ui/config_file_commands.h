@@ -48,7 +48,7 @@ signals:
     void namesRestored(int renamed);
 
 private:
-    bool confirmed(QStringView question);
+    bool confirmed(const QString& question);
     void reportFailure(const core::FileResult& result);
 
     acquisition::AcquisitionThread& m_acquisition;

@@ -20,8 +20,7 @@ namespace {
 
 using core::ui::Icons;
 
-// One control of a command. Its text is looked up by object name in the language tables: the
-// menu item's caption ("TForm1.<name>.Caption"), the tool button's hint ("TForm1.<name>.Hint").
+// One control of a command. Its text is found by object name in controlTexts().
 struct ControlInfo
 {
     const char* objectName = nullptr; // null: the command has no such control
@@ -116,14 +115,67 @@ const ControlInfo& controlOf(const CommandInfo& info, CommandControl control)
     return control == CommandControl::MenuItem ? info.menuItem : info.toolButton;
 }
 
-QString captionKey(const QString& name)
+// The menu captions and tool-button hints by object name: a menu's or item's caption, a tool
+// button's hint.
+QHash<QString, QString> controlTexts(const core::Lang& lang)
 {
-    return QStringLiteral("TForm1.") + name + QStringLiteral(".Caption");
-}
-
-QString hintKey(const QString& name)
-{
-    return QStringLiteral("TForm1.") + name + QStringLiteral(".Hint");
+    return {
+        {QStringLiteral("File1"), lang.text(u"TForm1.File1.Caption")},
+        {QStringLiteral("Opros1"), lang.text(u"TForm1.Opros1.Caption")},
+        {QStringLiteral("Sensors1"), lang.text(u"TForm1.Sensors1.Caption")},
+        {QStringLiteral("Devices1"), lang.text(u"TForm1.Devices1.Caption")},
+        {QStringLiteral("View1"), lang.text(u"TForm1.View1.Caption")},
+        {QStringLiteral("Service1"), lang.text(u"TForm1.Service1.Caption")},
+        {QStringLiteral("Lang1"), lang.text(u"TForm1.Lang1.Caption")},
+        {QStringLiteral("Help1"), lang.text(u"TForm1.Help1.Caption")},
+        {QStringLiteral("MenuOpen"), lang.text(u"TForm1.MenuOpen.Caption")},
+        {QStringLiteral("csvUSB1"), lang.text(u"TForm1.csvUSB1.Caption")},
+        {QStringLiteral("OpenContainer1"), lang.text(u"TForm1.OpenContainer1.Caption")},
+        {QStringLiteral("N23"), lang.text(u"TForm1.N23.Caption")},
+        {QStringLiteral("dad1"), lang.text(u"TForm1.dad1.Caption")},
+        {QStringLiteral("N12"), lang.text(u"TForm1.N12.Caption")},
+        {QStringLiteral("Exit1"), lang.text(u"TForm1.Exit1.Caption")},
+        {QStringLiteral("MenuGet_current"), lang.text(u"TForm1.MenuGet_current.Caption")},
+        {QStringLiteral("Gut1"), lang.text(u"TForm1.Gut1.Caption")},
+        {QStringLiteral("N15"), lang.text(u"TForm1.N15.Caption")},
+        {QStringLiteral("N25"), lang.text(u"TForm1.N25.Caption")},
+        {QStringLiteral("nn9"), lang.text(u"TForm1.nn9.Caption")},
+        {QStringLiteral("N10"), lang.text(u"TForm1.N10.Caption")},
+        {QStringLiteral("N30"), lang.text(u"TForm1.N30.Caption")},
+        {QStringLiteral("N27"), lang.text(u"TForm1.N27.Caption")},
+        {QStringLiteral("N24"), lang.text(u"TForm1.N24.Caption")},
+        {QStringLiteral("N14"), lang.text(u"TForm1.N14.Caption")},
+        {QStringLiteral("Tile1"), lang.text(u"TForm1.Tile1.Caption")},
+        {QStringLiteral("Cascade1"), lang.text(u"TForm1.Cascade1.Caption")},
+        {QStringLiteral("N29"), lang.text(u"TForm1.N29.Caption")},
+        {QStringLiteral("N13"), lang.text(u"TForm1.N13.Caption")},
+        {QStringLiteral("SensorsNametxt1"), lang.text(u"TForm1.SensorsNametxt1.Caption")},
+        {QStringLiteral("SensorsNametxt2"), lang.text(u"TForm1.SensorsNametxt2.Caption")},
+        {QStringLiteral("TerInfo"), lang.text(u"TForm1.TerInfo.Caption")},
+        {QStringLiteral("N4"), lang.text(u"TForm1.N4.Caption")},
+        {QStringLiteral("N3"), lang.text(u"TForm1.N3.Caption")},
+        {QStringLiteral("N21"), lang.text(u"TForm1.N21.Caption")},
+        {QStringLiteral("N1"), lang.text(u"TForm1.N1.Caption")},
+        {QStringLiteral("About1"), lang.text(u"TForm1.About1.Caption")},
+        {QStringLiteral("ToolButtonOpen"), lang.text(u"TForm1.ToolButtonOpen.Hint")},
+        {QStringLiteral("ToolButtonUsb"), lang.text(u"TForm1.ToolButtonUsb.Hint")},
+        {QStringLiteral("TntToolButton6"), lang.text(u"TForm1.TntToolButton6.Hint")},
+        {QStringLiteral("TntToolButton3"), lang.text(u"TForm1.TntToolButton3.Hint")},
+        {QStringLiteral("ToolButtonMerge"), lang.text(u"TForm1.ToolButtonMerge.Hint")},
+        {QStringLiteral("ToolButtonBase"), lang.text(u"TForm1.ToolButtonBase.Hint")},
+        {QStringLiteral("ToolButton18"), lang.text(u"TForm1.ToolButton18.Hint")},
+        {QStringLiteral("ToolButton2"), lang.text(u"TForm1.ToolButton2.Hint")},
+        {QStringLiteral("ToolButton11"), lang.text(u"TForm1.ToolButton11.Hint")},
+        {QStringLiteral("TntToolButton5"), lang.text(u"TForm1.TntToolButton5.Hint")},
+        {QStringLiteral("TntToolButton1"), lang.text(u"TForm1.TntToolButton1.Hint")},
+        {QStringLiteral("TntToolButton9"), lang.text(u"TForm1.TntToolButton9.Hint")},
+        {QStringLiteral("ToolButtonRecorder"), lang.text(u"TForm1.ToolButtonRecorder.Hint")},
+        {QStringLiteral("ToolButtonSync"), lang.text(u"TForm1.ToolButtonSync.Hint")},
+        {QStringLiteral("TntToolButton12"), lang.text(u"TForm1.TntToolButton12.Hint")},
+        {QStringLiteral("ToolButtonTile"), lang.text(u"TForm1.ToolButtonTile.Hint")},
+        {QStringLiteral("ToolButtonCascade"), lang.text(u"TForm1.ToolButtonCascade.Hint")},
+        {QStringLiteral("TntToolButton8"), lang.text(u"TForm1.TntToolButton8.Hint")},
+    };
 }
 
 constexpr CommandControl kBothControls[] = {CommandControl::MenuItem, CommandControl::ToolButton};
@@ -396,22 +448,23 @@ void MainCommands::setText(Command command, CommandControl control)
     const QString name = QLatin1String(controlInfo.objectName);
     const QString planned = m_lang.text(u"TForm1.Planned.Hint");
     if (control == CommandControl::ToolButton) {
-        QString hint = m_lang.text(hintKey(name));
+        QString hint = controlTexts(m_lang).value(name);
         if (info.planned)
             hint += QStringLiteral(" (") + planned + QLatin1Char(')');
         item->setText(hint);
         item->setToolTip(hint);
         return;
     }
-    item->setText(m_lang.text(captionKey(name)));
+    item->setText(controlTexts(m_lang).value(name));
     if (info.planned)
         item->setToolTip(planned);
 }
 
 void MainCommands::retranslate()
 {
+    const QHash<QString, QString> texts = controlTexts(m_lang);
     for (auto it = m_menuNames.constBegin(); it != m_menuNames.constEnd(); ++it)
-        it.key()->setTitle(m_lang.text(captionKey(it.value())));
+        it.key()->setTitle(texts.value(it.value()));
     for (const CommandInfo& info : kCommands)
         for (CommandControl control : kBothControls)
             setText(info.command, control);

@@ -46,7 +46,6 @@ namespace vostrand::shell::ui {
 
 namespace {
 
-const QString kCaption = QStringLiteral("Настройка:");
 // `Nastroika` item 5 cannot be cleared: the recorder settings of data files are always kept.
 constexpr int kAlwaysKeptItem = 5;
 
@@ -95,16 +94,16 @@ SettingsWindow::SettingsWindow(acquisition::AcquisitionThread& acquisition, cons
 {
     qRegisterMetaType<DatabaseCommand>();
     setObjectName(QStringLiteral("TF1"));
-    setWindowTitle(kCaption);
+    setWindowTitle(m_lang.text(u"TF1.Caption"));
 
     m_pages = new QTabWidget;
     m_pages->setObjectName(QStringLiteral("PageControl1"));
-    m_pages->addTab(buildPollingPage(), QStringLiteral("Опрос"));
-    m_pages->addTab(buildStoragePage(), QStringLiteral("Хранение"));
-    m_pages->addTab(buildViewPage(), QStringLiteral("Вид "));
-    m_pages->addTab(buildServerPage(), QStringLiteral("Сервер и др.."));
+    m_pages->addTab(buildPollingPage(), m_lang.text(u"TF1.TabSheet1"));
+    m_pages->addTab(buildStoragePage(), m_lang.text(u"TF1.TabSheet2"));
+    m_pages->addTab(buildViewPage(), m_lang.text(u"TF1.TabSheet3"));
+    m_pages->addTab(buildServerPage(), m_lang.text(u"TF1.TabSheet4"));
 
-    auto* close = new QPushButton(QStringLiteral("Закрыть"));
+    auto* close = new QPushButton(m_lang.text(u"CloseButton"));
     close->setObjectName(QStringLiteral("TntButton2"));
     connect(close, &QPushButton::clicked, this, &QWidget::hide);
 
@@ -293,9 +292,8 @@ void SettingsWindow::updateReplyWaitAdvice()
 
 void SettingsWindow::onProgramMonitoringClicked(bool on)
 {
-    m_spyToProgram->setToolTip(on ? QStringLiteral("Проверьте период опроса!\nЧтение состояния "
-                                                   "программ требует времени")
-                                  : QStringLiteral("Отключен опрос программ. Проверьте период"));
+    m_spyToProgram->setToolTip(on ? m_lang.text(u"TF1.SpyToProgram.On")
+                                  : m_lang.text(u"TF1.SpyToProgram.Off"));
     updateReplyWaitAdvice();
     updatePollingAdvice();
 }
@@ -364,7 +362,7 @@ void SettingsWindow::onDatabaseSwitched(bool on)
             on = false;
         }
     }
-    log(m_lang.text(on ? u"On_Base" : u"Of_Base"));
+    log(on ? m_lang.text(u"On_Base") : m_lang.text(u"Of_Base"));
     updateDatabaseStates();
     if (on)
         emit databaseChanged();
@@ -468,7 +466,7 @@ void SettingsWindow::chooseColour(QPushButton* button, core::SettingKey setting)
 void SettingsWindow::updateServerStates()
 {
     const bool on = m_server->isChecked();
-    m_server->setText(on ? QStringLiteral("включен ") : QStringLiteral("выключен "));
+    m_server->setText(on ? m_lang.text(u"TF1.ServerOn") : m_lang.text(u"TF1.ServerOff"));
     for (QWidget* widget : std::as_const(m_serverWidgets))
         widget->setEnabled(on);
     m_requestLog->setVisible(m_showRequests->isChecked());
@@ -486,8 +484,7 @@ void SettingsWindow::onServerSwitched(bool on)
             if (!m_loading)
                 change(core::SettingKey::ServerOn, false);
             m_asker.inform(this, windowTitle(),
-                           QStringLiteral("IP порт \"%1\" не является номером порта (1..65535)")
-                               .arg(m_serverPort->text()),
+                           m_lang.text(u"TF1.BadPort").arg(m_serverPort->text()),
                            QMessageBox::Warning);
             updateServerStates();
             return;
@@ -599,7 +596,7 @@ bool SettingsWindow::toggleLock(QWidget* parent)
     }
     const bool locked = isLocked();
     if (SettingsLock::passwordRequired(m_settings)) {
-        const QString caption = m_lang.text(locked ? u"set_display" : u"set_hide");
+        const QString caption = locked ? m_lang.text(u"set_display") : m_lang.text(u"set_hide");
         const std::optional<QString> typed =
             m_asker.askPassword(parent, caption, m_lang.text(u"Password"));
         if (!typed)
@@ -621,7 +618,7 @@ void SettingsWindow::applyLock()
     const bool locked = isLocked();
     const SettingsWindowLock state = SettingsLock::windowState(locked, m_lang.table());
     // The first caption stays until the lock is used.
-    if (locked || windowTitle() != kCaption)
+    if (locked || windowTitle() != m_lang.text(u"TF1.Caption"))
         setWindowTitle(state.caption);
     m_pages->widget(0)->setEnabled(state.pollingPage);
     m_pages->widget(1)->setEnabled(state.storagePage);

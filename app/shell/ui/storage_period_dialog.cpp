@@ -87,14 +87,13 @@ StoragePeriodDialog::StoragePeriodDialog(const acquisition::StationSnapshot& sna
     , m_rows(storagePeriodChoices(snapshot.sensors, snapshot.settings.pollingPeriodS()))
     , m_pollingPeriodS(std::max(snapshot.settings.pollingPeriodS(), 1))
 {
-    Q_UNUSED(lang);
     setObjectName(QStringLiteral("TOKRightDlg5"));
-    setWindowTitle(QStringLiteral("Хранение в базе и шаг"));
+    setWindowTitle(lang.text(u"TOKRightDlg5.Caption"));
 
     m_table = new QTableWidget(static_cast<int>(m_rows.size()), 2);
     m_table->setObjectName(QStringLiteral("ListView1"));
     m_table->setHorizontalHeaderLabels(
-        {QStringLiteral("Период, секунд"), QStringLiteral("Датчик   Адрес.Канал")});
+        {lang.text(u"TOKRightDlg5.ColPeriod"), lang.text(u"TOKRightDlg5.ColSensor")});
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->verticalHeader()->setVisible(false);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -131,7 +130,7 @@ StoragePeriodDialog::StoragePeriodDialog(const acquisition::StationSnapshot& sna
     steps->addStretch();
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(lang.text(u"CancelButton"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
@@ -139,7 +138,7 @@ StoragePeriodDialog::StoragePeriodDialog(const acquisition::StationSnapshot& sna
     rows->addWidget(m_table, 1);
     rows->addLayout(steps);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Кратно периоду опроса приборов править + -")));
+    layout->addWidget(new QLabel(lang.text(u"TOKRightDlg5.Label1")));
     layout->addLayout(rows);
     layout->addWidget(buttons);
     resize(460, 420);
