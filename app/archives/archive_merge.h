@@ -23,7 +23,7 @@ struct MergeSettings
     core::RegionalFormat regional = core::RegionalFormat::russian();
     int serviceZone = 32000; // `SpinEdit2.Value`
     bool writeLabels = true; // `even_vst_saved`
-    core::TextTable texts;
+    core::TextTable texts{};
 };
 
 // Records of a download are merged only inside the interval chosen for their device; both

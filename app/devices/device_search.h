@@ -27,7 +27,7 @@ struct SearchRequest
 {
     comm::SerialEndpoint serial;
     core::LinkProtocol protocol = core::LinkProtocol::ModbusAscii; // ASCII or RTU
-    core::TextTable texts; // of the status while searching and of a device without a model
+    core::TextTable texts{}; // of the status while searching and of a device without a model
 };
 
 // An instrument that answered, as the device table will hold it.

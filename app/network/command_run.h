@@ -30,7 +30,7 @@ struct CommandRunSetup
     core::DeviceTable devices; // the device list as it was when the run began
     bool hex = false;          // also show read registers in hexadecimal
     QChar decimalSeparator = QLatin1Char(',');
-    core::TextTable texts;
+    core::TextTable texts{};
 };
 
 // Runs a command list: every line with ":" goes, from the ":" on, to the listed device of its

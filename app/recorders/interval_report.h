@@ -24,7 +24,7 @@ public:
         double axisMinimum = 0.0; // the time axis, day numbers
         double axisWidth = 0.0;   // days
         QString begin;            // constant `Beg`
-        core::TextTable texts;
+        core::TextTable texts{};
         QChar separator = u',';
     };
 

@@ -18,7 +18,7 @@ public:
         core::RegionalFormat regional = core::RegionalFormat::russian();
         int significantDigits = 5;
         int decimals = 1;
-        core::TextTable texts;
+        core::TextTable texts{};
     };
 
     // Time on the X axis: "  y ; t  " + value + " ; " + date-time.

@@ -27,7 +27,7 @@ public:
     struct Context
     {
         RecorderSettings settings;
-        core::TextTable texts; // of the default caption
+        core::TextTable texts{}; // of the default caption
         double now = 0.0;
     };
 

@@ -32,7 +32,7 @@ public:
         QString spoolFolder; // beside the data files; empty keeps rows in memory alone
         std::chrono::milliseconds retry{1000};
         qint64 maxQueuedRows = 1'000'000;
-        core::TextTable texts; // of the status and log lines
+        core::TextTable texts{}; // of the status and log lines
     };
 
     explicit DatabaseStorage(Options options, QObject* parent = nullptr);

@@ -183,12 +183,7 @@ protected:
     std::shared_ptr<ChannelRegisterResult> m_result = std::make_shared<ChannelRegisterResult>();
 };
 
-struct LinkCase
-{
-    const char* name;
-    bool serial;
-    core::LinkProtocol protocol;
-};
+using testing_support::LinkCase;
 
 class SetpointOverLink : public SetpointOnSimulator, public ::testing::WithParamInterface<LinkCase>
 {};
@@ -211,14 +206,8 @@ TEST_P(SetpointOverLink, readsTheSetpointThenWritesTheNewOneIntoTheChannel)
     EXPECT_NEAR(*SetpointWrite::valueOf(read(second, base), second.mas), -12.5, 1e-4);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Links, SetpointOverLink,
-    ::testing::Values(LinkCase{"ModbusTcp", false, core::LinkProtocol::ModbusTcp},
-                      LinkCase{"AsciiOverTcp", false, core::LinkProtocol::ModbusAscii},
-                      LinkCase{"RtuOverTcp", false, core::LinkProtocol::ModbusRtu},
-                      LinkCase{"SerialAscii", true, core::LinkProtocol::ModbusAscii},
-                      LinkCase{"SerialRtu", true, core::LinkProtocol::ModbusRtu}),
-    [](const auto& tested) { return std::string(tested.param.name); });
+INSTANTIATE_TEST_SUITE_P(Links, SetpointOverLink, ::testing::ValuesIn(testing_support::kEveryLink),
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(SetpointOnSimulator, silentDeviceGivesNoSetpointAndTheWriteFails)
 {

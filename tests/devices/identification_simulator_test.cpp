@@ -110,12 +110,7 @@ protected:
                     std::make_unique<comm::TcpTransport>()};
 };
 
-struct LinkCase
-{
-    const char* name;
-    bool serial;
-    core::LinkProtocol protocol;
-};
+using testing_support::LinkCase;
 
 class IdentificationOverLink : public IdentificationOnSimulator,
                                public ::testing::WithParamInterface<LinkCase>
@@ -161,14 +156,9 @@ TEST_P(IdentificationOverLink, silentAddressDoesNotAnswer)
     EXPECT_FALSE(result.model);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Links, IdentificationOverLink,
-    ::testing::Values(LinkCase{"ModbusTcp", false, core::LinkProtocol::ModbusTcp},
-                      LinkCase{"AsciiOverTcp", false, core::LinkProtocol::ModbusAscii},
-                      LinkCase{"RtuOverTcp", false, core::LinkProtocol::ModbusRtu},
-                      LinkCase{"SerialAscii", true, core::LinkProtocol::ModbusAscii},
-                      LinkCase{"SerialRtu", true, core::LinkProtocol::ModbusRtu}),
-    [](const auto& tested) { return std::string(tested.param.name); });
+INSTANTIATE_TEST_SUITE_P(Links, IdentificationOverLink,
+                         ::testing::ValuesIn(testing_support::kEveryLink),
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(IdentificationOnSimulator, makersProtocolCountsChannelsFromTheReply)
 {

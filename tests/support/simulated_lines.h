@@ -23,6 +23,23 @@ class HelperLibrary;
 
 namespace vostrand::testing_support {
 
+// One link a parameterised suite runs over: a TCP framing or the pseudo-terminal.
+struct LinkCase
+{
+    const char* name;
+    bool serial;
+    core::LinkProtocol protocol;
+};
+
+// Every link a device of the simulated lines can be reached over.
+inline constexpr LinkCase kEveryLink[] = {
+    {"ModbusTcp", false, core::LinkProtocol::ModbusTcp},
+    {"AsciiOverTcp", false, core::LinkProtocol::ModbusAscii},
+    {"RtuOverTcp", false, core::LinkProtocol::ModbusRtu},
+    {"SerialAscii", true, core::LinkProtocol::ModbusAscii},
+    {"SerialRtu", true, core::LinkProtocol::ModbusRtu},
+};
+
 class SimulatedLines
 {
 public:
