@@ -353,7 +353,7 @@ void MainCommands::adopt(Command command, QAction* listAction)
     Q_ASSERT(listAction && listAction->objectName() == QLatin1String(info.menuItem.objectName));
     listAction->setIcon(info.icon());
     m_controls[static_cast<std::size_t>(command)].menuItem = listAction;
-    setText(command, CommandControl::MenuItem);
+    setText(command, CommandControl::MenuItem, controlTexts(m_lang));
     applyStates(m_source, m_locked, m_polling);
 }
 
@@ -438,7 +438,8 @@ void MainCommands::showLocked(bool locked)
     lock->setText(locked ? m_lang.text(u"set_display") : m_lang.text(u"set_hide"));
 }
 
-void MainCommands::setText(Command command, CommandControl control)
+void MainCommands::setText(Command command, CommandControl control,
+                           const QHash<QString, QString>& texts)
 {
     QAction* item = made(command, control);
     if (!item)
@@ -448,14 +449,14 @@ void MainCommands::setText(Command command, CommandControl control)
     const QString name = QLatin1String(controlInfo.objectName);
     const QString planned = m_lang.text(u"TForm1.Planned.Hint");
     if (control == CommandControl::ToolButton) {
-        QString hint = controlTexts(m_lang).value(name);
+        QString hint = texts.value(name);
         if (info.planned)
             hint += QStringLiteral(" (") + planned + QLatin1Char(')');
         item->setText(hint);
         item->setToolTip(hint);
         return;
     }
-    item->setText(controlTexts(m_lang).value(name));
+    item->setText(texts.value(name));
     if (info.planned)
         item->setToolTip(planned);
 }
@@ -467,7 +468,7 @@ void MainCommands::retranslate()
         it.key()->setTitle(texts.value(it.value()));
     for (const CommandInfo& info : kCommands)
         for (CommandControl control : kBothControls)
-            setText(info.command, control);
+            setText(info.command, control, texts);
     for (QMenu* menu : m_window.menuBar()->findChildren<QMenu*>())
         menu->setToolTipsVisible(true);
     showPanelShown(m_panelShown);

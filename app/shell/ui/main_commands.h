@@ -80,7 +80,8 @@ private:
     void addItem(QMenu* menu, Command command);
     QAction* addButton(Command command);
     QAction* made(Command command, CommandControl control) const;
-    void setText(Command command, CommandControl control);
+    // `texts`: controlTexts() of the current language, made once for all controls.
+    void setText(Command command, CommandControl control, const QHash<QString, QString>& texts);
 
     QMainWindow& m_window;
     const core::Lang& m_lang;
