@@ -257,6 +257,24 @@ ICONS = {
                 f'<path d="M7 12h10M9.5 9.5L7 12l2.5 2.5M14.5 9.5L17 12l-2.5 2.5" {stroke(BLUE, 2)}/>',
     "fit-value": f'<path d="M5 3.5h14M5 20.5h14" {stroke(INK, 2)}/>'
                  f'<path d="M12 7v10M9.5 9.5L12 7l2.5 2.5M9.5 14.5L12 17l2.5-2.5" {stroke(BLUE, 2)}/>',
+    # Steps of a setpoint program in the control panel's editor.
+    "step-heat": f'<path d="M3 19l9-12 4 5" {stroke(RED, 2.2)}/>'
+                 f'<path d="M16 4.5h4.5V9" {stroke(RED, 2)}/><path d="M20.5 4.5l-6 6" {stroke(RED, 2)}/>'
+                 f'<path d="M3 21h18" {stroke(MUTED, 1.4)}/>',
+    "step-cool": f'<path d="M3 5l9 12 4-5" {stroke(BLUE, 2.2)}/>'
+                 f'<path d="M16 19.5h4.5V15" {stroke(BLUE, 2)}/><path d="M20.5 19.5l-6-6" {stroke(BLUE, 2)}/>'
+                 f'<path d="M3 21h18" {stroke(MUTED, 1.4)}/>',
+    "step-hold": f'<path d="M3 12h18" {stroke(AMBER, 2.4)}/>'
+                 f'<path d="M3 7v10M21 7v10" {stroke(MUTED, 1.6)}/>',
+    "step-stop": f'<rect x="5" y="5" width="14" height="14" rx="2.5" fill="{RED}"/>',
+    # The control panel's program commands: from the device into the editor, and back.
+    "program-read": device_box(badge(BLUE, f'<path d="M18 15v5.5M15.7 18.2l2.3 2.3 2.3-2.3" '
+                                             f'{stroke(PAPER, 1.6)}/>')),
+    "program-write": device_box(badge(GREEN, f'<path d="M18 21v-5.5M15.7 17.8l2.3-2.3 2.3 2.3" '
+                                              f'{stroke(PAPER, 1.6)}/>')),
+    "new-file": document() + f'<path d="M12 11v7M8.5 14.5h7" {stroke(GREEN, 2)}/>',
+    "info": f'<circle cx="12" cy="12" r="9.5" fill="{TEAL}"/>'
+            f'<path d="M12 11v6" {stroke(PAPER, 2.4)}/><circle cx="12" cy="7.5" r="1.4" fill="{PAPER}"/>',
     "fit-all": f'<path d="M3 8V3h5M16 3h5v5M21 16v5h-5M8 21H3v-5" {stroke(INK, 2)}/>'
                f'<path d="M6.5 15l3-4 3 2.5 5-6" {stroke(BLUE, 2)}/>',
 }

@@ -26,23 +26,23 @@ template <typename T> T* child(QObject& window, const char* name)
 }
 
 // Answers the file dialogs from a script and keeps what they were asked.
-class ScriptedFiles : public FilePrompt
+class ScriptedFiles : public core::ui::FilePrompt
 {
 public:
-    std::optional<QString> openFile(QWidget*, const FileQuestion& question) override
+    std::optional<QString> openFile(QWidget*, const core::ui::FileQuestion& question) override
     {
         return next(question);
     }
-    std::optional<QString> saveFile(QWidget*, const FileQuestion& question) override
+    std::optional<QString> saveFile(QWidget*, const core::ui::FileQuestion& question) override
     {
         return next(question);
     }
 
     std::deque<std::optional<QString>> answers;
-    std::vector<FileQuestion> asked;
+    std::vector<core::ui::FileQuestion> asked;
 
 private:
-    std::optional<QString> next(const FileQuestion& question)
+    std::optional<QString> next(const core::ui::FileQuestion& question)
     {
         asked.push_back(question);
         if (answers.empty())

@@ -64,11 +64,26 @@ public:
         return typed;
     }
 
+    // Types into the text boxes in order; a box beyond the script is cancelled.
+    std::optional<QString> askText(QWidget*, const QString& caption, const QString& prompt,
+                                   const QString& preset) override
+    {
+        textsAsked.push_back(caption + QLatin1Char('|') + prompt + QLatin1Char('|') + preset);
+        if (texts.empty())
+            return std::nullopt;
+        const std::optional<QString> typed = texts.front();
+        texts.pop_front();
+        return typed;
+    }
+
     // Every question and notice, in order.
     std::vector<Asked> asked;
     std::deque<std::optional<QString>> passwords;
     // Each password box as "caption|prompt".
     QStringList passwordsAsked;
+    std::deque<std::optional<QString>> texts;
+    // Each text box as "caption|prompt|preset".
+    QStringList textsAsked;
 
     // Whether some question or notice contains `part`.
     bool wasAsked(const QString& part) const

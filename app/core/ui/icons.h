@@ -84,6 +84,15 @@ public:
     static QIcon database() { return named(QStringLiteral("database")); }
     static QIcon merge() { return named(QStringLiteral("merge")); }
     static QIcon alarm() { return named(QStringLiteral("alarm")); }
+    static QIcon newFile() { return named(QStringLiteral("new-file")); }
+    static QIcon information() { return named(QStringLiteral("info")); }
+    static QIcon readProgram() { return named(QStringLiteral("program-read")); }
+    static QIcon writeProgram() { return named(QStringLiteral("program-write")); }
+    static QIcon stepHeat() { return named(QStringLiteral("step-heat")); }
+    static QIcon stepCool() { return named(QStringLiteral("step-cool")); }
+    static QIcon stepHold() { return named(QStringLiteral("step-hold")); }
+    static QIcon stepJump() { return icon(ProgramJump); }
+    static QIcon stepStop() { return named(QStringLiteral("step-stop")); }
     static QIcon lock() { return icon(Locked); }
     static QIcon unlock() { return icon(Unlocked); }
 

@@ -37,4 +37,18 @@ std::optional<QString> MessageAsker::askPassword(QWidget* parent, const QString&
     return box.textValue();
 }
 
+std::optional<QString> MessageAsker::askText(QWidget* parent, const QString& caption,
+                                             const QString& prompt, const QString& preset)
+{
+    QInputDialog box(parent);
+    box.setObjectName(QStringLiteral("TextBox"));
+    box.setWindowTitle(caption);
+    box.setLabelText(withLineFeeds(prompt));
+    box.setInputMode(QInputDialog::TextInput);
+    box.setTextValue(preset);
+    if (box.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return box.textValue();
+}
+
 } // namespace vostrand::core::ui

@@ -29,6 +29,9 @@ public:
     // A masked text box; the typed text, or null when the box was cancelled.
     virtual std::optional<QString> askPassword(QWidget* parent, const QString& caption,
                                                const QString& prompt);
+    // A text box preset with `preset`; the typed text, or null when the box was cancelled.
+    virtual std::optional<QString> askText(QWidget* parent, const QString& caption,
+                                           const QString& prompt, const QString& preset = {});
 };
 
 } // namespace vostrand::core::ui

@@ -295,25 +295,20 @@ void CommandLineWindow::setRunning(bool running)
     m_commands->setReadOnly(running);
 }
 
-std::optional<QString> CommandLineWindow::askSavePath(const FileQuestion& question,
+std::optional<QString> CommandLineWindow::askSavePath(const core::ui::FileQuestion& question,
                                                       const QString& head, const QString& tail)
 {
-    for (;;) {
-        const std::optional<QString> path = m_prompt->saveFile(this, question);
-        if (!path || !QFileInfo::exists(*path))
-            return path;
-        const QString ask = head + QStringLiteral("\n\r") + QDir::toNativeSeparators(*path) +
-                            QStringLiteral("\n\r\n\r") + tail;
-        if (m_asker.ask(this, text(u"Warning"), ask, QMessageBox::Yes | QMessageBox::No,
-                        QMessageBox::Warning) == QMessageBox::Yes)
-            return path;
-    }
+    return core::ui::askSaveFile(*m_prompt, m_asker, this, question, text(u"Warning"),
+                                 [&](const QString& path) {
+                                     return head + QStringLiteral("\n\r") + path +
+                                            QStringLiteral("\n\r\n\r") + tail;
+                                 });
 }
 
 void CommandLineWindow::saveCommands()
 {
     const QString name = m_macroName->text().isEmpty() ? kDefaultMacro : m_macroName->text();
-    const FileQuestion question{text(u"Save_macros"), m_macrosFolder,
+    const core::ui::FileQuestion question{text(u"Save_macros"), m_macrosFolder,
                                 QDir(m_macrosFolder).filePath(name),
                                 QStringLiteral("Macros (*.vma)"), MacroFile::kSuffix};
     const auto path = askSavePath(question, text(u"Fil_yes") + QLatin1Char(' '),
@@ -337,7 +332,7 @@ void CommandLineWindow::openCommands()
     const QString folder = !m_macrosFolder.isEmpty() ? m_macrosFolder
                            : snapshot                ? snapshot->settings.dataFolder()
                                                      : QString();
-    const FileQuestion question{text(u"Mac_file"), folder, QString(),
+    const core::ui::FileQuestion question{text(u"Mac_file"), folder, QString(),
                                 text(u"Macros") + QStringLiteral(" (*.vma)"), MacroFile::kSuffix};
     const auto path = m_prompt->openFile(this, question);
     if (!path)
@@ -358,7 +353,7 @@ void CommandLineWindow::saveAnswers()
 {
     const acquisition::SnapshotPtr snapshot = m_acquisition.lastSnapshot();
     const QString folder = snapshot ? snapshot->settings.dataFolder() : QString();
-    const FileQuestion question{
+    const core::ui::FileQuestion question{
         text(u"Save_mess"), folder, QDir(folder).filePath(text(u"Mess") + QStringLiteral("01")),
         text(u"Text") + QStringLiteral(" (*.txt);;") + text(u"Excel") + QStringLiteral(" (*.xls)"),
         QStringLiteral("txt")};

@@ -2,7 +2,7 @@
 
 #include "acquisition/ui/dialog_context.h"
 #include "acquisition/ui/job_runner.h"
-#include "network/ui/file_prompt.h"
+#include "core/ui/file_prompt.h"
 
 #include <memory>
 
@@ -53,7 +53,7 @@ public:
     // `N27`: refills the device chooser from the device list and shows the window.
     void showWindow();
     // Tests answer the file dialogs; the window keeps a reference.
-    void setFilePrompt(FilePrompt& prompt) { m_prompt = &prompt; }
+    void setFilePrompt(core::ui::FilePrompt& prompt) { m_prompt = &prompt; }
 
     bool running() const { return m_runner->busy(); }
 
@@ -79,7 +79,7 @@ private:
     void rememberMacrosFolder(const QString& folder);
     // A save dialog that asks before replacing a file (`head` + path + `tail`); null when
     // given up. "No" asks for another file.
-    std::optional<QString> askSavePath(const FileQuestion& question, const QString& head,
+    std::optional<QString> askSavePath(const core::ui::FileQuestion& question, const QString& head,
                                        const QString& tail);
     QString text(QStringView name) const;
 
@@ -87,8 +87,8 @@ private:
     const core::Lang& m_lang;
     core::ui::MessageAsker& m_asker;
     acquisition::ui::DialogContext m_context;
-    FilePrompt m_dialogs;
-    FilePrompt* m_prompt = &m_dialogs;
+    core::ui::FilePrompt m_dialogs;
+    core::ui::FilePrompt* m_prompt = &m_dialogs;
     QString m_macrosFolder;
     std::shared_ptr<CommandRun> m_run;
     acquisition::ui::JobRunner* m_runner;

@@ -4,6 +4,8 @@
 #include "recorders/time_navigation.h"
 
 #include <array>
+#include <cmath>
+#include <cstdlib>
 
 namespace vostrand::recorders::ui {
 
@@ -60,7 +62,20 @@ QString DayTicker::getTickLabel(double tick, const QLocale& locale, QChar format
         QString text = QCPAxisTicker::getTickLabel(tick, locale, formatChar, precision);
         return text.replace(QLatin1Char('.'), m_separator);
     }
+    if (m_elapsed)
+        return elapsedLabel(tick);
     return core::DateTime::toDateTime(tick).toString(m_format);
+}
+
+QString DayTicker::elapsedLabel(double days)
+{
+    const qint64 seconds = std::llround(days * 86400.0);
+    const qint64 magnitude = std::abs(seconds);
+    const QString text = QStringLiteral("%1:%2:%3")
+                             .arg(magnitude / 3600, 2, 10, QLatin1Char('0'))
+                             .arg(magnitude / 60 % 60, 2, 10, QLatin1Char('0'))
+                             .arg(magnitude % 60, 2, 10, QLatin1Char('0'));
+    return seconds < 0 ? QLatin1Char('-') + text : text;
 }
 
 } // namespace vostrand::recorders::ui

@@ -198,6 +198,7 @@ void MainWindow::connectCommands()
     c.onTriggered(Command::SearchDevices, [this] { searchDevices(); });
     c.onTriggered(Command::ArchiveDownload, [this] { downloadArchive(); });
     c.onTriggered(Command::CommandLine, [this] { openCommandLine(); });
+    c.onTriggered(Command::ControlPanel, [this] { openControlPanel(); });
     c.onTriggered(Command::DeleteDevices, [this] { deleteDevices(); });
     c.onTriggered(Command::ServerDeviceList, [this] { serverDeviceList(); });
     c.onTriggered(Command::Help, [this] { openHelp(); });

@@ -8,7 +8,9 @@
 #include "core/regional_format.h"
 #include "core/settings.h"
 #include "core/text_codec.h"
+#include "core/ui/file_prompt.h"
 #include "core/window_layout.h"
+#include "panel/parameter_table.h"
 #include "shell/run_messages.h"
 
 #include <functional>
@@ -101,6 +103,8 @@ struct MainWindowSetup
     PathQuestion askDataFile;
     // Another folder for lines a last write could not put down; null: the platform's dialog.
     PathQuestion askDataFolder;
+    // The control panel's program and parameter files; null: the platform's dialogs.
+    core::ui::FilePrompt* panelFiles = nullptr;
 };
 
 // `TForm1`: the frame with the tool bar, the menus, the sensor panel on the left, the
@@ -192,6 +196,7 @@ private:
     void searchDevices();
     void downloadArchive();
     void openCommandLine();
+    void openControlPanel();
     void deleteDevices();
     void serverDeviceList();
     void openHelp();
@@ -254,6 +259,9 @@ private:
     storage::ui::DatabaseCommands* m_databaseCommands = nullptr;
     storage::ui::DatabaseView* m_databaseView = nullptr;
     std::unique_ptr<storage::ui::DatabasePrompts> m_ownPrompts;
+    core::ui::FilePrompt m_platformFiles;
+    // Given once a run, it keeps the control panel's parameters open for the rest of it.
+    panel::EngineerPassword m_engineerPassword;
     QTimer* m_startupTimer = nullptr; // Timer3
 
     int m_panelWidth = 400; // Splitter3.Tag

@@ -20,6 +20,7 @@
 #include "devices/ui/units_dialog.h"
 #include "network/data_source_choice.h"
 #include "network/ui/command_line_window.h"
+#include "panel/ui/panel_window.h"
 #include "network/ui/server_device_list_dialog.h"
 #include "recorders/ui/data_file_opener.h"
 #include "recorders/ui/recorder_persistence.h"
@@ -269,6 +270,15 @@ void MainWindow::openCommandLine()
         m_commandLine = new network::ui::CommandLineWindow(m_acquisition, m_lang, asker(),
                                                            dialogContext(m_setup), this);
     m_commandLine->showWindow();
+}
+
+void MainWindow::openControlPanel()
+{
+    panel::ui::PanelContext context;
+    context.dialog = dialogContext(m_setup);
+    context.files = m_setup.panelFiles ? m_setup.panelFiles : &m_platformFiles;
+    context.password = &m_engineerPassword;
+    panel::ui::PanelWindow::run(this, m_acquisition, m_lang, context);
 }
 
 void MainWindow::deleteDevices()

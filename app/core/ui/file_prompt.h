@@ -1,12 +1,13 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include <QString>
 
 class QWidget;
 
-namespace vostrand::network::ui {
+namespace vostrand::core::ui {
 
 // What a file dialog is asked.
 struct FileQuestion
@@ -30,4 +31,13 @@ public:
     virtual std::optional<QString> saveFile(QWidget* parent, const FileQuestion& question);
 };
 
-} // namespace vostrand::network::ui
+class MessageAsker;
+
+// Asks for a file to save to until the user names a new file or agrees to replace the one
+// named: `question(path)` words the warning (caption `caption`, Yes/No) with the native path;
+// No asks for a name again. Null when the file dialog was cancelled.
+std::optional<QString> askSaveFile(FilePrompt& prompt, MessageAsker& asker, QWidget* parent,
+                                   const FileQuestion& fileQuestion, const QString& caption,
+                                   const std::function<QString(const QString& path)>& question);
+
+} // namespace vostrand::core::ui

@@ -1,9 +1,12 @@
-#include "network/ui/file_prompt.h"
+#include "core/ui/file_prompt.h"
+
+#include "core/ui/message_asker.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 
-namespace vostrand::network::ui {
+namespace vostrand::core::ui {
 
 namespace {
 
@@ -33,4 +36,19 @@ std::optional<QString> FilePrompt::saveFile(QWidget* parent, const FileQuestion&
     return ask(parent, question, true);
 }
 
-} // namespace vostrand::network::ui
+std::optional<QString> askSaveFile(FilePrompt& prompt, MessageAsker& asker, QWidget* parent,
+                                   const FileQuestion& fileQuestion, const QString& caption,
+                                   const std::function<QString(const QString& path)>& question)
+{
+    for (;;) {
+        const std::optional<QString> path = prompt.saveFile(parent, fileQuestion);
+        if (!path || !QFileInfo::exists(*path))
+            return path;
+        if (asker.ask(parent, caption, question(QDir::toNativeSeparators(*path)),
+                      QMessageBox::Yes | QMessageBox::No,
+                      QMessageBox::Warning) == QMessageBox::Yes)
+            return path;
+    }
+}
+
+} // namespace vostrand::core::ui
