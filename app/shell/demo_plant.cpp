@@ -33,7 +33,7 @@ const std::array<DemoDevice, 4> kDevices{{
      "period=120,noise=0.3,sp=125/250/375/450/525/600/700/850,pw=35/40/45/50/55/60/65/70,"
      "seed=1",
      "ТК-08", 8, core::LinkProtocol::ModbusTcp, 0},
-    {"2:4:model=Vostrand ПР-04,regtype=3,config=0xE003,shape=ramp,base=20,amplitude=880,"
+    {"2:4:model=Vostrand ПР-04,regtype=3,config=0xE059,shape=ramp,base=20,amplitude=880,"
      "period=600,sp=900/650/400/300,pw=75/50/25/10,seed=2",
      "ПР-04", 4, core::LinkProtocol::ModbusRtu, 0},
     {"3:2:model=Vostrand ТП-02,shape=sine,base=300/400,amplitude=3,period=60,sp=300/400,seed=3",
@@ -191,6 +191,13 @@ std::unique_ptr<core::Station> DemoPlant::makeStation() const
         device.setProtocol(demo.protocol);
         device.Lumirex = demo.lumirex;
         device.Regtype = address == kRegulatorAddress ? core::DeviceRecord::kProgramRegulator : 0;
+        if (address == kRegulatorAddress) {
+            // As its configuration word says: 20 programs, every step type, own PID.
+            device.Prcount = 20;
+            device.Prtype = 2;
+            device.Sttype = 1;
+            device.Pidtype = 1;
+        }
         if (demo.protocol == core::LinkProtocol::Maker) {
             device.Port = m_ptyDevice;
             device.BaudRate = QStringLiteral("9600");

@@ -1,0 +1,312 @@
+#include "device_dialog_fixture.h"
+#include "panel/program_file.h"
+#include "panel/ui/panel_window.h"
+#include "panel/ui/parameters_page.h"
+#include "panel/ui/profile_chart.h"
+#include "panel/ui/program_editor.h"
+#include "sim/simulator.h"
+#include "sim/simulator_host.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTreeWidget>
+
+namespace vostrand::panel::ui {
+namespace {
+
+using testing::DeviceDialogFixture;
+
+constexpr int kRegulator = 5;
+constexpr int kMeter = 6;
+// Regtype 3: 20 programs of 20 steps, every step type, own PID coefficients.
+constexpr quint16 kRegulatorWord = 0xE001 | (2 << 2) | (1 << 4) | (1 << 6);
+
+template <typename T> T* child(QObject& window, const char* name)
+{
+    T* found = window.findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+}
+
+// Types `text` into `widget` key by key, as the user would, through its key filters.
+void type(QWidget* widget, const QString& text)
+{
+    for (const QChar key : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(key));
+        QApplication::sendEvent(widget, &press);
+    }
+}
+
+void pressKey(QWidget* widget, Qt::Key key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+}
+
+class ScriptedFiles : public core::ui::FilePrompt
+{
+public:
+    std::optional<QString> openFile(QWidget*, const core::ui::FileQuestion&) override
+    {
+        return path;
+    }
+    std::optional<QString> saveFile(QWidget*, const core::ui::FileQuestion&) override
+    {
+        return path;
+    }
+
+    std::optional<QString> path;
+};
+
+ProgramStep make(StepAction action, int second, int sp, int nextif = 0)
+{
+    ProgramStep step;
+    step.ty = quint16(action);
+    step.ti_v_n_pw = static_cast<quint16>(second);
+    step.sp = static_cast<qint16>(sp);
+    step.nextif = static_cast<qint16>(nextif);
+    return step;
+}
+
+// A program regulator (05, two channels) and a plain meter (06) on one pty, in Modbus RTU.
+class PanelWindowTest : public DeviceDialogFixture
+{
+protected:
+    void SetUp() override
+    {
+        DeviceDialogFixture::SetUp();
+        sim::InstrumentConfig regulator;
+        regulator.address = kRegulator;
+        regulator.channels.resize(2);
+        regulator.configurationWord = kRegulatorWord;
+        regulator.clockOffsetSeconds = clockOffset();
+        ASSERT_FALSE(m_simulator.addInstrument(regulator));
+        sim::InstrumentConfig meter;
+        meter.address = kMeter;
+        meter.channels.resize(1);
+        ASSERT_FALSE(m_simulator.addInstrument(meter));
+        sim::EndpointSpec pty;
+        pty.kind = sim::EndpointSpec::Kind::Pty;
+        pty.link = m_folder.filePath(QStringLiteral("ttySIM0"));
+        const auto failed = m_host.start({pty});
+        ASSERT_FALSE(failed) << failed->toStdString();
+        startStation([link = pty.link](core::Station& station) {
+            station.settings().set(core::SettingKey::ReplyTimeout, 150);
+            // The clock tests ask the button; selecting a device must not set it first.
+            station.settings().set(core::SettingKey::CorrectDeviceClocks, false);
+            const auto add = [&](const QString& name, const QString& address, int channels,
+                                 bool programmable) {
+                core::DeviceRecord device;
+                device.Name = name;
+                device.NetAdress = address;
+                device.Canals = static_cast<qint16>(channels);
+                device.setProtocol(core::LinkProtocol::ModbusRtu);
+                device.Port = link;
+                device.BaudRate = QStringLiteral("115200");
+                if (programmable) {
+                    device.Regtype = core::DeviceRecord::kProgramRegulator;
+                    device.Prcount = 20;
+                    device.Prtype = 2;
+                    device.Sttype = 1;
+                    device.Pidtype = 1;
+                }
+                EXPECT_TRUE(station.devices().append(device));
+            };
+            add(QStringLiteral("Печь"), QStringLiteral("05"), 2, true);
+            add(QStringLiteral("Счетчик"), QStringLiteral("06"), 1, false);
+        });
+        PanelContext panel;
+        panel.dialog = context();
+        panel.files = &m_files;
+        panel.password = &m_password;
+        m_window = std::make_unique<PanelWindow>(acquisition(), m_lang, panel);
+    }
+
+    void TearDown() override
+    {
+        m_window.reset();
+        m_acquisition.reset();
+    }
+
+    virtual qint64 clockOffset() const { return 0; }
+
+    void waitIdle() { ASSERT_TRUE(waitFor([this] { return !m_window->busy(); }, 20000)); }
+
+    QString lastNotice() const
+    {
+        return m_asker.asked.empty() ? QString() : m_asker.asked.back().text;
+    }
+
+    sim::Simulator m_simulator;
+    sim::SimulatorHost m_host{m_simulator};
+    ScriptedFiles m_files;
+    EngineerPassword m_password;
+    std::unique_ptr<PanelWindow> m_window;
+};
+
+TEST_F(PanelWindowTest, opensOnTheProgramsTabWithTheDevicesAndTheirKinds)
+{
+    EXPECT_EQ(m_window->currentTab(), PanelWindow::Tab::Programs);
+    auto* devices = child<QComboBox>(*m_window, "DeviceBox");
+    ASSERT_EQ(devices->count(), 2);
+    EXPECT_EQ(devices->itemText(0), QStringLiteral("Печь/05/2"));
+    EXPECT_EQ(devices->itemText(1), QStringLiteral("Счетчик/06/1"));
+    EXPECT_TRUE(m_window->programsText().startsWith(
+        QStringLiteral("Выберите прибор* из списка, чтобы управлять его работой на Вкдадках:")));
+    EXPECT_TRUE(m_window->programsText().contains(
+        QStringLiteral("- готовить программы для программных регуляторов - Редактор")));
+
+    m_window->selectDevice(1);
+    EXPECT_EQ(m_window->programsText(), QStringLiteral("Управление программами в приборе Счетчик\n"
+                                                       "невозможно. Это не программный регулятор"));
+    m_window->showTab(PanelWindow::Tab::Editor);
+    EXPECT_EQ(lastNotice(), QStringLiteral("Редактирование программ в приборе Счетчик\r\r"
+                                           "невозможно. Это не программный регулятор"));
+    EXPECT_FALSE(m_window->action(QStringLiteral("NewProgram"))->isEnabled());
+
+    m_window->selectDevice(0);
+    EXPECT_TRUE(m_window->action(QStringLiteral("NewProgram"))->isEnabled());
+    EXPECT_FALSE(m_window->action(QStringLiteral("WriteProgram"))->isEnabled())
+        << "nothing to write before a program has a step";
+    m_window->showHelp();
+    EXPECT_TRUE(lastNotice().startsWith(QStringLiteral("Вкладка Редактор.")));
+}
+
+TEST_F(PanelWindowTest, editorStoresWhatPassesTheRulesAndRefusesTheRest)
+{
+    m_window->showTab(PanelWindow::Tab::Editor);
+    m_window->newProgram();
+    ProgramEditor& editor = m_window->editor();
+    EXPECT_EQ(editor.stepCaption(0), QStringLiteral("1.Стоп"));
+    EXPECT_EQ(editor.stepDescription(0), QStringLiteral("Останов программы регулирования"));
+    EXPECT_TRUE(m_window->action(QStringLiteral("WriteProgram"))->isEnabled());
+
+    auto* action = child<QComboBox>(editor, "ActionBox");
+    action->setCurrentIndex(int(StepAction::Ramp));
+    emit action->activated(int(StepAction::Ramp));
+    auto* setpoint = child<QLineEdit>(editor, "SetpointEdit");
+    auto* second = child<QLineEdit>(editor, "SecondEdit");
+    auto* setpointLabel = child<QLabel>(editor, "SetpointLabel");
+    setpoint->selectAll();
+    type(setpoint, QStringLiteral("100"));
+    second->selectAll();
+    type(second, QStringLiteral("80"));
+    const ProgramStep ramp = editor.program().step(0);
+    EXPECT_EQ(ramp.ty, quint16(StepAction::Ramp));
+    EXPECT_EQ(ramp.sp, 1000);
+    EXPECT_EQ(ramp.ti_v_n_pw, 800);
+    EXPECT_FLOAT_EQ(ramp.tim, 60.0f) << "from 20 °C to 100 °C at 80 °C an hour";
+    EXPECT_EQ(editor.stepCaption(0), QStringLiteral("1.Нагрев или охлаждение"));
+    EXPECT_TRUE(editor.program().modified());
+
+    type(setpoint, QStringLiteral("x"));
+    EXPECT_EQ(setpointLabel->text(), QStringLiteral("Цифры и \"-\",\".\""));
+    EXPECT_EQ(setpoint->text(), QStringLiteral("100"));
+    type(setpoint, QStringLiteral("0"));
+    EXPECT_EQ(setpointLabel->text(), QStringLiteral("-270°С до 2500°С"));
+    EXPECT_EQ(setpoint->text(), QStringLiteral("100")) << "the field takes back its text";
+    EXPECT_EQ(editor.program().step(0).sp, 1000);
+
+    auto* list = child<QTreeWidget>(editor, "StepList");
+    pressKey(list, Qt::Key_Insert);
+    ASSERT_EQ(editor.program().stepCount(), 2);
+    EXPECT_EQ(editor.stepCaption(1), QStringLiteral("2.Нагрев или охлаждение"));
+    EXPECT_GT(m_window->chart().profilePointCount(), 2);
+    EXPECT_EQ(m_window->chart().currentPointCount(), 2);
+    pressKey(list, Qt::Key_Delete);
+    EXPECT_EQ(editor.program().stepCount(), 1);
+    pressKey(list, Qt::Key_Delete);
+    EXPECT_EQ(editor.program().stepCount(), 1) << "the only step stays";
+
+    m_asker.answer(QMessageBox::No);
+    m_window->newProgram();
+    EXPECT_TRUE(m_asker.wasAsked(QStringLiteral("Изменения в текущей программе будут утеряны")));
+    EXPECT_EQ(editor.program().step(0).ty, quint16(StepAction::Ramp)) << "No keeps the program";
+}
+
+TEST_F(PanelWindowTest, programWrittenFromAFileIsVerifiedAndReadsBackTheSame)
+{
+    const std::vector<ProgramStep> steps{
+        make(StepAction::Ramp, 800, 1000),       make(StepAction::Hold, 60, 1000),
+        make(StepAction::Ramp, 1500, 8000, 2),   make(StepAction::ConstantPower, 40, 8000, 2),
+        make(StepAction::Hold, 30, 8000, 1),     make(StepAction::Stop, 0, 0)};
+    const QString file = m_folder.filePath(QStringLiteral("печь.vpg"));
+    ASSERT_TRUE(ProgramFile::write(file, steps, core::RegionalFormat::russian()).ok);
+    m_window->showTab(PanelWindow::Tab::Editor);
+    m_files.path = file;
+    m_window->openFile();
+    ASSERT_EQ(m_window->editor().program().stepCount(), 6);
+    EXPECT_EQ(m_window->editor().program().fileName(), QStringLiteral("печь.vpg"));
+
+    m_asker.texts = {QStringLiteral("3")};
+    m_window->setAllChannels(true);
+    m_window->writeProgram();
+    waitIdle();
+    EXPECT_TRUE(lastNotice().contains(QStringLiteral("Программа печь.vpg записана")))
+        << lastNotice().toStdString();
+    EXPECT_TRUE(lastNotice().contains(QStringLiteral("Проверка: совпадает")))
+        << lastNotice().toStdString();
+
+    m_window->newProgram();
+    m_asker.texts = {QStringLiteral("3")};
+    m_window->readProgram();
+    waitIdle();
+    const SetpointProgram& read = m_window->editor().program();
+    ASSERT_EQ(read.stepCount(), 6);
+    for (int index = 0; index < 6; ++index) {
+        EXPECT_EQ(read.step(index).ty, steps[std::size_t(index)].ty) << index;
+        EXPECT_EQ(read.step(index).ti_v_n_pw, steps[std::size_t(index)].ti_v_n_pw) << index;
+        EXPECT_EQ(read.step(index).sp, steps[std::size_t(index)].sp) << index;
+    }
+    EXPECT_EQ(read.fileName(), QStringLiteral(" Программа 3"));
+    EXPECT_FALSE(read.modified());
+}
+
+TEST_F(PanelWindowTest, parametersAskThePasswordOnceAndNeverWriteToTheDevice)
+{
+    m_window->showTab(PanelWindow::Tab::Parameters);
+    ASSERT_EQ(m_asker.passwordsAsked.size(), 1);
+    EXPECT_TRUE(m_window->parameters().labelText().startsWith(QStringLiteral("Правка запрещена")));
+
+    m_asker.passwords = {QStringLiteral("9718")};
+    m_window->showTab(PanelWindow::Tab::Editor);
+    m_window->showTab(PanelWindow::Tab::Parameters);
+    ASSERT_EQ(m_asker.passwordsAsked.size(), 2) << "a refused password is asked again";
+    EXPECT_TRUE(m_window->parameters().labelText().startsWith(QStringLiteral("Текущие настройки")));
+    const int rows = static_cast<int>(m_window->parameters().table()->rows().size());
+
+    m_window->showTab(PanelWindow::Tab::Editor);
+    m_window->showTab(PanelWindow::Tab::Parameters);
+    EXPECT_EQ(m_asker.passwordsAsked.size(), 2) << "given once, it holds for the run";
+    EXPECT_GT(rows, 30);
+}
+
+class PanelClockTest : public PanelWindowTest, public ::testing::WithParamInterface<qint64>
+{
+protected:
+    qint64 clockOffset() const override { return GetParam(); }
+};
+
+TEST_P(PanelClockTest, buttonLeavesAClockWithinTwoSecondsAndSetsAnyOther)
+{
+    m_asker.answer(QMessageBox::Yes);
+    m_window->checkClock();
+    waitIdle();
+    if (GetParam() <= 2) {
+        EXPECT_TRUE(lastNotice().contains(QStringLiteral("часы прибора верны")))
+            << lastNotice().toStdString();
+        return;
+    }
+    EXPECT_TRUE(m_asker.wasAsked(QStringLiteral("Синхронизируем часы?")));
+    EXPECT_TRUE(lastNotice().contains(QStringLiteral("успешно, разница ±")))
+        << lastNotice().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Offsets, PanelClockTest, ::testing::Values(qint64(2), qint64(-40)));
+
+} // namespace
+} // namespace vostrand::panel::ui
