@@ -3,6 +3,7 @@
 #include "archive_config.h"
 #include "value_shape.h"
 
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -41,6 +42,16 @@ struct InstrumentConfig
     bool clockRefusesWrites = false;
     // Archive memory behind the archive registers; a file archive also wants 0xF001 above.
     std::optional<ArchiveConfig> archive;
+    // The program window's base (`MPrg0160`); a program regulator (`Regtype` 3 in the
+    // configuration word) has one at 0x0160 unless this says otherwise.
+    std::optional<quint16> programWindow;
+    bool noProgramWindow = false;
+    // The program memory refuses (exception) step types the layout does not support.
+    bool refusesUnsupportedSteps = false;
+    // Faults for checked writes: after this many writes the instrument answers nothing more;
+    // a register listed here keeps at most its limit (signed), whatever is written.
+    std::optional<int> silentAfterWrites;
+    std::map<quint16, qint16> clamps;
 };
 
 } // namespace vostrand::sim

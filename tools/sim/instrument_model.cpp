@@ -57,6 +57,15 @@ InstrumentModel::InstrumentModel(InstrumentConfig config)
     if (m_config.archive)
         addRegion(std::make_unique<ArchiveMemory>(ArchiveImage(*m_config.archive, m_config),
                                                   m_config.archive->faults));
+    const bool programRegulator = regulatorType() == kProgramRegulator;
+    if (!m_config.noProgramWindow && (m_config.programWindow || programRegulator)) {
+        ProgramLayout layout = ProgramLayout::ofConfigurationWord(m_config.configurationWord);
+        layout.refusesUnsupported = m_config.refusesUnsupportedSteps;
+        auto programs = std::make_unique<ProgramMemory>(
+            m_config.programWindow.value_or(kProgramWindow), channelCount(), layout);
+        m_programs = programs.get();
+        addRegion(std::move(programs));
+    }
 }
 
 std::optional<QString> InstrumentModel::check(const InstrumentConfig& config)
@@ -104,6 +113,8 @@ QByteArray InstrumentModel::handlePdu(QByteArrayView request, double seconds)
     if (std::any_of(m_regions.begin(), m_regions.end(),
                     [](const auto& region) { return region->silent(); }))
         return {};
+    if (m_config.silentAfterWrites && m_writes >= *m_config.silentAfterWrites)
+        return {};
     const auto function = static_cast<quint8>(request[0]);
     const QByteArrayView data = request.sliced(1);
     switch (function) {
@@ -111,8 +122,10 @@ QByteArray InstrumentModel::handlePdu(QByteArrayView request, double seconds)
     case 0x04:
         return readRegisters(function, data, seconds);
     case 0x06:
+        ++m_writes;
         return writeSingle(data, seconds);
     case 0x10:
+        ++m_writes;
         return writeMultiple(data, seconds);
     default:
         return exceptionPdu(function, kIllegalFunction);
@@ -206,6 +219,8 @@ std::optional<quint16> InstrumentModel::readRegister(quint16 address, double sec
 
 bool InstrumentModel::writeRegister(quint16 address, quint16 value, double seconds)
 {
+    if (const auto clamp = m_config.clamps.find(address); clamp != m_config.clamps.end())
+        value = static_cast<quint16>(std::min(static_cast<qint16>(value), clamp->second));
     if (RegisterRegion* region = regionFor(address))
         return region->write(address, value, seconds);
     const int page = address / kPageSize;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "instrument_config.h"
+#include "program_memory.h"
 #include "register_region.h"
 
 #include <map>
@@ -32,6 +33,8 @@ public:
     static constexpr quint16 kPageSize = 0x0400; // channel c's parameters at c × 0x400 + base
     static constexpr quint16 kSetpointFinal = 0x0173;
     static constexpr quint16 kDescriptor = 0x017E; // two registers
+    static constexpr quint16 kProgramWindow = 0x0160;
+    static constexpr int kProgramRegulator = 3; // `Regtype`
     static constexpr int kMaxReadCount = 127;      // the archive window reads up to 127 words
     static constexpr int kMaxWriteCount = 123;
 
@@ -60,6 +63,10 @@ public:
     bool writeRegister(quint16 address, quint16 value, double seconds);
 
     void addRegion(std::unique_ptr<RegisterRegion> region);
+    // The program memory behind the program window; null when the instrument has none.
+    const ProgramMemory* programMemory() const { return m_programs; }
+    // Writes answered so far (functions 06 and 16, refused ones too).
+    int writesAnswered() const { return m_writes; }
 
     // A channel value as its registers carry it: 16-bit float or a scaled integer.
     static quint16 encodeChannelValue(const ChannelConfig& channel, double value);
@@ -84,6 +91,8 @@ private:
     std::vector<quint16> m_setpointRaw;
     std::map<quint16, quint16> m_store;
     std::vector<std::unique_ptr<RegisterRegion>> m_regions;
+    const ProgramMemory* m_programs = nullptr; // owned by m_regions
+    int m_writes = 0;
 };
 
 } // namespace vostrand::sim

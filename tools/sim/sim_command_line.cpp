@@ -164,6 +164,42 @@ bool applyArchiveKey(const QString& key, const QString& value, InstrumentConfig&
     return archive.start.isValid();
 }
 
+// "ADDR@LIMIT", several joined by '/': the register keeps at most LIMIT.
+bool applyClamps(const QString& value, InstrumentConfig& config)
+{
+    for (const QString& item : value.split(QLatin1Char('/'))) {
+        const std::optional<qint64> address = toInteger(item.section(QLatin1Char('@'), 0, 0));
+        const std::optional<qint64> limit = toInteger(item.section(QLatin1Char('@'), 1));
+        if (!item.contains(QLatin1Char('@')) || !address || !limit || *address < 0 ||
+            *address > 0xFFFF || *limit < -32768 || *limit > 32767)
+            return false;
+        config.clamps[static_cast<quint16>(*address)] = static_cast<qint16>(*limit);
+    }
+    return true;
+}
+
+bool applyProgramKey(const QString& key, const QString& value, InstrumentConfig& config)
+{
+    if (key == QLatin1String("clamp"))
+        return applyClamps(value, config);
+    if (key == QLatin1String("program") && value == QLatin1String("none")) {
+        config.noProgramWindow = true;
+        return true;
+    }
+    const std::optional<qint64> number = toInteger(value);
+    if (!number)
+        return false;
+    if (key == QLatin1String("program") && *number >= 0 && *number <= 0xFFFF)
+        config.programWindow = static_cast<quint16>(*number);
+    else if (key == QLatin1String("program-strict") && (*number == 0 || *number == 1))
+        config.refusesUnsupportedSteps = *number == 1;
+    else if (key == QLatin1String("silent-after-writes") && *number >= 0 && *number <= 1000000)
+        config.silentAfterWrites = static_cast<int>(*number);
+    else
+        return false;
+    return true;
+}
+
 bool applyDeviceKey(const QString& key, const QString& value, InstrumentConfig& config,
                     QMap<QString, QString>& seen)
 {
@@ -171,6 +207,10 @@ bool applyDeviceKey(const QString& key, const QString& value, InstrumentConfig& 
     auto& channels = config.channels;
     if (key.startsWith(QLatin1String("archive")))
         return applyArchiveKey(key, value, config);
+    static const QStringList kProgramKeys{"program", "program-strict", "silent-after-writes",
+                                          "clamp"};
+    if (kProgramKeys.contains(key))
+        return applyProgramKey(key, value, config);
     if (key == QLatin1String("model")) {
         config.model = value;
         return true;
@@ -415,6 +455,11 @@ QString SimCommandLine::usage()
         "      archive=FILES/RECORDS/STEPMS[/VALUES[/RECORDSIZE]] a file archive in memory\n"
         "      archive-start=YYYY-MM-DDTHH:MM:SS (default: the archive ends now)\n"
         "      archive-fault=silent@READS|badtag@FILE|length@FILE (joined by /)\n"
+        "      program=0xHHHH|none  the program window (default 0x0160 on a program\n"
+        "      regulator, regtype=3); its layout (programs, step types) from config=\n"
+        "      program-strict=1     refuse (exception) step types the layout lacks\n"
+        "      silent-after-writes=N  answer nothing after N writes\n"
+        "      clamp=0xADDR@LIMIT   the register keeps at most LIMIT (joined by /)\n"
         "  --fault ADDR:KIND[:PROBABILITY]    KIND no-reply|late-reply|bad-checksum|\n"
         "                                     exception[=CODE]|garbage|partial|disconnect\n"
         "  --late-ms N                        delay of late replies (default 2000)\n"
