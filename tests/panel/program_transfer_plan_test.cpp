@@ -86,10 +86,11 @@ TEST(ProgramTransferPlan, compatibilityByStepTypesAndTheSentTypes)
             plan.compatibility(programOf(c.actions), regulator(20, c.prtype, c.sttype));
         EXPECT_EQ(check.kind, c.kind) << c.prtype << "/" << c.sttype;
         EXPECT_EQ(check.substitution, c.substitution);
-        if (c.kind != Kind::Fine)
+        if (c.kind != Kind::Fine) {
             EXPECT_TRUE(check.message.startsWith(QStringLiteral("ПР-02/05/4") +
                                                  QString::fromUtf8(c.starts)))
                 << check.message.toStdString();
+        }
     }
 
     // Only what is sent changes; the program keeps its steps.

@@ -81,11 +81,11 @@ TEST(SetpointProgram, addAndDeleteKeepTheirLimitsAndTheCurrentStep)
 TEST(SetpointProgram, aStepAfterAnEditedOneGetsItsDurationFromTheNewSetpoint)
 {
     SetpointProgram program = sixSteps();
-    ASSERT_TRUE(program.select(0));
-    ProgramStep first = program.step(0);
-    first.sp = 1800; // 180 °C: 2 h at 80 °C/h
-    ASSERT_TRUE(program.replaceCurrent(first));
-    EXPECT_FLOAT_EQ(program.step(0).tim, 120.0f);
+    ASSERT_TRUE(program.select(1));
+    ProgramStep hold = program.step(1);
+    hold.sp = 1800; // the hold moves to 180 °C
+    ASSERT_TRUE(program.replaceCurrent(hold));
+    EXPECT_FLOAT_EQ(program.step(1).tim, 60.0f);
     EXPECT_FLOAT_EQ(program.step(2).tim, 78.0f) << "from 180 °C down to 50 °C at 100 °C/h";
     EXPECT_FLOAT_EQ(program.step(3).tim, 3000.0f) << "constant power keeps its duration";
 }
@@ -139,7 +139,7 @@ TEST(StepFields, rangesAndKeysGiveTheLabelMessages)
     EXPECT_EQ(fields.rejectedKey(StepField::Setpoint, int(StepAction::Ramp), u'x'),
               QStringLiteral("Цифры и \"-\",\".\""));
     for (const QChar key : {QChar(u'-'), QChar(u','), QChar(u'.'), QChar(u'7'), StepFields::kBackspace})
-        EXPECT_FALSE(fields.rejectedKey(StepField::Setpoint, 0, key)) << key.unicode();
+        EXPECT_FALSE(fields.rejectedKey(StepField::Setpoint, 0, key)) << int(key.unicode());
 }
 
 TEST(StepFields, editsStoreTheStepWithItsDuration)
