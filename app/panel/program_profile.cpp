@@ -42,11 +42,11 @@ ProgramProfile ProgramProfile::of(const SetpointProgram& source)
     ProfilePoint from{0.0, kStartCelsius, {}};
     if (currentIndex > 0) {
         const ProgramStep& previous = program.step(currentIndex - 1);
-        from = {(double(previous.t0) + double(previous.tim)) / kMinutesPerDay, previous.sp / 10.0,
-                {}};
+        from = {
+            (double(previous.t0) + double(previous.tim)) / kMinutesPerDay, previous.sp / 10.0, {}};
     }
-    chart.current = {from,
-                     {(double(step.t0) + drawnDuration(step)) / kMinutesPerDay, step.sp / 10.0, {}}};
+    chart.current = {
+        from, {(double(step.t0) + drawnDuration(step)) / kMinutesPerDay, step.sp / 10.0, {}}};
     return chart;
 }
 

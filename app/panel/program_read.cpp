@@ -169,7 +169,8 @@ void ProgramRead::computeTimes()
     float start = 0.0f;
     for (std::size_t index = 0; index < m_steps.size(); ++index) {
         ProgramStep& step = m_steps[index];
-        const qint16 previous = index == 0 ? SetpointProgram::kStartSetpoint : m_steps[index - 1].sp;
+        const qint16 previous =
+            index == 0 ? SetpointProgram::kStartSetpoint : m_steps[index - 1].sp;
         if (!m_request.runningProgram) {
             step.tim = step.action() == StepAction::ConstantPower
                            ? SetpointProgram::kReadPowerMinutes
@@ -177,8 +178,8 @@ void ProgramRead::computeTimes()
         } else {
             // The programs tab's arithmetic: constant power counts as a ramp, the first
             // step starts from the channel's temperature.
-            const double from = index == 0 ? m_request.temperature.value_or(20.0) * 10.0
-                                           : double(previous);
+            const double from =
+                index == 0 ? m_request.temperature.value_or(20.0) * 10.0 : double(previous);
             if (step.isRamp() || step.action() == StepAction::ConstantPower)
                 step.tim = step.ti_v_n_pw == 0
                                ? std::numeric_limits<float>::infinity()

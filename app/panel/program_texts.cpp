@@ -1,6 +1,5 @@
 #include "panel/program_texts.h"
 
-
 #include <cmath>
 
 namespace vostrand::panel {
@@ -23,8 +22,7 @@ int offeredActions(int prtype)
 QString tenths(int value)
 {
     // 125 -> "12.5", 800 -> "80".
-    return value % 10 == 0 ? QString::number(value / 10)
-                           : QString::number(value / 10.0, 'f', 1);
+    return value % 10 == 0 ? QString::number(value / 10) : QString::number(value / 10.0, 'f', 1);
 }
 
 } // namespace
@@ -114,12 +112,13 @@ QString ProgramTexts::durationText(float minutes) const
 
 QString ProgramTexts::pidPart(const ProgramStep& step, bool localised) const
 {
-    QString part = localised ? m_texts.text(u"pid") + QLatin1Char(' ') : m_texts.text(u"PrgPidEdit");
+    QString part =
+        localised ? m_texts.text(u"pid") + QLatin1Char(' ') : m_texts.text(u"PrgPidEdit");
     if (step.localpid == 0)
         return part + m_texts.text(u"PrgPidCommon");
-    return part + QStringLiteral(" kp=") + QString::number(step.kp / 10) +
-           QStringLiteral(";ki=") + QString::number(step.ki) + QStringLiteral(";kd=") +
-           QString::number(step.kd / 10) + QStringLiteral(";kpw=") + QString::number(step.kpw);
+    return part + QStringLiteral(" kp=") + QString::number(step.kp / 10) + QStringLiteral(";ki=") +
+           QString::number(step.ki) + QStringLiteral(";kd=") + QString::number(step.kd / 10) +
+           QStringLiteral(";kpw=") + QString::number(step.kpw);
 }
 
 QString ProgramTexts::conditionText(const ProgramStep& step, DescriptionLayout layout) const

@@ -10,11 +10,10 @@ constexpr int kLargeProgramCount = 80;
 
 bool hasType(const SetpointProgram& program, std::initializer_list<StepAction> actions)
 {
-    return std::any_of(program.steps().begin(), program.steps().end(),
-                       [&actions](const ProgramStep& step) {
-                           return std::find(actions.begin(), actions.end(), step.action()) !=
-                                  actions.end();
-                       });
+    return std::any_of(
+        program.steps().begin(), program.steps().end(), [&actions](const ProgramStep& step) {
+            return std::find(actions.begin(), actions.end(), step.action()) != actions.end();
+        });
 }
 
 } // namespace
@@ -138,9 +137,8 @@ ProgramNumberAnswer ProgramTransferPlan::writeNumber(QStringView text,
     return {std::nullopt, {}, question, count};
 }
 
-CompatibilityCheck
-ProgramTransferPlan::compatibility(const SetpointProgram& program,
-                                   const core::DeviceRecord& device) const
+CompatibilityCheck ProgramTransferPlan::compatibility(const SetpointProgram& program,
+                                                      const core::DeviceRecord& device) const
 {
     const QString box = deviceBoxText(device);
     const bool power = hasType(program, {StepAction::ConstantPower});

@@ -26,9 +26,9 @@ WindowReply ProgramWindowLink::write(comm::Bus& bus, int field, int channel, qui
 {
     ++m_exchanges;
     comm::ModbusExchanges exchanges(bus, m_devices);
-    const comm::WriteReply reply = exchanges.WriteRegister(
-        device().NetAdress, channel,
-        device().registers.at(core::RegisterMap::MPrg0160) + field, value);
+    const comm::WriteReply reply =
+        exchanges.WriteRegister(device().NetAdress, channel,
+                                device().registers.at(core::RegisterMap::MPrg0160) + field, value);
     if (reply.exception)
         return WindowReply::Exception;
     return reply.written && reply.status == core::ExchangeStatus::Good ? WindowReply::Good

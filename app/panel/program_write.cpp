@@ -72,8 +72,8 @@ int ProgramWrite::plannedExchanges(const ProgramWriteRequest& request)
     const int steps = static_cast<int>(
         ProgramTransferPlan::stepsToSend(request.program, request.device, request.substitution)
             .size());
-    const int copies = request.allChannels && request.device.Canals >= 2 ? request.device.Canals - 1
-                                                                          : 0;
+    const int copies =
+        request.allChannels && request.device.Canals >= 2 ? request.device.Canals - 1 : 0;
     return 1 + steps * (1 + 9 + 6 * copies) + steps * (2 + 2 * copies);
 }
 
@@ -85,8 +85,8 @@ int ProgramWrite::channelCopies() const
 
 QString ProgramWrite::fieldName(int field)
 {
-    static const char* const kNames[] = {"ty", "ti_v_n_pw", "sp",  "nextif", "localpid",
-                                         "kp", "ki",        "kd",  "kpw"};
+    static const char* const kNames[] = {"ty", "ti_v_n_pw", "sp", "nextif", "localpid",
+                                         "kp", "ki",        "kd", "kpw"};
     if (field < kFirstField || field > kLastField)
         return QStringLiteral("?");
     return QString::fromLatin1(kNames[field - kFirstField]);
@@ -129,9 +129,8 @@ bool ProgramWrite::step(comm::Bus& bus)
     if (m_finished.load())
         return false;
     if (!ProgramTransferPlan::hasProgramWindow(m_request.device)) {
-        m_result.report = ProgramTransferPlan(m_request.texts)
-                              .writeRefusal(m_request.device)
-                              .value_or(QString());
+        m_result.report =
+            ProgramTransferPlan(m_request.texts).writeRefusal(m_request.device).value_or(QString());
         finish(ProgramWriteEnd::NoWindow);
         return false;
     }
@@ -191,8 +190,7 @@ void ProgramWrite::runWriteRequest(comm::Bus& bus, const Request& request)
         m_stopAfterStep = true;
         m_refusedStep = request.step;
     }
-    const bool lastOfStep =
-        m_next >= m_queue.size() || m_queue[m_next].step != request.step;
+    const bool lastOfStep = m_next >= m_queue.size() || m_queue[m_next].step != request.step;
     if (lastOfStep)
         stepDone(request.step);
 }
@@ -221,8 +219,8 @@ void ProgramWrite::startVerification()
     for (const int index : m_result.writtenSteps) {
         m_queue.push_back({Request::Kind::VerifySelect, index, ProgramWindowLink::kStep, 0,
                            static_cast<quint16>(index), 0});
-        m_queue.push_back({Request::Kind::VerifyRead, index, kFirstField, 0, 0,
-                           ProgramWindowLink::kFields});
+        m_queue.push_back(
+            {Request::Kind::VerifyRead, index, kFirstField, 0, 0, ProgramWindowLink::kFields});
         for (int channel = 1; channel <= copies; ++channel) {
             m_queue.push_back({Request::Kind::VerifyRead, index, 3, channel, 0, 2});
             m_queue.push_back({Request::Kind::VerifyRead, index, 7, channel, 0, 4});
@@ -296,8 +294,8 @@ QString ProgramWrite::report() const
         text += texts.text(u"PrgStep") + QLatin1Char(' ') + QString::number(index + 1) +
                 texts.text(u"PrgStepOf") + count + texts.text(u"PrgStepWritten");
     if (m_result.notWritten > 0)
-        text += texts.text(u"PrgNotWritten") + QString::number(m_result.notWritten) +
-                QLatin1Char('\r');
+        text +=
+            texts.text(u"PrgNotWritten") + QString::number(m_result.notWritten) + QLatin1Char('\r');
     if (end == ProgramWriteEnd::Written) {
         text += QLatin1Char('\r') + texts.text(u"PrgProgram") + m_request.title +
                 texts.text(u"PrgWritten") + texts.text(u"PrgAsNumber") +

@@ -24,8 +24,8 @@ bool wholeNumbersOnly(int ty)
 // A grid cell: null when it is no number.
 std::optional<qint16> cell(QStringView text, bool tenths)
 {
-    const std::optional<qint64> value = tenths ? StepFields::tenthsOf(text)
-                                               : StepFields::wholeOf(text);
+    const std::optional<qint64> value =
+        tenths ? StepFields::tenthsOf(text) : StepFields::wholeOf(text);
     if (!value || *value < -32768 || *value > 32767)
         return std::nullopt;
     return static_cast<qint16>(*value);

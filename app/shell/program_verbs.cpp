@@ -45,8 +45,7 @@ FoundDevice findDevice(const QString& addressText, const core::ConfigLocation& l
         return found;
     }
     found.station = ProgramSetup::loadStation(location.iniFilePath(), err);
-    const auto index =
-        devices::DeviceTableEdits::findByAddress(found.station->devices(), *address);
+    const auto index = devices::DeviceTableEdits::findByAddress(found.station->devices(), *address);
     if (!index) {
         err << "vostrandnet: no device at address " << *address << Qt::endl;
         return found;

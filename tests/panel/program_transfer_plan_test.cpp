@@ -66,19 +66,43 @@ TEST(ProgramTransferPlan, compatibilityByStepTypesAndTheSentTypes)
         const char* starts;
     };
     const Case cases[] = {
-        {2, 0, {StepAction::Ramp, StepAction::ConstantPower}, Kind::Refused, StepSubstitution::None,
+        {2,
+         0,
+         {StepAction::Ramp, StepAction::ConstantPower},
+         Kind::Refused,
+         StepSubstitution::None,
          "\rне поддерживает команду типа 4=Постоянная мощность."},
-        {2, 0, {StepAction::Ramp, StepAction::Hold}, Kind::Question, StepSubstitution::RampAsHeat,
+        {2,
+         0,
+         {StepAction::Ramp, StepAction::Hold},
+         Kind::Question,
+         StepSubstitution::RampAsHeat,
          "\r\rне поддерживает команду типа 0=Нагрев или Охлаждение."},
         {2, 0, {StepAction::Heat, StepAction::Stop}, Kind::Fine, StepSubstitution::None, ""},
-        {0, 1, {StepAction::Cool, StepAction::ConstantPower}, Kind::Refused,
-         StepSubstitution::None, "\rне поддерживает команду типа 4"},
-        {0, 1, {StepAction::Heat}, Kind::Question, StepSubstitution::HeatCoolAsRamp,
+        {0,
+         1,
+         {StepAction::Cool, StepAction::ConstantPower},
+         Kind::Refused,
+         StepSubstitution::None,
+         "\rне поддерживает команду типа 4"},
+        {0,
+         1,
+         {StepAction::Heat},
+         Kind::Question,
+         StepSubstitution::HeatCoolAsRamp,
          "\r\rне поддерживает команды типа 5=Нагрев и 6=Охлаждение."},
-        {1, 1, {StepAction::ConstantPower, StepAction::Cool}, Kind::Question,
-         StepSubstitution::HeatCoolAsRamp, "\r\rне поддерживает команды типа 5"},
+        {1,
+         1,
+         {StepAction::ConstantPower, StepAction::Cool},
+         Kind::Question,
+         StepSubstitution::HeatCoolAsRamp,
+         "\r\rне поддерживает команды типа 5"},
         {1, 1, {StepAction::ConstantPower}, Kind::Fine, StepSubstitution::None, ""},
-        {2, 1, {StepAction::Heat, StepAction::ConstantPower}, Kind::Fine, StepSubstitution::None,
+        {2,
+         1,
+         {StepAction::Heat, StepAction::ConstantPower},
+         Kind::Fine,
+         StepSubstitution::None,
          ""},
     };
     for (const Case& c : cases) {
@@ -86,10 +110,11 @@ TEST(ProgramTransferPlan, compatibilityByStepTypesAndTheSentTypes)
             plan.compatibility(programOf(c.actions), regulator(20, c.prtype, c.sttype));
         EXPECT_EQ(check.kind, c.kind) << c.prtype << "/" << c.sttype;
         EXPECT_EQ(check.substitution, c.substitution);
-        if (c.kind != Kind::Fine)
+        if (c.kind != Kind::Fine) {
             EXPECT_TRUE(check.message.startsWith(QStringLiteral("ПР-02/05/4") +
                                                  QString::fromUtf8(c.starts)))
                 << check.message.toStdString();
+        }
     }
 
     // Only what is sent changes; the program keeps its steps.
@@ -115,8 +140,9 @@ TEST(ProgramTransferPlan, tenStepProgramsAndTheAbsentWindow)
               QStringLiteral("ПР-02/05/4\rподдерживает только 10 шаговые программы,\r\r"
                              "Запишем в прибор только первые 10 шагов?"));
     EXPECT_FALSE(plan.truncationQuestion(twelve, regulator(20)));
-    EXPECT_EQ(ProgramTransferPlan::stepsToSend(twelve, regulator(80), StepSubstitution::None).size(),
-              10u);
+    EXPECT_EQ(
+        ProgramTransferPlan::stepsToSend(twelve, regulator(80), StepSubstitution::None).size(),
+        10u);
 
     core::DeviceRecord without = regulator(20);
     without.registers.set(core::RegisterMap::MPrg0160, core::RegisterMap::kAbsent);

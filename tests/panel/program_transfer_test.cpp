@@ -62,12 +62,10 @@ ProgramStep make(StepAction action, int second, int sp, int nextif = 0)
 // Ramp, hold, ramp, constant power, hold, stop; the second hold with its own coefficients.
 SetpointProgram furnaceProgram()
 {
-    std::vector<ProgramStep> steps{make(StepAction::Ramp, 800, 1000),
-                                   make(StepAction::Hold, 60, 1000),
-                                   make(StepAction::Ramp, 1500, 8000, 2),
-                                   make(StepAction::ConstantPower, 40, 8000, 2),
-                                   make(StepAction::Hold, 30, -55, 1),
-                                   make(StepAction::Stop, 0, 0)};
+    std::vector<ProgramStep> steps{
+        make(StepAction::Ramp, 800, 1000),     make(StepAction::Hold, 60, 1000),
+        make(StepAction::Ramp, 1500, 8000, 2), make(StepAction::ConstantPower, 40, 8000, 2),
+        make(StepAction::Hold, 30, -55, 1),    make(StepAction::Stop, 0, 0)};
     steps[4].localpid = 1;
     steps[4].kp = 125;
     steps[4].ki = 30;
@@ -200,7 +198,8 @@ TEST_P(ProgramTransferOverLink, writtenToAllChannelsVerifiedAndReadBackTheSame)
     const ProgramWriteResult written = write(writeRequest(target, program, 3, true));
     EXPECT_EQ(written.end, ProgramWriteEnd::Written) << written.report.toStdString();
     EXPECT_TRUE(written.ok());
-    EXPECT_EQ(written.exchanges, ProgramWrite::plannedExchanges(writeRequest(target, program, 3, true)));
+    EXPECT_EQ(written.exchanges,
+              ProgramWrite::plannedExchanges(writeRequest(target, program, 3, true)));
     EXPECT_TRUE(written.report.endsWith(QStringLiteral(
         "Шаг 6  из 6 записан\r\rПрограмма печь.vpg записана\rпод номером 3\rПроверка: совпадает")))
         << written.report.toStdString();
@@ -245,7 +244,8 @@ TEST_F(ProgramTransferOnSimulator, twelveStepsOnAnEightyProgramDeviceWriteTen)
     const ProgramWriteResult written = write(writeRequest(target, longProgram(), 80));
     EXPECT_TRUE(written.ok()) << written.report.toStdString();
     EXPECT_EQ(written.writtenSteps.size(), 10u);
-    EXPECT_TRUE(written.report.contains(QStringLiteral("Шаг 10  из 12 записан\rне записано шагов 2\r")))
+    EXPECT_TRUE(
+        written.report.contains(QStringLiteral("Шаг 10  из 12 записан\rне записано шагов 2\r")))
         << written.report.toStdString();
     EXPECT_EQ(memory(kEighty, 79, 9, 3), 10 + 9);
 
@@ -261,11 +261,12 @@ TEST_F(ProgramTransferOnSimulator, deviceThatStopsAnsweringAtStepSevenIsNoWritte
     EXPECT_EQ(written.end, ProgramWriteEnd::Failed);
     EXPECT_FALSE(written.ok());
     EXPECT_EQ(written.writtenSteps, (std::vector<int>{0, 1, 2, 3, 4, 5}));
-    EXPECT_FALSE(written.report.contains(QStringLiteral("записана"))) << written.report.toStdString();
+    EXPECT_FALSE(written.report.contains(QStringLiteral("записана")))
+        << written.report.toStdString();
     EXPECT_TRUE(written.report.contains(QStringLiteral("Шаг 6  из 12 записан\r")));
     EXPECT_FALSE(written.report.contains(QStringLiteral("Шаг 7")));
-    EXPECT_TRUE(written.report.endsWith(
-        QStringLiteral("\rОшибка записи\rЗаписаны шаги: 1") + QChar(0x2013) + QStringLiteral("6")))
+    EXPECT_TRUE(written.report.endsWith(QStringLiteral("\rОшибка записи\rЗаписаны шаги: 1") +
+                                        QChar(0x2013) + QStringLiteral("6")))
         << written.report.toStdString();
     EXPECT_EQ(written.exchanges, 62) << "nothing is sent after the first request left unanswered";
 }
@@ -293,7 +294,8 @@ TEST_F(ProgramTransferOnSimulator, refusedStepTypeEndsTheWriteAfterTheStep)
     const ProgramWriteResult written = write(writeRequest(target, furnaceProgram(), 1));
     EXPECT_EQ(written.end, ProgramWriteEnd::Failed);
     EXPECT_EQ(written.writtenSteps, (std::vector<int>{0, 1, 2}));
-    EXPECT_TRUE(written.report.contains(QStringLiteral("при записи шага 4"))) << written.report.toStdString();
+    EXPECT_TRUE(written.report.contains(QStringLiteral("при записи шага 4")))
+        << written.report.toStdString();
     EXPECT_TRUE(written.report.contains(QStringLiteral("Ошибка записи")));
     EXPECT_TRUE(written.report.endsWith(QStringLiteral("Проверка: совпадает")))
         << "the steps before it were written and read back";
@@ -334,7 +336,8 @@ TEST_F(ProgramTransferOnSimulator, readStopsAtTheStopStepAndRefusesWhatIsNotTher
 
 TEST_F(ProgramTransferOnSimulator, silentDeviceGetsNoStepsWritten)
 {
-    const ProgramWriteResult written = write(writeRequest(device(0x30, 1, 20), furnaceProgram(), 1));
+    const ProgramWriteResult written =
+        write(writeRequest(device(0x30, 1, 20), furnaceProgram(), 1));
     EXPECT_EQ(written.end, ProgramWriteEnd::NoLink);
     EXPECT_EQ(written.report, QStringLiteral("Нет связи. Либо прибор ПР-48\rне поддерживает запись "
                                              "программ через ячейки 160h - 16Ah"));

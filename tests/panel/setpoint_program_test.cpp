@@ -22,12 +22,10 @@ ProgramStep make(StepAction action, int second, int sp, int nextif = 0)
 // hold, stop: the editor's program after Open.
 SetpointProgram sixSteps()
 {
-    std::vector<ProgramStep> steps{make(StepAction::Ramp, 800, 1000),
-                                   make(StepAction::Hold, 60, 1000),
-                                   make(StepAction::Ramp, 1000, 500, 2),
-                                   make(StepAction::ConstantPower, 40, 500, 2),
-                                   make(StepAction::Hold, 30, 500),
-                                   make(StepAction::Stop, 0, 0)};
+    std::vector<ProgramStep> steps{
+        make(StepAction::Ramp, 800, 1000),    make(StepAction::Hold, 60, 1000),
+        make(StepAction::Ramp, 1000, 500, 2), make(StepAction::ConstantPower, 40, 500, 2),
+        make(StepAction::Hold, 30, 500),      make(StepAction::Stop, 0, 0)};
     steps[0].tim = 60.0f;
     steps[1].tim = 60.0f;
     steps[2].tim = 30.0f;
@@ -81,11 +79,11 @@ TEST(SetpointProgram, addAndDeleteKeepTheirLimitsAndTheCurrentStep)
 TEST(SetpointProgram, aStepAfterAnEditedOneGetsItsDurationFromTheNewSetpoint)
 {
     SetpointProgram program = sixSteps();
-    ASSERT_TRUE(program.select(0));
-    ProgramStep first = program.step(0);
-    first.sp = 1800; // 180 °C: 2 h at 80 °C/h
-    ASSERT_TRUE(program.replaceCurrent(first));
-    EXPECT_FLOAT_EQ(program.step(0).tim, 120.0f);
+    ASSERT_TRUE(program.select(1));
+    ProgramStep hold = program.step(1);
+    hold.sp = 1800; // the hold moves to 180 °C
+    ASSERT_TRUE(program.replaceCurrent(hold));
+    EXPECT_FLOAT_EQ(program.step(1).tim, 60.0f);
     EXPECT_FLOAT_EQ(program.step(2).tim, 78.0f) << "from 180 °C down to 50 °C at 100 °C/h";
     EXPECT_FLOAT_EQ(program.step(3).tim, 3000.0f) << "constant power keeps its duration";
 }
@@ -97,13 +95,14 @@ TEST(StepFields, typedNumbersStoreTimesTenWithTiesToEven)
         const char16_t* text;
         std::optional<qint64> tenths;
     };
-    for (const Case c : {Case{u"12,5", 125}, Case{u"12.5", 125}, Case{u" 7 ", 70},
-                         Case{u"12.25", 122}, Case{u"12.35", 124}, Case{u"12.351", 124},
-                         Case{u"0.05", 0}, Case{u"0.15", 2}, Case{u"-0.25", -2},
-                         Case{u"-270", -2700}, Case{u".5", 5}, Case{u"", std::nullopt},
-                         Case{u"1e3", std::nullopt}, Case{u"1.2.3", std::nullopt},
-                         Case{u"abc", std::nullopt}, Case{u"-", std::nullopt}})
-        EXPECT_EQ(StepFields::tenthsOf(c.text), c.tenths) << QString::fromUtf16(c.text).toStdString();
+    for (const Case c :
+         {Case{u"12,5", 125}, Case{u"12.5", 125}, Case{u" 7 ", 70}, Case{u"12.25", 122},
+          Case{u"12.35", 124}, Case{u"12.351", 124}, Case{u"0.05", 0}, Case{u"0.15", 2},
+          Case{u"-0.25", -2}, Case{u"-270", -2700}, Case{u".5", 5}, Case{u"", std::nullopt},
+          Case{u"1e3", std::nullopt}, Case{u"1.2.3", std::nullopt}, Case{u"abc", std::nullopt},
+          Case{u"-", std::nullopt}})
+        EXPECT_EQ(StepFields::tenthsOf(c.text), c.tenths)
+            << QString::fromUtf16(c.text).toStdString();
 }
 
 TEST(StepFields, rangesAndKeysGiveTheLabelMessages)
@@ -116,15 +115,14 @@ TEST(StepFields, rangesAndKeysGiveTheLabelMessages)
         std::optional<int> stored;
         const char16_t* message;
     };
-    for (const Case c : {Case{StepAction::ConstantPower, u"101", std::nullopt, u"От 0 до 100 %"},
-                         Case{StepAction::ConstantPower, u"0", 0, u""},
-                         Case{StepAction::Ramp, u"0", std::nullopt, u"От 0.1 до 6500 °С/ч"},
-                         Case{StepAction::Heat, u"6500", 65000, u""},
-                         Case{StepAction::Cool, u"0,1", 1, u""},
-                         Case{StepAction::Hold, u"2881", std::nullopt, u"От 1 до 2880 мин"},
-                         Case{StepAction::Hold, u"2,5", std::nullopt, u""},
-                         Case{StepAction::Jump, u"3", 2, u""},
-                         Case{StepAction::Ramp, u"много", std::nullopt, u""}}) {
+    for (const Case c :
+         {Case{StepAction::ConstantPower, u"101", std::nullopt, u"От 0 до 100 %"},
+          Case{StepAction::ConstantPower, u"0", 0, u""},
+          Case{StepAction::Ramp, u"0", std::nullopt, u"От 0.1 до 6500 °С/ч"},
+          Case{StepAction::Heat, u"6500", 65000, u""}, Case{StepAction::Cool, u"0,1", 1, u""},
+          Case{StepAction::Hold, u"2881", std::nullopt, u"От 1 до 2880 мин"},
+          Case{StepAction::Hold, u"2,5", std::nullopt, u""}, Case{StepAction::Jump, u"3", 2, u""},
+          Case{StepAction::Ramp, u"много", std::nullopt, u""}}) {
         const FieldCheck check = fields.checkSecond(int(c.action), c.second);
         EXPECT_EQ(check.value, c.stored) << QString::fromUtf16(c.second).toStdString();
         EXPECT_EQ(check.message, QString::fromUtf16(c.message));
@@ -138,8 +136,9 @@ TEST(StepFields, rangesAndKeysGiveTheLabelMessages)
               QStringLiteral("Цифры и \".\""));
     EXPECT_EQ(fields.rejectedKey(StepField::Setpoint, int(StepAction::Ramp), u'x'),
               QStringLiteral("Цифры и \"-\",\".\""));
-    for (const QChar key : {QChar(u'-'), QChar(u','), QChar(u'.'), QChar(u'7'), StepFields::kBackspace})
-        EXPECT_FALSE(fields.rejectedKey(StepField::Setpoint, 0, key)) << key.unicode();
+    for (const QChar key :
+         {QChar(u'-'), QChar(u','), QChar(u'.'), QChar(u'7'), StepFields::kBackspace})
+        EXPECT_FALSE(fields.rejectedKey(StepField::Setpoint, 0, key)) << int(key.unicode());
 }
 
 TEST(StepFields, editsStoreTheStepWithItsDuration)
@@ -149,7 +148,8 @@ TEST(StepFields, editsStoreTheStepWithItsDuration)
     program.makeNew(QStringLiteral("Новая"));
 
     // The first ramp starts from 20 °C: to 100 °C at 80 °C/h takes an hour.
-    StepEditOutcome ramp = fields.apply(program, editOf(StepAction::Ramp, QStringLiteral("100"), QStringLiteral("80")));
+    StepEditOutcome ramp = fields.apply(
+        program, editOf(StepAction::Ramp, QStringLiteral("100"), QStringLiteral("80")));
     ASSERT_TRUE(ramp.step);
     EXPECT_EQ(ramp.step->sp, 1000);
     EXPECT_EQ(ramp.step->ti_v_n_pw, 800);
@@ -157,16 +157,19 @@ TEST(StepFields, editsStoreTheStepWithItsDuration)
 
     // Constant power never waits for the computed setpoint.
     const StepEditOutcome power =
-        fields.apply(program, editOf(StepAction::ConstantPower, QStringLiteral("12,5"), QStringLiteral("40"), 0));
+        fields.apply(program, editOf(StepAction::ConstantPower, QStringLiteral("12,5"),
+                                     QStringLiteral("40"), 0));
     ASSERT_TRUE(power.step);
     EXPECT_EQ(power.step->nextif, 2);
     EXPECT_EQ(power.step->sp, 125);
 
     // A field out of range stores nothing and says why; an empty one stores nothing.
-    const StepEditOutcome high = fields.apply(program, editOf(StepAction::Hold, QStringLiteral("3000"), QStringLiteral("5")));
+    const StepEditOutcome high = fields.apply(
+        program, editOf(StepAction::Hold, QStringLiteral("3000"), QStringLiteral("5")));
     EXPECT_FALSE(high.step);
     EXPECT_EQ(high.setpointMessage, QStringLiteral("-270°С до 2500°С"));
-    EXPECT_FALSE(fields.apply(program, editOf(StepAction::Hold, QStringLiteral("300"), QString())).step);
+    EXPECT_FALSE(
+        fields.apply(program, editOf(StepAction::Hold, QStringLiteral("300"), QString())).step);
 
     // Own coefficients come from the grid as shown; a cell that is no number stores nothing.
     StepEdit own = editOf(StepAction::Hold, QStringLiteral("300"), QStringLiteral("5"));
@@ -220,8 +223,8 @@ TEST(ProgramTexts, captionsIconsAndBothDescriptionLayouts)
                                        "если истекло время"));
 
     using Icon = StepIcon;
-    const std::vector<Icon> icons{Icon::Heat, Icon::Hold, Icon::Cool, Icon::None, Icon::Hold,
-                                  Icon::Stop};
+    const std::vector<Icon> icons{Icon::Heat, Icon::Hold, Icon::Cool,
+                                  Icon::None, Icon::Hold, Icon::Stop};
     for (int index = 0; index < program.stepCount(); ++index)
         EXPECT_EQ(ProgramTexts::icon(program, index), icons[index]) << index;
 
@@ -231,7 +234,8 @@ TEST(ProgramTexts, captionsIconsAndBothDescriptionLayouts)
     EXPECT_EQ(texts.secondLabel(int(StepAction::Heat), DescriptionLayout::AfterEdit),
               QStringLiteral("Скорость, °С в час"));
     EXPECT_EQ(texts.actionChoices(1).size(), 5);
-    EXPECT_EQ(texts.pidChoices(1), (QStringList{QStringLiteral("Общие"), QStringLiteral("Частные")}));
+    EXPECT_EQ(texts.pidChoices(1),
+              (QStringList{QStringLiteral("Общие"), QStringLiteral("Частные")}));
 }
 
 TEST(ProgramProfile, pointsAndMarksFollowTheStepsInDays)
@@ -239,13 +243,15 @@ TEST(ProgramProfile, pointsAndMarksFollowTheStepsInDays)
     SetpointProgram program = sixSteps();
     ASSERT_TRUE(program.select(2));
     const ProgramProfile chart = ProgramProfile::of(program);
-    const auto day = [](double minutes) { return minutes / 1440.0; };
+    const auto day = [](double minutes) {
+        return minutes / 1440.0;
+    };
     const std::vector<ProfilePoint> expected{
-        {0.0, 20.0, QStringLiteral("1")},          {0.0, 20.0, {}},
-        {day(60), 100.0, QStringLiteral("2")},     {day(60), 100.0, {}},
-        {day(120), 100.0, QStringLiteral("3")},    {day(120), 100.0, {}},
-        {day(150), 50.0, QStringLiteral("4")},     {day(150), 50.0, {}},
-        {day(155), 50.0, QStringLiteral("5")},     {day(3150), 50.0, {}},
+        {0.0, 20.0, QStringLiteral("1")},       {0.0, 20.0, {}},
+        {day(60), 100.0, QStringLiteral("2")},  {day(60), 100.0, {}},
+        {day(120), 100.0, QStringLiteral("3")}, {day(120), 100.0, {}},
+        {day(150), 50.0, QStringLiteral("4")},  {day(150), 50.0, {}},
+        {day(155), 50.0, QStringLiteral("5")},  {day(3150), 50.0, {}},
         {day(3180), 50.0, QStringLiteral("6")},
     };
     ASSERT_EQ(chart.profile.size(), expected.size());

@@ -34,9 +34,9 @@ TEST(ProgramMemory, layoutComesFromTheConfigurationWord)
         int steps;
         std::vector<int> supported;
     };
-    for (const Case& c : {Case{0xE001, 20, 20, {1, 2, 3, 5, 6}},         // Sttype 0
-                          Case{0xE013, 80, 10, {0, 1, 2, 3}},            // Prtype 0
-                          Case{0xE015, 20, 20, {0, 1, 2, 3, 4}},         // Prtype 1
+    for (const Case& c : {Case{0xE001, 20, 20, {1, 2, 3, 5, 6}},          // Sttype 0
+                          Case{0xE013, 80, 10, {0, 1, 2, 3}},             // Prtype 0
+                          Case{0xE015, 20, 20, {0, 1, 2, 3, 4}},          // Prtype 1
                           Case{0xE019, 20, 20, {0, 1, 2, 3, 4, 5, 6}}}) { // Prtype 2
         const ProgramLayout layout = ProgramLayout::ofConfigurationWord(c.word);
         EXPECT_EQ(layout.programCount, c.programs) << std::hex << c.word;
@@ -71,8 +71,7 @@ TEST(ProgramMemory, windowSelectsProgramAndStepAndKeepsChannelCopies)
 
 TEST(ProgramMemory, faultsRefusedTypesSilenceAfterWritesAndClampedRegisters)
 {
-    InstrumentModel strict =
-        regulator(QStringLiteral("regtype=3,config=0xE011,program-strict=1"));
+    InstrumentModel strict = regulator(QStringLiteral("regtype=3,config=0xE011,program-strict=1"));
     EXPECT_EQ(exceptionOf(strict.handlePdu(pdu(0x06, {P + 2, 4}), 0)), 2);
     EXPECT_EQ(exceptionOf(strict.handlePdu(pdu(0x06, {P + 2, 1}), 0)), 0);
 

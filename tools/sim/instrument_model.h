@@ -33,10 +33,10 @@ public:
     static constexpr quint16 kPageSize = 0x0400; // channel c's parameters at c × 0x400 + base
     static constexpr quint16 kSetpointFinal = 0x0173;
     static constexpr quint16 kDescriptor = 0x017E; // two registers
-    static constexpr quint16 kProgramWindow = 0x0160;
-    static constexpr int kProgramRegulator = 3; // `Regtype`
     static constexpr int kMaxReadCount = 127;      // the archive window reads up to 127 words
     static constexpr int kMaxWriteCount = 123;
+    static constexpr quint16 kProgramWindow = 0x0160;
+    static constexpr int kProgramRegulator = 3; // `Regtype`
 
     static constexpr quint8 kIllegalFunction = 0x01;
     static constexpr quint8 kIllegalAddress = 0x02;

@@ -93,8 +93,7 @@ quint16 ProgramMemory::field(int program, int step, int field, int channel) cons
         break;
     }
     const int index = perChannelIndex(field);
-    return index < 0 ? quint16{0}
-                     : held.channels.at(static_cast<std::size_t>(channel))[index];
+    return index < 0 ? quint16{0} : held.channels.at(static_cast<std::size_t>(channel))[index];
 }
 
 std::optional<quint16> ProgramMemory::read(quint16 address, double /*seconds*/)
