@@ -7,6 +7,7 @@
 #include "shell/exit_status.h"
 #include "shell/headless_verbs.h"
 #include "shell/library_verb.h"
+#include "shell/panel_verbs.h"
 #include "shell/server_list_verb.h"
 #ifdef VOSTRAND_HAVE_UI
 #include "shell/ui/gui_program.h"
@@ -112,6 +113,8 @@ int main(int argc, char* argv[])
     runMacro.addOptions(parser);
     const vostrand::shell::ArchiveReaderVerb archiveReader;
     archiveReader.addOptions(parser);
+    const vostrand::shell::PanelVerbs panelVerbs;
+    panelVerbs.addOptions(parser);
 #ifdef VOSTRAND_HAVE_UI
     vostrand::shell::ui::addGuiOptions(parser);
 #endif
@@ -155,6 +158,8 @@ int main(int argc, char* argv[])
     }
     if (archiveReader.isRequested(parser))
         return archiveReader.run(parser, location, regional, out, err);
+    if (panelVerbs.isRequested(parser))
+        return panelVerbs.run(parser, location, regional, out, err);
     if (parser.isSet(demo)) {
         // A system locale may write dates with blanks, which the record lines cannot carry;
         // the demo pins a known format unless one is asked for.
