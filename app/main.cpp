@@ -8,6 +8,7 @@
 #include "shell/headless_verbs.h"
 #include "shell/library_verb.h"
 #include "shell/program_verbs.h"
+#include "shell/panel_verbs.h"
 #include "shell/server_list_verb.h"
 #ifdef VOSTRAND_HAVE_UI
 #include "shell/ui/gui_program.h"
@@ -115,6 +116,8 @@ int main(int argc, char* argv[])
     archiveReader.addOptions(parser);
     const vostrand::shell::ProgramVerbs programVerbs;
     programVerbs.addOptions(parser);
+    const vostrand::shell::PanelVerbs panelVerbs;
+    panelVerbs.addOptions(parser);
 #ifdef VOSTRAND_HAVE_UI
     vostrand::shell::ui::addGuiOptions(parser);
 #endif
@@ -160,6 +163,8 @@ int main(int argc, char* argv[])
         return archiveReader.run(parser, location, regional, out, err);
     if (programVerbs.isRequested(parser))
         return programVerbs.run(parser, location, regional, out, err);
+    if (panelVerbs.isRequested(parser))
+        return panelVerbs.run(parser, location, regional, out, err);
     if (parser.isSet(demo)) {
         // A system locale may write dates with blanks, which the record lines cannot carry;
         // the demo pins a known format unless one is asked for.

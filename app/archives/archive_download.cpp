@@ -3,6 +3,7 @@
 #include "archives/archive_download_files.h"
 #include "comm/bus.h"
 #include "comm/bus_job.h"
+#include "comm/device_link.h"
 #include "comm/modbus_exchanges.h"
 #include "core/text_codec.h"
 
@@ -617,11 +618,7 @@ std::optional<quint16> ArchiveDownload::archiveType(comm::Bus& bus,
 
 bool ArchiveDownload::portReady(comm::Bus& bus)
 {
-    const core::DeviceRecord& device = m_request.device;
-    if (device.YesRJ45)
-        return true;
-    const comm::SerialEndpoint endpoint{device.Port, device.BaudRate.toInt()};
-    return bus.usePort(endpoint);
+    return comm::useLinkOf(bus, m_request.device);
 }
 
 // The file ends here; the download goes on with the next one.

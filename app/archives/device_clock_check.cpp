@@ -2,6 +2,7 @@
 
 #include "comm/bus.h"
 #include "comm/bus_job.h"
+#include "comm/device_link.h"
 #include "comm/modbus_exchanges.h"
 
 #include <cstdlib>
@@ -35,7 +36,7 @@ bool DeviceClockCheck::step(comm::Bus& bus, const Report& report)
 {
     if (!m_devices.isValidIndex(m_device))
         return false;
-    if (!portReady(bus)) {
+    if (!comm::useLinkOf(bus, m_devices.at(m_device))) {
         done(report, m_texts.text(u"ClockNoLink"));
         return m_devices.isValidIndex(m_device);
     }
@@ -62,15 +63,6 @@ void DeviceClockCheck::nextDevice()
     while (m_devices.isValidIndex(m_device) && !hasClock(m_devices.at(m_device)));
 }
 
-bool DeviceClockCheck::portReady(comm::Bus& bus) const
-{
-    const core::DeviceRecord& device = m_devices.at(m_device);
-    if (device.YesRJ45)
-        return true;
-    const comm::SerialEndpoint endpoint{device.Port, device.BaudRate.toInt()};
-    return bus.usePort(endpoint);
-}
-
 // A clock that cannot be read is not written: nothing tells what it holds.
 void DeviceClockCheck::read(comm::ModbusExchanges& exchanges, const Report& report)
 {
@@ -86,7 +78,7 @@ void DeviceClockCheck::read(comm::ModbusExchanges& exchanges, const Report& repo
 void DeviceClockCheck::write(comm::ModbusExchanges& exchanges, const Report& report)
 {
     const QString& netAdress = m_devices.at(m_device).NetAdress;
-    if (!exchanges.WriteSixRegisters(netAdress, kClock, m_now()).written)
+    if (!comm::DeviceClock::write(exchanges, netAdress, m_now()))
         return done(report, m_texts.text(u"ClockNotSynced"));
     m_phase = Phase::ReadBack;
 }
@@ -110,11 +102,10 @@ void DeviceClockCheck::done(const Report& report, const QString& text)
 
 std::optional<qint64> DeviceClockCheck::secondsBehind(comm::ModbusExchanges& exchanges) const
 {
-    const comm::DateTimeReply reply =
-        exchanges.ReadDateTime(m_devices.at(m_device).NetAdress, kClock);
-    if (!reply.dateTime)
+    const auto device = comm::DeviceClock::read(exchanges, m_devices.at(m_device).NetAdress);
+    if (!device)
         return std::nullopt;
-    return reply.dateTime->secsTo(m_now());
+    return comm::DeviceClock::secondsBehind(*device, m_now());
 }
 
 } // namespace vostrand::archives

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "comm/device_clock.h"
 #include "core/device_table.h"
 #include "core/text_table.h"
 
@@ -27,7 +28,7 @@ namespace vostrand::archives {
 class DeviceClockCheck
 {
 public:
-    static constexpr int kClock = 0x0140;
+    static constexpr int kClock = comm::DeviceClock::kFirstRegister;
     static constexpr qint64 kExactSeconds = 2;    // a clock this close is left alone
     static constexpr qint64 kReadBackSeconds = 3; // a set clock this close has taken the time
 
@@ -57,7 +58,6 @@ private:
     };
 
     void nextDevice();
-    bool portReady(comm::Bus& bus) const;
     void read(comm::ModbusExchanges& exchanges, const Report& report);
     void write(comm::ModbusExchanges& exchanges, const Report& report);
     void readBack(comm::ModbusExchanges& exchanges, const Report& report);

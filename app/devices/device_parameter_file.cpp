@@ -7,6 +7,7 @@
 #include <limits>
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace vostrand::devices {
 
@@ -84,6 +85,21 @@ quint8 dataType(const std::map<QString, QString>& section, quint8 fallback)
 
 } // namespace
 
+QString DeviceParameterTexts::defaultFlag(Flag flag)
+{
+    return flag == PrCount ? QStringLiteral("20") : QStringLiteral("0");
+}
+
+QString DeviceParameterTexts::registerText(quint16 address)
+{
+    return QStringLiteral("%1").arg(address, 4, 16, QLatin1Char('0')).toUpper();
+}
+
+QString DeviceParameterTexts::defaultRegister(RegisterMap::Entry entry)
+{
+    return registerText(RegisterMap::definitions()[entry].defaultAddress);
+}
+
 const QString DeviceParameterFile::kFolderName = QStringLiteral("Options");
 
 QString DeviceParameterFile::fileName(QStringView deviceName)
@@ -135,6 +151,61 @@ std::optional<QString> DeviceParameterFile::value(QStringView sectionName, QStri
 {
     const Section* found = section(sectionName);
     return found ? find(*found, key) : std::nullopt;
+}
+
+std::optional<int> DeviceParameterFile::channelCount() const
+{
+    const auto text = value(u"Driver", u"can_count");
+    bool ok = false;
+    const int count = text ? text->trimmed().toInt(&ok) : 0;
+    if (!ok || count <= 0)
+        return std::nullopt;
+    return count;
+}
+
+DeviceParameterTexts DeviceParameterFile::texts(int channelCount) const
+{
+    DeviceParameterTexts texts;
+    for (int channel = 0; channel < channelCount; ++channel) {
+        const QString name = QString::number(channel);
+        texts.channels.push_back({value(name, u"Dimension").value_or(QString()),
+                                  value(name, u"Mas").value_or(QString()),
+                                  value(name, u"CanType").value_or(QString())});
+    }
+    for (int flag = 0; flag < DeviceParameterTexts::FlagCount; ++flag) {
+        const auto key = static_cast<DeviceParameterTexts::Flag>(flag);
+        texts.flags[flag] = value(u"Device", DeviceParameterTexts::kFlagKeys[flag])
+                                .value_or(DeviceParameterTexts::defaultFlag(key));
+    }
+    const auto& definitions = RegisterMap::definitions();
+    for (std::size_t entry = 0; entry < RegisterMap::kSize; ++entry)
+        texts.registers[entry] = value(u"Device", QString::fromLatin1(definitions[entry].name))
+                                     .value_or(DeviceParameterTexts::defaultRegister(
+                                         static_cast<RegisterMap::Entry>(entry)));
+    return texts;
+}
+
+core::FileResult DeviceParameterFile::write(const QString& path, const DeviceParameterTexts& texts)
+{
+    const auto line = [](QStringView key, const QString& value) {
+        return key.toString() + QLatin1Char('=') + value;
+    };
+    QStringList lines{QStringLiteral("[Driver]"),
+                      line(u"can_count", QString::number(texts.channels.size())),
+                      line(u"name", QFileInfo(path).fileName())};
+    for (std::size_t channel = 0; channel < texts.channels.size(); ++channel) {
+        const DeviceParameterTexts::Channel& values = texts.channels[channel];
+        lines << QString() << QLatin1Char('[') + QString::number(channel) + QLatin1Char(']')
+              << line(u"Dimension", values.Dimension) << line(u"Mas", values.Mas)
+              << line(u"CanType", values.CanType);
+    }
+    lines << QString() << QStringLiteral("[Device]");
+    for (int flag = 0; flag < DeviceParameterTexts::FlagCount; ++flag)
+        lines << line(DeviceParameterTexts::kFlagKeys[flag], texts.flags[flag]);
+    const auto& definitions = RegisterMap::definitions();
+    for (std::size_t entry = 0; entry < RegisterMap::kSize; ++entry)
+        lines << line(QString::fromLatin1(definitions[entry].name), texts.registers[entry]);
+    return core::TextCodec::writeLines(path, lines);
 }
 
 const DeviceParameterFile::Section* DeviceParameterFile::section(QStringView name) const

@@ -3,8 +3,10 @@
 #include "core/device_record.h"
 #include "core/text_codec.h"
 
+#include <array>
 #include <map>
 #include <optional>
+#include <vector>
 
 #include <QString>
 #include <QStringView>
@@ -16,6 +18,44 @@ class SensorTable;
 namespace vostrand::devices {
 
 struct ParameterFileRead;
+
+// Everything a device parameter file holds, each value the text the file carries: what the
+// device parameters tab shows, edits and writes back.
+struct DeviceParameterTexts
+{
+    struct Channel
+    {
+        QString Dimension;
+        QString Mas;
+        QString CanType;
+    };
+
+    // The type flags of the section "Device", in the order they are written.
+    enum Flag
+    {
+        RegType,
+        Lumirex,
+        PrCount,
+        PrType,
+        FirstPr,
+        alarm_in,
+        timer_in,
+        FlagCount // not a flag: the number of flags
+    };
+    static constexpr std::array<QStringView, FlagCount> kFlagKeys{
+        u"RegType", u"Lumirex", u"PrCount", u"PrType", u"FirstPr", u"alarm_in", u"timer_in"};
+
+    std::vector<Channel> channels;
+    std::array<QString, FlagCount> flags;
+    std::array<QString, core::RegisterMap::kSize> registers; // four hex digits each
+
+    // A key missing from a file reads as: "20" for `PrCount`, "0" for the other flags.
+    static QString defaultFlag(Flag flag);
+    // A register entry as the file writes it, four upper-case hex digits.
+    static QString registerText(quint16 address);
+    // A missing register key reads as the address its own name ends in.
+    static QString defaultRegister(core::RegisterMap::Entry entry);
+};
 
 // The per-model settings file "Driver_" + device name + ".ini" in the folder "Options" under
 // the data folder: channel sections "0", "1", … (`Dimension`, `Mas`, `CanType`) and the
@@ -52,6 +92,16 @@ public:
 
     // Null when the section or the key is missing.
     std::optional<QString> value(QStringView section, QStringView key) const;
+
+    // `can_count` of the section "Driver"; null when it is missing, no number or not above 0,
+    // for such a file holds no device parameters.
+    std::optional<int> channelCount() const;
+    // The values for `channelCount` channels, each missing key as its default.
+    DeviceParameterTexts texts(int channelCount) const;
+    // Rewrites the whole file from `texts`: the section "Driver" (`can_count`, `name` = the
+    // file's own name), one section per channel, then "Device" with the flags and the 33
+    // register entries in the map's order.
+    static core::FileResult write(const QString& path, const DeviceParameterTexts& texts);
 
 private:
     using Section = std::map<QString, QString>; // lower-case key → value

@@ -6,12 +6,15 @@
 #include "panel/program_write.h"
 #include "simulated_lines.h"
 #include "station_builder.h"
+#include "step_builder.h"
 #include "test_application.h"
 
 #include <gtest/gtest.h>
 
 namespace vostrand::panel {
 namespace {
+
+using testing::make;
 
 using testing_support::LinkCase;
 using testing_support::SimulatedLines;
@@ -47,16 +50,6 @@ std::vector<sim::InstrumentConfig> instruments()
     strict.refusesUnsupportedSteps = true;
     return {regulator(kFourChannels, 4, kTwentyPrograms), regulator(kEighty, 2, kEightyPrograms),
             silent, clamps, strict};
-}
-
-ProgramStep make(StepAction action, int second, int sp, int nextif = 0)
-{
-    ProgramStep step;
-    step.ty = quint16(action);
-    step.ti_v_n_pw = static_cast<quint16>(second);
-    step.sp = static_cast<qint16>(sp);
-    step.nextif = static_cast<qint16>(nextif);
-    return step;
 }
 
 // Ramp, hold, ramp, constant power, hold, stop; the second hold with its own coefficients.

@@ -2,21 +2,14 @@
 #include "panel/program_texts.h"
 #include "panel/setpoint_program.h"
 #include "panel/step_fields.h"
+#include "step_builder.h"
 
 #include <gtest/gtest.h>
 
 namespace vostrand::panel {
 namespace {
 
-ProgramStep make(StepAction action, int second, int sp, int nextif = 0)
-{
-    ProgramStep step;
-    step.ty = quint16(action);
-    step.ti_v_n_pw = static_cast<quint16>(second);
-    step.sp = static_cast<qint16>(sp);
-    step.nextif = static_cast<qint16>(nextif);
-    return step;
-}
+using testing::make;
 
 // Ramp to 100 °C at 80 °C/h, hold 60 min, ramp down to 50 °C, constant power 40 % at 50 °C,
 // hold, stop: the editor's program after Open.
