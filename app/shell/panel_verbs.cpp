@@ -18,9 +18,10 @@ namespace vostrand::shell {
 
 namespace {
 
+// A text of the tables on one console line: its line breaks dropped, its blanks kept.
 QString oneLine(QString text)
 {
-    return text.replace(QLatin1Char('\r'), QLatin1Char(' ')).simplified();
+    return text.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
 }
 
 int syncClock(comm::Bus& bus, const core::DeviceRecord& device, const core::TextTable& texts,
@@ -41,7 +42,7 @@ int syncClock(comm::Bus& bus, const core::DeviceRecord& device, const core::Text
         << oneLine(texts.text(u"PnlClockDifferSeconds")) << Qt::endl;
     if (result.set)
         out << oneLine(clockTexts.afterSet(*result.set)) << Qt::endl;
-    out << oneLine(clockTexts.afterSync(result)) << Qt::endl;
+    out << oneLine(clockTexts.afterSync(result)).trimmed() << Qt::endl;
     return result.synchronised() ? ExitStatus::kOk : ExitStatus::kFailed;
 }
 
