@@ -1,10 +1,6 @@
 #include "shell/panel_verbs.h"
 
 #include "comm/bus.h"
-#include "comm/exchange_timing.h"
-#include "comm/serial_transport.h"
-#include "comm/tcp_transport.h"
-#include "core/helper_library.h"
 #include "core/lang.h"
 #include "core/station.h"
 #include "devices/device_table_edits.h"
@@ -13,6 +9,7 @@
 #include "panel/panel_clock.h"
 #include "shell/exit_status.h"
 #include "shell/program_setup.h"
+#include "shell/verb_bus.h"
 
 namespace vostrand::shell {
 
@@ -105,11 +102,8 @@ int PanelVerbs::run(const QCommandLineParser& parser, const core::ConfigLocation
         return ExitStatus::kFailed;
     }
 
-    comm::Bus bus(std::make_unique<comm::SerialTransport>(),
-                  std::make_unique<comm::TcpTransport>());
-    bus.setTiming(comm::ExchangeTiming::fromSettings(station->settings()));
-    const auto library = ProgramSetup::bindHelperLibrary(location.iniFilePath());
-    bus.setAsciiToTcp(ProgramSetup::asciiToTcp(*library));
+    VerbBus verbBus(*station, location.iniFilePath());
+    comm::Bus& bus = verbBus.bus();
     const core::Lang lang;
     if (sync)
         return syncClock(bus, device, lang.table(), regional, out, err);
