@@ -174,7 +174,7 @@ DeviceParameterTexts DeviceParameterFile::texts(int channelCount) const
     }
     for (int flag = 0; flag < DeviceParameterTexts::FlagCount; ++flag) {
         const auto key = static_cast<DeviceParameterTexts::Flag>(flag);
-        texts.flags[flag] = value(u"Device", DeviceParameterTexts::kFlagKeys[flag])
+        texts.flags[flag] = value(u"Device", DeviceParameterTexts::kFlagNames[flag])
                                 .value_or(DeviceParameterTexts::defaultFlag(key));
     }
     const auto& definitions = RegisterMap::definitions();
@@ -201,7 +201,7 @@ core::FileResult DeviceParameterFile::write(const QString& path, const DevicePar
     }
     lines << QString() << QStringLiteral("[Device]");
     for (int flag = 0; flag < DeviceParameterTexts::FlagCount; ++flag)
-        lines << line(DeviceParameterTexts::kFlagKeys[flag], texts.flags[flag]);
+        lines << line(DeviceParameterTexts::kFlagNames[flag], texts.flags[flag]);
     const auto& definitions = RegisterMap::definitions();
     for (std::size_t entry = 0; entry < RegisterMap::kSize; ++entry)
         lines << line(QString::fromLatin1(definitions[entry].name), texts.registers[entry]);

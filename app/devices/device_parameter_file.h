@@ -42,7 +42,7 @@ struct DeviceParameterTexts
         timer_in,
         FlagCount // not a flag: the number of flags
     };
-    static constexpr std::array<QStringView, FlagCount> kFlagKeys{
+    static constexpr std::array<QStringView, FlagCount> kFlagNames{
         u"RegType", u"Lumirex", u"PrCount", u"PrType", u"FirstPr", u"alarm_in", u"timer_in"};
 
     std::vector<Channel> channels;

@@ -15,12 +15,12 @@ using core::RegisterMap;
 using devices::DeviceParameterTexts;
 
 // Where each flag and register is used, as the column "Где задействован" says.
-constexpr std::array<QStringView, DeviceParameterTexts::FlagCount> kFlagUse{
+constexpr std::array<QStringView, DeviceParameterTexts::FlagCount> kFlagUseKeys{
     u"PnlUseAll",      u"PnlUseAll",      u"PnlUseEditorPrograms", u"PnlUseEditorPrograms",
     u"PnlUsePrograms", u"PnlUseAlarmTab", u"PnlUseTimerTab",
 };
 
-constexpr std::array<QStringView, RegisterMap::kSize> kRegisterUse{
+constexpr std::array<QStringView, RegisterMap::kSize> kRegisterUseKeys{
     u"PnlUseMain",       u"PnlUseMain",       u"PnlUseMain",       u"PnlUseEditor",
     u"PnlUsePrograms",   u"PnlUsePrograms",   u"PnlUsePrograms",   u"PnlUsePrograms",
     u"PnlUsePrograms",   u"PnlUseRunState",   u"PnlUseRegulation", u"PnlUseRegulation",
@@ -147,10 +147,10 @@ std::vector<ParameterRow> ParameterTable::rows() const
     for (int flag = 0; flag < DeviceParameterTexts::FlagCount; ++flag)
         rows.push_back({Kind::Flag,
                         flag,
-                        DeviceParameterTexts::kFlagKeys[flag].toString(),
+                        DeviceParameterTexts::kFlagNames[flag].toString(),
                         m_values.flags[flag],
                         {},
-                        m_texts.text(kFlagUse[flag])});
+                        m_texts.text(kFlagUseKeys[flag])});
     if (showsRegisters()) {
         for (std::size_t entry = 0; entry < RegisterMap::kSize; ++entry)
             rows.push_back({Kind::Register,
@@ -158,7 +158,7 @@ std::vector<ParameterRow> ParameterTable::rows() const
                             registerName(entry),
                             m_values.registers[entry],
                             {},
-                            m_texts.text(kRegisterUse[entry])});
+                            m_texts.text(kRegisterUseKeys[entry])});
     }
     for (ParameterRow& row : rows) {
         row.description = description(row);

@@ -3,18 +3,15 @@
 #include "archives/archive_database_load.h"
 #include "archives/archive_download.h"
 #include "comm/bus.h"
-#include "comm/exchange_timing.h"
 #include "comm/modbus_exchanges.h"
-#include "comm/serial_transport.h"
-#include "comm/tcp_transport.h"
 #include "core/date_time.h"
-#include "core/helper_library.h"
 #include "core/lang.h"
 #include "core/station.h"
 #include "devices/device_table_edits.h"
 #include "devices/device_uri.h"
 #include "shell/exit_status.h"
 #include "shell/program_setup.h"
+#include "shell/verb_bus.h"
 #include "storage/archive_rows_store.h"
 
 #include <QCoreApplication>
@@ -133,11 +130,8 @@ int ArchiveDownloadVerb::run(const QCommandLineParser& parser, const core::Confi
         return ExitStatus::kFailed;
     }
 
-    comm::Bus bus(std::make_unique<comm::SerialTransport>(),
-                  std::make_unique<comm::TcpTransport>());
-    bus.setTiming(comm::ExchangeTiming::fromSettings(station->settings()));
-    const auto library = ProgramSetup::bindHelperLibrary(location.iniFilePath());
-    bus.setAsciiToTcp(ProgramSetup::asciiToTcp(*library));
+    VerbBus verbBus(*station, location.iniFilePath());
+    comm::Bus& bus = verbBus.bus();
     if (!device.YesRJ45)
         bus.selectPort({device.Port, device.BaudRate.toInt()});
     if (archives::ArchiveDownload::archiveType(bus, device) !=

@@ -1,15 +1,13 @@
 #include "shell/device_verbs.h"
 
 #include "comm/bus.h"
-#include "comm/exchange_timing.h"
-#include "comm/serial_transport.h"
-#include "comm/tcp_transport.h"
 #include "core/config_store.h"
 #include "devices/device_addition.h"
 #include "devices/device_table_edits.h"
 #include "devices/device_uri.h"
 #include "shell/exit_status.h"
 #include "shell/program_setup.h"
+#include "shell/verb_bus.h"
 
 namespace vostrand::shell {
 
@@ -75,11 +73,8 @@ int DeviceVerbs::add(const QString& uri, const core::ConfigLocation& location, Q
     }
     const QString iniFilePath = location.iniFilePath();
     auto station = ProgramSetup::loadStation(iniFilePath, err);
-    const auto library = ProgramSetup::bindHelperLibrary(iniFilePath);
-    comm::Bus bus(std::make_unique<comm::SerialTransport>(),
-                  std::make_unique<comm::TcpTransport>());
-    bus.setTiming(comm::ExchangeTiming::fromSettings(station->settings()));
-    bus.setAsciiToTcp(ProgramSetup::asciiToTcp(*library));
+    VerbBus verbBus(*station, iniFilePath);
+    comm::Bus& bus = verbBus.bus();
     // A device the list cannot take is refused before anything is asked of it.
     const devices::DeviceAdditionResult result =
         devices::DeviceAddition::run(*station, bus, *parsed.request, core::TextTable{});

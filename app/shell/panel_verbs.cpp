@@ -1,10 +1,6 @@
 #include "shell/panel_verbs.h"
 
 #include "comm/bus.h"
-#include "comm/exchange_timing.h"
-#include "comm/serial_transport.h"
-#include "comm/tcp_transport.h"
-#include "core/helper_library.h"
 #include "core/lang.h"
 #include "core/station.h"
 #include "devices/device_table_edits.h"
@@ -13,14 +9,16 @@
 #include "panel/panel_clock.h"
 #include "shell/exit_status.h"
 #include "shell/program_setup.h"
+#include "shell/verb_bus.h"
 
 namespace vostrand::shell {
 
 namespace {
 
+// A text of the tables on one console line: its line breaks dropped, its blanks kept.
 QString oneLine(QString text)
 {
-    return text.replace(QLatin1Char('\r'), QLatin1Char(' ')).simplified();
+    return text.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
 }
 
 int syncClock(comm::Bus& bus, const core::DeviceRecord& device, const core::TextTable& texts,
@@ -41,7 +39,7 @@ int syncClock(comm::Bus& bus, const core::DeviceRecord& device, const core::Text
         << oneLine(texts.text(u"PnlClockDifferSeconds")) << Qt::endl;
     if (result.set)
         out << oneLine(clockTexts.afterSet(*result.set)) << Qt::endl;
-    out << oneLine(clockTexts.afterSync(result)) << Qt::endl;
+    out << oneLine(clockTexts.afterSync(result)).trimmed() << Qt::endl;
     return result.synchronised() ? ExitStatus::kOk : ExitStatus::kFailed;
 }
 
@@ -104,11 +102,8 @@ int PanelVerbs::run(const QCommandLineParser& parser, const core::ConfigLocation
         return ExitStatus::kFailed;
     }
 
-    comm::Bus bus(std::make_unique<comm::SerialTransport>(),
-                  std::make_unique<comm::TcpTransport>());
-    bus.setTiming(comm::ExchangeTiming::fromSettings(station->settings()));
-    const auto library = ProgramSetup::bindHelperLibrary(location.iniFilePath());
-    bus.setAsciiToTcp(ProgramSetup::asciiToTcp(*library));
+    VerbBus verbBus(*station, location.iniFilePath());
+    comm::Bus& bus = verbBus.bus();
     const core::Lang lang;
     if (sync)
         return syncClock(bus, device, lang.table(), regional, out, err);

@@ -126,29 +126,39 @@ protected:
 
 TEST_F(DeviceInformationOnSimulator, readsTheClockAndPeriodsButNeverAnAbsentRegister)
 {
-    core::DeviceRecord record = device(0x31);
-    record.registers.set(RegisterMap::MArA0212, RegisterMap::kAbsent);
-    record.Regtype = 2;
+    core::DeviceRecord overTcp = device(0x31);
+    overTcp.registers.set(RegisterMap::MArA0212, RegisterMap::kAbsent);
+    overTcp.Regtype = 2;
     {
-        const core::DeviceTable one = core::DeviceTable::of(record);
+        const core::DeviceTable one = core::DeviceTable::of(overTcp);
         comm::ModbusExchanges exchanges(m_bus, one);
-        ASSERT_TRUE(exchanges.WriteRegister(record.NetAdress, 0, 0x0205, 30).written);
+        ASSERT_TRUE(exchanges.WriteRegister(overTcp.NetAdress, 0, 0x0205, 30).written);
     }
-    m_requests = 0;
-    std::optional<InformationReads> reads;
-    run(*DeviceInformation::makeJob(record, systemClock(),
-                                    [&reads](const InformationReads& done) { reads = done; }));
-    ASSERT_TRUE(reads);
-    EXPECT_EQ(m_requests.load(), 2) << "the clock and the normal period, nothing at 7FFF";
-    ASSERT_TRUE(reads->clock.valid());
-    EXPECT_NEAR(static_cast<double>(reads->clock.behind()), 30, 1);
-    EXPECT_EQ(reads->normalPeriod.value, 30);
-    EXPECT_TRUE(reads->emergencyPeriod.absent());
-    const QString text = information(record, *reads);
-    EXPECT_TRUE(text.contains(QStringLiteral("Нормальный период архива 30,c (hex адрес 0205)")));
-    EXPECT_TRUE(text.contains(QStringLiteral("Отличается от компьютерного на -")));
-    EXPECT_TRUE(
-        text.contains(QStringLiteral("Аварийный период архива не читается с адреса 7FFFh")));
+    core::DeviceRecord onSerial = overTcp;
+    onSerial.YesRJ45 = false;
+    onSerial.Port = m_lines.linePath();
+    onSerial.BaudRate = QStringLiteral("115200");
+    onSerial.setProtocol(core::LinkProtocol::ModbusRtu);
+
+    for (const core::DeviceRecord& record : {overTcp, onSerial}) {
+        SCOPED_TRACE(record.YesRJ45 ? "Modbus TCP" : "serial RTU");
+        m_requests = 0;
+        std::optional<InformationReads> reads;
+        run(*DeviceInformation::makeJob(record, systemClock(),
+                                        [&reads](const InformationReads& done) { reads = done; }));
+        ASSERT_TRUE(reads);
+        EXPECT_EQ(m_requests.load(), 2) << "the clock and the normal period, nothing at 7FFF";
+        ASSERT_TRUE(reads->clock.valid());
+        EXPECT_NEAR(static_cast<double>(reads->clock.behind()), 30, 1);
+        EXPECT_EQ(reads->normalPeriod.value, 30);
+        EXPECT_TRUE(reads->emergencyPeriod.absent());
+        const QString text = information(record, *reads);
+        EXPECT_TRUE(
+            text.contains(QStringLiteral("Нормальный период архива 30,c (hex адрес 0205)")));
+        EXPECT_TRUE(text.contains(QStringLiteral("Отличается от компьютерного на -")));
+        EXPECT_TRUE(
+            text.contains(QStringLiteral("Аварийный период архива не читается с адреса 7FFFh")));
+    }
 }
 
 } // namespace

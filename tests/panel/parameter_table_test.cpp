@@ -1,3 +1,4 @@
+#include "core/language_file.h"
 #include "core/station.h"
 #include "devices/device_parameter_file.h"
 #include "panel/parameter_table.h"
@@ -233,6 +234,32 @@ TEST_F(ParameterTableTest, aFileWithoutChannelsIsRefused)
         ParameterTable::open(path(m_folder, "Driver_missing.ini"), true, {});
     EXPECT_FALSE(missing.table);
     EXPECT_FALSE(missing.message.isEmpty());
+}
+
+// Descriptions are looked up by the row's name: every row has its text in both languages.
+TEST_F(ParameterTableTest, everyRowHasItsTextsInBothLanguages)
+{
+    const auto english = core::LanguageFile::load(
+        QStringLiteral(VOSTRAND_TEST_SOURCE_DIR "/share/lang/English.lng"));
+    ASSERT_TRUE(english);
+    const QString file = path(m_folder, "Driver_ТП-2.ini");
+    ASSERT_TRUE(live(true).save(file).ok);
+    for (const core::TextTable& texts : {core::TextTable(), core::TextTable(english->texts)}) {
+        const ParameterTable device = ParameterTable::ofDevice(m_station.devices().at(0),
+                                                               m_station.sensors(), 0, true, texts);
+        const OpenedParameters opened = ParameterTable::open(file, true, texts);
+        ASSERT_TRUE(opened.table);
+        for (const ParameterTable* table : {&device, &*opened.table}) {
+            for (const ParameterRow& row : table->rows()) {
+                EXPECT_FALSE(row.description.startsWith(QStringLiteral("PnlPar")))
+                    << row.description.toStdString();
+                EXPECT_FALSE(row.usedIn.startsWith(QStringLiteral("PnlUse")))
+                    << row.usedIn.toStdString();
+            }
+        }
+    }
+    EXPECT_NE(core::TextTable(english->texts).text(u"PnlParFile.MIn01B0"),
+              core::TextTable().text(u"PnlParFile.MIn01B0"));
 }
 
 } // namespace

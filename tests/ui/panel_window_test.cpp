@@ -1,3 +1,4 @@
+#include "core/ui/file_prompt.h"
 #include "device_dialog_fixture.h"
 #include "panel/program_file.h"
 #include "panel/ui/panel_window.h"

@@ -467,8 +467,11 @@ void PanelWindow::readProgram()
     }
     m_programNumber = *answer.number;
     m_editor->showProgram({}, true);
-    auto read = std::make_shared<ProgramRead>(
-        ProgramReadRequest{*record, m_programNumber, m_lang.table()});
+    ProgramReadRequest request;
+    request.device = *record;
+    request.number = m_programNumber;
+    request.texts = m_lang.table();
+    auto read = std::make_shared<ProgramRead>(std::move(request));
     runJob(ProgramRead::makeJob(read), [this, read] {
         const ProgramReadResult& result = read->result();
         SetpointProgram program = result.program;
@@ -520,8 +523,14 @@ void PanelWindow::writeProgram()
     if (const std::optional<QString> question = m_plan.truncationQuestion(program, *record);
         question && !yes(*question))
         return;
-    ProgramWriteRequest request{*record, program, title, number, check.substitution,
-                                m_allChannels->isChecked(), m_lang.table()};
+    ProgramWriteRequest request;
+    request.device = *record;
+    request.program = program;
+    request.title = title;
+    request.number = number;
+    request.substitution = check.substitution;
+    request.allChannels = m_allChannels->isChecked();
+    request.texts = m_lang.table();
     auto write = std::make_shared<ProgramWrite>(std::move(request));
     runJob(ProgramWrite::makeJob(write), [this, write] {
         const ProgramWriteResult& result = write->result();

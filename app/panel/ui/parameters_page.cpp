@@ -60,7 +60,7 @@ void ParametersPage::openFile(const QString& folder)
     if (!path)
         return;
     const bool unlocked = m_table && m_table->unlocked();
-    ParameterTable::Opened opened = ParameterTable::open(*path, unlocked, m_texts);
+    OpenedParameters opened = ParameterTable::open(*path, unlocked, m_texts);
     if (!opened.table) {
         m_asker.inform(this, m_texts.text(u"Warning"), opened.message, QMessageBox::Warning);
         return;
