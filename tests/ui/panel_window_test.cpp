@@ -207,10 +207,14 @@ TEST_F(PanelWindowTest, editorStoresWhatPassesTheRulesAndRefusesTheRest)
     type(setpoint, QStringLiteral("x"));
     EXPECT_EQ(setpointLabel->text(), QStringLiteral("Цифры и \"-\",\".\""));
     EXPECT_EQ(setpoint->text(), QStringLiteral("100"));
-    type(setpoint, QStringLiteral("0"));
+    setpoint->selectAll();
+    type(setpoint, QStringLiteral("3000"));
     EXPECT_EQ(setpointLabel->text(), QStringLiteral("-270°С до 2500°С"));
-    EXPECT_EQ(setpoint->text(), QStringLiteral("100")) << "the field takes back its text";
-    EXPECT_EQ(editor.program().step(0).sp, 1000);
+    EXPECT_EQ(setpoint->text(), QStringLiteral("300")) << "the field takes back its text";
+    EXPECT_EQ(editor.program().step(0).sp, 3000);
+    type(setpoint, QStringLiteral(".5"));
+    EXPECT_EQ(setpointLabel->text(), QStringLiteral("Конечная SP,°С")) << "a value that passes";
+    EXPECT_EQ(editor.program().step(0).sp, 3005);
 
     auto* list = child<QTreeWidget>(editor, "StepList");
     pressKey(list, Qt::Key_Insert);
@@ -297,7 +301,7 @@ TEST_P(PanelClockTest, buttonLeavesAClockWithinTwoSecondsAndSetsAnyOther)
     m_asker.answer(QMessageBox::Yes);
     m_window->checkClock();
     waitIdle();
-    if (GetParam() <= 2) {
+    if (std::abs(GetParam()) <= 2) {
         EXPECT_TRUE(lastNotice().contains(QStringLiteral("часы прибора верны")))
             << lastNotice().toStdString();
         return;

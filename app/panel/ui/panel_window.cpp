@@ -381,9 +381,7 @@ void PanelWindow::newProgram()
 {
     if (!keepChanges())
         return;
-    SetpointProgram program;
-    program.makeNew(m_programTexts.newProgramName());
-    m_editor->showProgram(std::move(program), false);
+    m_editor->showNewProgram();
 }
 
 bool PanelWindow::keepChanges()

@@ -187,6 +187,21 @@ void ProgramEditor::showProgram(SetpointProgram program, bool fromDevice)
     emit programChanged();
 }
 
+void ProgramEditor::showNewProgram()
+{
+    SetpointProgram program;
+    program.makeNew(m_texts.newProgramName());
+    m_program = std::move(program);
+    m_fromDevice = false;
+    showRows();
+    if (QTreeWidgetItem* item = m_steps->topLevelItem(0)) {
+        item->setText(1, m_texts.newProgramDescription());
+        item->setIcon(0, QIcon());
+    }
+    fillFields(DescriptionLayout::AfterDisplay);
+    emit programChanged();
+}
+
 void ProgramEditor::setModified(bool modified)
 {
     m_program.setModified(modified);

@@ -35,6 +35,8 @@ public:
     // New, Open and a read from a device: the steps shown anew, the last one current; a
     // program from a device is listed in bold.
     void showProgram(SetpointProgram program, bool fromDevice);
+    // New: one stop step, listed as the start of a program rather than a stop.
+    void showNewProgram();
     void setModified(bool modified);
     ProgramProfile profile() const { return ProgramProfile::of(m_program); }
 
