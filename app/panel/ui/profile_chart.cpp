@@ -96,7 +96,8 @@ void ProfileChart::fitRanges(const std::vector<ProfilePoint>& points)
         std::minmax_element(points.begin(), points.end(),
                             [](const auto& a, const auto& b) { return a.celsius < b.celsius; });
     const double span = std::max(maxTime->days - minTime->days, 10.0 / kMinutesPerDay);
-    xAxis->setRange(minTime->days, minTime->days + span * (1.0 + kMarginShare));
+    xAxis->setRange(minTime->days - span * kMarginShare / 3.0,
+                    minTime->days + span * (1.0 + kMarginShare));
     const double height = std::max(maxValue->celsius - minValue->celsius, 10.0);
     yAxis->setRange(minValue->celsius - height * kMarginShare,
                     maxValue->celsius + height * kMarginShare * 2.0);

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPixmap>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -37,7 +38,13 @@ QIcon iconOf(StepIcon icon)
     case StepIcon::None:
         break;
     }
-    return {};
+    // A blank of the same size keeps the captions of steps without a picture in line.
+    static const QIcon blank = [] {
+        QPixmap pixmap(16, 16);
+        pixmap.fill(Qt::transparent);
+        return QIcon(pixmap);
+    }();
+    return blank;
 }
 
 bool hasCondition(int ty)
@@ -196,7 +203,8 @@ void ProgramEditor::showNewProgram()
     showRows();
     if (QTreeWidgetItem* item = m_steps->topLevelItem(0)) {
         item->setText(1, m_texts.newProgramDescription());
-        item->setIcon(0, QIcon());
+        item->setToolTip(1, item->text(1));
+        item->setIcon(0, iconOf(StepIcon::None));
     }
     fillFields(DescriptionLayout::AfterDisplay);
     emit programChanged();
@@ -234,6 +242,8 @@ void ProgramEditor::selectStep(int index)
 {
     if (!m_program.select(index))
         return;
+    if (m_steps->indexOfTopLevelItem(m_steps->currentItem()) != index)
+        m_steps->setCurrentItem(m_steps->topLevelItem(index));
     fillFields(DescriptionLayout::AfterDisplay);
     emit programChanged();
 }
@@ -301,6 +311,7 @@ void ProgramEditor::showRow(int index, DescriptionLayout layout)
     } else {
         item->setText(1, m_texts.description(m_program, index, layout));
     }
+    item->setToolTip(1, item->text(1));
 }
 
 void ProgramEditor::fillFields(DescriptionLayout layout)
