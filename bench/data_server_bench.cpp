@@ -133,7 +133,8 @@ acquisition::StationSnapshot station(int pass)
             sensor.Ind = static_cast<qint16>(d);
             sensor.Aktiv = true;
             sensor.Dimension = QStringLiteral("°C");
-            s.sensors.append(sensor);
+            if (!s.sensors.append(sensor))
+                qFatal("the sensor table is full");
         }
     }
     s.settings.set(core::SettingKey::PollingPeriod, 3);

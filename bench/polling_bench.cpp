@@ -65,7 +65,8 @@ void configure(core::Station& station, const QString& dataFolder, quint16 port)
             sensor.Adr = device.NetAdress;
             sensor.Can = static_cast<qint16>(c);
             sensor.Ind = static_cast<qint16>(d);
-            station.sensors().append(sensor);
+            if (!station.sensors().append(sensor))
+                qFatal("the sensor table is full");
         }
     }
 }

@@ -284,7 +284,8 @@ acquisition::SnapshotPtr passSnapshot(int pass, const QString& dataFile)
             sensor.SP = 100.0f;
             sensor.Pw = 50.0f;
             sensor.Dimension = QStringLiteral("°C");
-            snapshot->sensors.append(sensor);
+            if (!snapshot->sensors.append(sensor))
+                qFatal("the sensor table is full");
             acquisition::SensorRow row;
             row.signal = QStringLiteral(" %1").arg(sensor.T, 0, 'f', 1);
             snapshot->rows.push_back(row);

@@ -35,7 +35,8 @@ acquisition::SnapshotPtr snapshotOfPass(int pass, bool everyValue)
         sensor.Can = static_cast<qint16>(i % 8);
         sensor.Aktiv = true;
         sensor.Dimension = QStringLiteral("°C");
-        snapshot->sensors.append(sensor);
+        if (!snapshot->sensors.append(sensor))
+            qFatal("the sensor table is full");
         acquisition::SensorRow row;
         const int moving = everyValue || i == 0 ? pass : 0;
         row.signal = QStringLiteral(" %1,%2").arg(100 + i).arg(moving % 10);

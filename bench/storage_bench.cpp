@@ -219,7 +219,8 @@ void benchPassSide(const QDir& folder)
             sensor.AktivBase = true;
             sensor.Period = 1;
             sensor.T = 20.0f + float(c);
-            station.sensors().append(sensor);
+            if (!station.sensors().append(sensor))
+                qFatal("the sensor table is full");
         }
     }
     auto writer = std::make_shared<storage::DatabaseWriter>(writerOptions(),

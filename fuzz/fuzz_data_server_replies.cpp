@@ -51,7 +51,7 @@ acquisition::StationSnapshot stationFrom(fuzzing::FuzzInput& in)
         std::memcpy(&sensor.Mas, &bits, sizeof(bits)); // NaN, infinities, denormals too
         if (in.byte() & 1)
             sensor.Can = static_cast<qint16>(in.byte());
-        s.sensors.append(sensor);
+        FUZZ_CHECK(s.sensors.append(sensor));
     }
     return s;
 }

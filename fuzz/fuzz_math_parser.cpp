@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (result.ok())
         FUZZ_CHECK(std::isfinite(result.value()));
     else
-        FUZZ_CHECK(!result.failure().message.isEmpty());
+        FUZZ_CHECK(!result.failure().message({}).isEmpty());
 
     // The names a caller binds for the formula are names the formula can use.
     QStringList bound;

@@ -31,7 +31,7 @@ SensorTable sensorsFrom(fuzzing::FuzzInput& in)
         if (can < 0xF0)
             sensor.Can = static_cast<qint16>(can % 4);
         sensor.Name = core::TextCodec::decode(in.bytes(SensorRecord::kNameLength));
-        sensors.append(sensor);
+        FUZZ_CHECK(sensors.append(sensor));
     }
     return sensors;
 }

@@ -79,7 +79,7 @@ void tablesFrom(fuzzing::FuzzInput& in, Station& station)
         const float mas = std::bit_cast<float>(bits);
         sensor.Mas = std::isfinite(mas) ? mas : 0.1f; // a loaded scale is finite
         sensor.CanType = in.byte();
-        station.sensors().append(sensor);
+        FUZZ_CHECK(station.sensors().append(sensor));
     }
 }
 

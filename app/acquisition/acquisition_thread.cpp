@@ -56,7 +56,7 @@ AcquisitionThread::AcquisitionThread(Setup setup, QObject* parent)
     worker.bus = std::make_unique<comm::Bus>(std::make_unique<comm::SerialTransport>(),
                                              std::make_unique<comm::TcpTransport>());
     worker.bus->setTiming(comm::ExchangeTiming::fromSettings(worker.station->settings()));
-    worker.bus->setTexts(std::move(setup.busTexts));
+    worker.bus->setTexts(setup.texts);
     worker.bus->setAsciiToTcp(std::move(setup.asciiToTcp));
     worker.exchanges = std::make_unique<BusPollExchanges>(*worker.bus, worker.station->devices());
     worker.cycle = std::make_unique<PollingCycle>(PollingCycle::Dependencies{

@@ -7,6 +7,7 @@
 #include "core/command_queue.h"
 #include "core/regional_format.h"
 #include "core/station.h"
+#include "core/text_table.h"
 
 #include <functional>
 #include <memory>
@@ -35,8 +36,8 @@ public:
     {
         std::unique_ptr<core::Station> station;
         core::RegionalFormat regional = core::RegionalFormat::russian();
-        PollingTexts texts;
-        comm::BusTexts busTexts;
+        // The language the Bus and the polling cycle word their status texts in.
+        core::TextTable texts;
         // The Bus's source of Modbus TCP frames (the helper library); see Bus::setAsciiToTcp.
         comm::AsciiToTcpConverter asciiToTcp;
         // Called by each pass while the data source is not the devices; runs on the

@@ -15,7 +15,7 @@ std::optional<comm::PortSummary> BusPollExchanges::endOfPass()
         return summary;
     if (!summary) {
         summary.emplace();
-        summary->errorText = m_bus.texts().errPort;
+        summary->errorText = m_bus.texts().text(u"Err_Port");
     }
     for (const QString& port : m_failedPorts) {
         if (summary->ports.contains(port))

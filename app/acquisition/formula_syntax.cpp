@@ -30,10 +30,11 @@ bool isSyntaxError(MathError error)
 
 } // namespace
 
-std::optional<QString> FormulaSyntax::error(const QString& formula, QChar decimalSeparator)
+std::optional<QString> FormulaSyntax::error(const QString& formula, QChar decimalSeparator,
+                                            const core::TextTable& texts)
 {
     if (formula.trimmed().isEmpty())
-        return QStringLiteral("Пустая формула");
+        return texts.text(u"MathEmpty");
     TMathParser parser(decimalSeparator);
     parser.setExpression(formula);
     QStringList bound;
@@ -46,20 +47,21 @@ std::optional<QString> FormulaSyntax::error(const QString& formula, QChar decima
     if (result.failure().error == MathError::UnbalancedBracket) {
         // The evaluator cannot tell where a bracket was left open; the text can.
         if (const auto position = unbalancedBracket(formula))
-            return QStringLiteral("Непарная скобка %1").arg(*position);
+            return MathFailure{MathError::UnbalancedBracket, {}, *position}.message(texts);
     }
-    return result.failure().message;
+    return result.failure().message(texts);
 }
 
 std::optional<QString> FormulaSyntax::errorWithAnySeparator(const QString& formula,
-                                                            QChar preferredSeparator)
+                                                            QChar preferredSeparator,
+                                                            const core::TextTable& texts)
 {
-    std::optional<QString> preferred = error(formula, preferredSeparator);
+    std::optional<QString> preferred = error(formula, preferredSeparator, texts);
     if (!preferred)
         return std::nullopt;
     const QChar other =
         preferredSeparator == QLatin1Char(',') ? QLatin1Char('.') : QLatin1Char(',');
-    if (!error(formula, other))
+    if (!error(formula, other, texts))
         return std::nullopt;
     return preferred;
 }

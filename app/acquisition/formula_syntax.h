@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/text_table.h"
+
 #include <optional>
 
 #include <QChar>
@@ -13,12 +15,15 @@ namespace vostrand::acquisition {
 class FormulaSyntax
 {
 public:
-    // Null when `formula` parses; else what fails and where (positions count from 1).
-    static std::optional<QString> error(const QString& formula, QChar decimalSeparator);
+    // Null when `formula` parses; else what fails and where (positions count from 1), in the
+    // language of `texts`.
+    static std::optional<QString> error(const QString& formula, QChar decimalSeparator,
+                                        const core::TextTable& texts);
     // The same, accepted when it parses with either decimal separator ("." or ","); the
     // message is the one for `preferredSeparator`.
     static std::optional<QString> errorWithAnySeparator(const QString& formula,
-                                                        QChar preferredSeparator);
+                                                        QChar preferredSeparator,
+                                                        const core::TextTable& texts);
 
     // The position (from 1) of the first ")" without its "(", else of the first "(" never
     // closed; null when the brackets pair up.

@@ -21,9 +21,9 @@ QString cell(const QString& text, int width)
     return text.trimmed().left(width - 1).leftJustified(width);
 }
 
-bool routinePanelText(const QString& text)
+bool routinePanelText(const QString& text, const core::TextTable& texts)
 {
-    return text.trimmed().isEmpty() || text.contains(PollingTexts().loDat);
+    return text.trimmed().isEmpty() || text.contains(texts.text(u"Lo_dat"));
 }
 
 } // namespace
@@ -107,6 +107,7 @@ int HeadlessProgram::run()
     setup.regional = m_regional;
     setup.asciiToTcp = m_options.asciiToTcp;
     setup.serverSource = m_options.serverSource;
+    setup.texts = m_options.texts;
     AcquisitionThread acquisition(std::move(setup));
     StopSignals stopSignals;
     QEventLoop loop;
@@ -133,7 +134,7 @@ int HeadlessProgram::run()
                          lastCounter = snapshot->passCounter;
                          ++passesSeen;
                          if (!m_options.quiet)
-                             m_out << passTable(*snapshot, m_regional) << Qt::endl;
+                             m_out << passTable(*snapshot, m_regional, m_options.texts) << Qt::endl;
                          if (m_options.passes && passesSeen >= *m_options.passes)
                              askStop();
                      });
@@ -142,7 +143,7 @@ int HeadlessProgram::run()
     QObject::connect(&acquisition, &AcquisitionThread::statusChanged, &loop,
                      [&](comm::StatusPanel panel, const QString& text) {
                          if (m_options.quiet || panel != comm::StatusPanel::Activity ||
-                             routinePanelText(text) || text == lastStatus)
+                             routinePanelText(text, m_options.texts) || text == lastStatus)
                              return;
                          lastStatus = text;
                          m_err << "status:" << text << Qt::endl;

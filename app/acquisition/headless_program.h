@@ -32,6 +32,9 @@ struct HeadlessOptions
     PollingCycle::ServerSource serverSource;
     // The Bus's source of Modbus TCP frames (the helper library).
     comm::AsciiToTcpConverter asciiToTcp;
+    // The language of the printed table and the status lines: the built-in Russian, as the
+    // headless program loads no language.
+    core::TextTable texts;
 };
 
 // `--headless`: polls the configured station without windows, prints a table per pass, writes

@@ -123,13 +123,12 @@ QString symbolAt(QStringView text, qsizetype index)
 
 MathFailure unknownSymbol(QStringView text, qsizetype index)
 {
-    return {MathError::UnknownSymbol,
-            TMathParser::unknownSymbolMessage(symbolAt(text, index), index)};
+    return {MathError::UnknownSymbol, symbolAt(text, index), index};
 }
 
 MathFailure unbalancedBracket(qsizetype position)
 {
-    return {MathError::UnbalancedBracket, QStringLiteral("Непарная скобка %1").arg(position)};
+    return {MathError::UnbalancedBracket, {}, position};
 }
 
 using LexemeOrFailure = std::variant<TLexeme, MathFailure>;
@@ -267,11 +266,9 @@ std::variant<Postfix, MathFailure> toPostfix(QStringView text)
             return *failure;
         TLexeme& lexeme = std::get<TLexeme>(next);
         if (!isAllowedAfter(previous, lexeme.kind))
-            return MathFailure{MathError::UntrueSequence,
-                               TMathParser::untrueSequenceMessage(previous, lexeme.kind)};
+            return MathFailure{MathError::UntrueSequence, {}, 0, previous, lexeme.kind};
         if (lexeme.kind == LexemeKind::Function && !isKnownFunction(lexeme.text))
-            return MathFailure{MathError::UnknownFunction,
-                               TMathParser::unknownFunctionMessage(lexeme.text, lexeme.position)};
+            return MathFailure{MathError::UnknownFunction, lexeme.text, lexeme.position};
         previous = lexeme.kind;
         if (auto failure = builder.place(std::move(lexeme)))
             return *failure;
@@ -282,19 +279,16 @@ std::variant<Postfix, MathFailure> toPostfix(QStringView text)
 MathResult checked(long double result, const QString& operation)
 {
     if (std::isnan(result))
-        return MathResult::failure(MathError::InvalidArgument,
-                                   QStringLiteral("Недопустимый аргумент ") + operation);
+        return MathResult::failure({MathError::InvalidArgument, operation});
     if (std::isinf(result))
-        return MathResult::failure(MathError::Overflow,
-                                   QStringLiteral("Переполнение ") + operation);
+        return MathResult::failure({MathError::Overflow, operation});
     return MathResult::success(result);
 }
 
 MathResult applyFunction(const QString& name, long double x)
 {
     const auto invalid = [&] {
-        return MathResult::failure(MathError::InvalidArgument,
-                                   QStringLiteral("Недопустимый аргумент ") + name);
+        return MathResult::failure({MathError::InvalidArgument, name});
     };
     if (name == u"arctan")
         return checked(std::atan(x), name);
@@ -312,13 +306,12 @@ MathResult applyFunction(const QString& name, long double x)
         return checked(std::tan(x), name);
     if (name == u"sqrt")
         return x >= 0 ? checked(std::sqrt(x), name) : invalid();
-    return MathResult::failure(MathError::UnknownFunction,
-                               TMathParser::unknownFunctionMessage(name, 0));
+    return MathResult::failure({MathError::UnknownFunction, name});
 }
 
 MathResult divisionByZero()
 {
-    return MathResult::failure(MathError::DivisionByZero, QStringLiteral("Деление на ноль"));
+    return MathResult::failure({MathError::DivisionByZero});
 }
 
 MathResult applyBinary(QChar operation, long double left, long double right)
@@ -363,11 +356,10 @@ public:
         for (const TLexeme& lexeme : postfix) {
             const std::optional<MathFailure> failure = step(lexeme);
             if (failure)
-                return MathResult::failure(failure->error, failure->message);
+                return MathResult::failure(*failure);
         }
         if (m_operands.size() != 1)
-            return MathResult::failure(MathError::UnbalancedBracket,
-                                       QStringLiteral("Непарная скобка"));
+            return MathResult::failure({MathError::UnbalancedBracket});
         return numberOf(m_operands.front());
     }
 
@@ -381,8 +373,7 @@ private:
         case LexemeKind::Variable: {
             std::optional<QString> value = m_lookup(lexeme.text);
             if (!value)
-                return MathFailure{MathError::UndeclaredIdentifier,
-                                   TMathParser::undeclaredIdentifierMessage(lexeme.text)};
+                return MathFailure{MathError::UndeclaredIdentifier, lexeme.text};
             m_operands.push_back(Operand{std::move(*value), std::nullopt});
             return std::nullopt;
         }
@@ -395,7 +386,7 @@ private:
             return replaceTop(
                 2, [&](const Numbers& x) { return applyBinary(lexeme.text.front(), x[0], x[1]); });
         default:
-            return MathFailure{MathError::UnbalancedBracket, QStringLiteral("Непарная скобка")};
+            return MathFailure{MathError::UnbalancedBracket};
         }
     }
 
@@ -406,7 +397,7 @@ private:
     std::optional<MathFailure> replaceTop(std::size_t count, Operation&& operation)
     {
         if (m_operands.size() < count)
-            return MathFailure{MathError::UnbalancedBracket, QStringLiteral("Непарная скобка")};
+            return MathFailure{MathError::UnbalancedBracket};
         Numbers numbers{};
         const std::size_t first = m_operands.size() - count;
         for (std::size_t i = 0; i < count; ++i) {
@@ -429,8 +420,7 @@ private:
             return MathResult::success(*operand.number);
         const auto number = TMathParser::parseNumber(operand.text, m_decimalSeparator);
         if (!number)
-            return MathResult::failure(MathError::InvalidNumber,
-                                       QStringLiteral("'%1' не является числом").arg(operand.text));
+            return MathResult::failure({MathError::InvalidNumber, operand.text});
         return MathResult::success(*number);
     }
 
@@ -482,7 +472,7 @@ MathResult TMathParser::evaluate() const
 {
     std::variant<Postfix, MathFailure> postfix = toPostfix(withUnaryMinus(m_stored));
     if (const auto* failure = std::get_if<MathFailure>(&postfix))
-        return MathResult::failure(failure->error, failure->message);
+        return MathResult::failure(*failure);
 
     const PostfixEvaluation::Lookup lookup = [this](const QString& name) {
         return valueOf(name);
@@ -514,7 +504,9 @@ QStringList TMathParser::variableNames() const
     return names;
 }
 
-QString TMathParser::kindName(LexemeKind kind)
+namespace {
+
+QString kindName(LexemeKind kind, const core::TextTable& texts)
 {
     switch (kind) {
     case LexemeKind::OpenBracket:
@@ -522,37 +514,46 @@ QString TMathParser::kindName(LexemeKind kind)
     case LexemeKind::CloseBracket:
         return QStringLiteral(")");
     case LexemeKind::Number:
-        return QStringLiteral("число");
+        return texts.text(u"MathKindNumber");
     case LexemeKind::Variable:
-        return QStringLiteral("Переменная");
+        return texts.text(u"MathKindVariable");
     case LexemeKind::Function:
-        return QStringLiteral("функция");
+        return texts.text(u"MathKindFunction");
     case LexemeKind::BinaryOperation:
-        return QStringLiteral("Бинарная операция");
+        return texts.text(u"MathKindBinary");
     case LexemeKind::UnaryOperation:
-        return QStringLiteral("Унарная операция");
+        return texts.text(u"MathKindUnary");
     }
     return QString();
 }
 
-QString TMathParser::unknownSymbolMessage(const QString& symbol, qsizetype position)
-{
-    return QStringLiteral("Недопусптимый символ %1 %2").arg(symbol, QString::number(position));
-}
+} // namespace
 
-QString TMathParser::untrueSequenceMessage(LexemeKind previous, LexemeKind next)
+QString MathFailure::message(const core::TextTable& texts) const
 {
-    return kindName(next) + QStringLiteral(" не может следовать за ") + kindName(previous);
-}
-
-QString TMathParser::unknownFunctionMessage(const QString& name, qsizetype position)
-{
-    return QStringLiteral("Неизвестная символ %1 %2").arg(name, QString::number(position));
-}
-
-QString TMathParser::undeclaredIdentifierMessage(const QString& name)
-{
-    return QStringLiteral("Неопределенный символ ") + name;
+    const QString at = QString::number(position);
+    switch (error) {
+    case MathError::UnknownSymbol:
+        return texts.text(u"MathUnknownSymbol").arg(subject, at);
+    case MathError::UntrueSequence:
+        return texts.text(u"MathUntrueSequence")
+            .arg(kindName(next, texts), kindName(previous, texts));
+    case MathError::UnknownFunction:
+        return texts.text(u"MathUnknownFunction").arg(subject, at);
+    case MathError::UndeclaredIdentifier:
+        return texts.text(u"MathUndeclared").arg(subject);
+    case MathError::UnbalancedBracket:
+        return position > 0 ? texts.text(u"MathBracketAt").arg(at) : texts.text(u"MathBracket");
+    case MathError::InvalidNumber:
+        return texts.text(u"MathNotANumber").arg(subject);
+    case MathError::DivisionByZero:
+        return texts.text(u"MathDivisionByZero");
+    case MathError::InvalidArgument:
+        return texts.text(u"MathInvalidArgument").arg(subject);
+    case MathError::Overflow:
+        return texts.text(u"MathOverflow").arg(subject);
+    }
+    return QString();
 }
 
 std::optional<long double> TMathParser::parseNumber(QStringView text, QChar decimalSeparator)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/text_table.h"
+
 #include <optional>
 #include <utility>
 #include <variant>
@@ -37,12 +39,33 @@ enum class MathError
     Overflow,
 };
 
+// Why an expression has no value, and what the message names.
 struct MathFailure
 {
+    // Only what the message names is given; the rest stays empty.
+    MathFailure(MathError failed = MathError::UnknownSymbol, QString named = {},
+                qsizetype at = 0, LexemeKind before = LexemeKind::OpenBracket,
+                LexemeKind after = LexemeKind::OpenBracket)
+        : error(failed)
+        , subject(std::move(named))
+        , position(at)
+        , previous(before)
+        , next(after)
+    {}
+
     MathError error = MathError::UnknownSymbol;
-    QString message;
+    // The symbol, function, variable, operation or number text the message names.
+    QString subject;
+    // Where it stands in the formula as written, from 1; 0 where the message tells no place.
+    qsizetype position = 0;
+    // An untrue sequence: `next` may not follow `previous`.
+    LexemeKind previous = LexemeKind::OpenBracket;
+    LexemeKind next = LexemeKind::OpenBracket;
 
     bool operator==(const MathFailure&) const = default;
+
+    // The message the user reads, in the language of `texts`.
+    QString message(const core::TextTable& texts) const;
 };
 
 // The value of an expression, or why it has none.
@@ -50,10 +73,7 @@ class MathResult
 {
 public:
     static MathResult success(long double value) { return MathResult(value); }
-    static MathResult failure(MathError error, QString message)
-    {
-        return MathResult(MathFailure{error, std::move(message)});
-    }
+    static MathResult failure(MathFailure failure) { return MathResult(std::move(failure)); }
 
     bool ok() const { return std::holds_alternative<long double>(m_outcome); }
     // Only when ok().
@@ -96,13 +116,6 @@ public:
     // The distinct variable names the expression mentions, in order, up to the first
     // character it cannot read: what a caller must bind for evaluate().
     QStringList variableNames() const;
-
-    // The failure message texts. Positions count from 1 in the formula as written.
-    static QString kindName(LexemeKind kind);
-    static QString unknownSymbolMessage(const QString& symbol, qsizetype position);
-    static QString untrueSequenceMessage(LexemeKind previous, LexemeKind next);
-    static QString unknownFunctionMessage(const QString& name, qsizetype position);
-    static QString undeclaredIdentifierMessage(const QString& name);
 
     // A number or value text: optional blanks around, an optional sign, digits with at most
     // one regional separator, an optional exponent. Null for anything else and for values

@@ -37,10 +37,12 @@ void PassRecording::begin(const std::optional<ChosenDataFile>& chosen)
 {
     m_files.begin(chosen);
     updateCaption();
-    showStatus(StatusPanel::Activity, QLatin1Char(' ') + m_texts.loDat + QStringLiteral(".."));
-    showStatus(StatusPanel::Records, QLatin1Char(' ') + m_texts.loadCou + QLatin1Char(' ') +
+    showStatus(StatusPanel::Activity,
+               QLatin1Char(' ') + m_texts.text(u"Lo_dat") + QStringLiteral(".."));
+    showStatus(StatusPanel::Records, QLatin1Char(' ') + m_texts.text(u"Load_cou") +
+                                         QLatin1Char(' ') +
                                          QString::number(m_files.dataLines().count()) +
-                                         QLatin1Char(' ') + m_texts.cou);
+                                         QLatin1Char(' ') + m_texts.text(u"Cou"));
     m_passCounter = 0;
     m_passesThisRun = 0;
     m_noValueCounter = 0;
@@ -77,7 +79,8 @@ void PassRecording::removeConsumer(PassConsumer& consumer)
 void PassRecording::record(const PassOutcome& pass)
 {
     m_recordTime = pass.recordTime;
-    showStatus(StatusPanel::Activity, QLatin1Char(' ') + m_texts.loDat + QStringLiteral(".."));
+    showStatus(StatusPanel::Activity,
+               QLatin1Char(' ') + m_texts.text(u"Lo_dat") + QStringLiteral(".."));
     ++m_passCounter;
     if (m_passCounter > kPassCounterWrap)
         m_passCounter = 0;
@@ -145,15 +148,16 @@ void PassRecording::noteValue(bool passHasValue, qint64 passDurationMs)
             m_station.settings().writeDataFiles() ? m_files.dataLines().count() : m_passCounter;
         const QString seconds = m_regional.formatNumber(
             static_cast<double>(passDurationMs) / kMillisecondsPerSecond, 2);
-        showStatus(StatusPanel::Records, QLatin1Char(' ') + m_texts.totalRe + QLatin1Char(' ') +
-                                             QString::number(count) + QLatin1Char(' ') +
-                                             m_texts.records + QStringLiteral(" ( ") + seconds +
-                                             QStringLiteral(" s)"));
+        showStatus(StatusPanel::Records,
+                   QLatin1Char(' ') + m_texts.text(u"Total_Re") + QLatin1Char(' ') +
+                       QString::number(count) + QLatin1Char(' ') + m_texts.text(u"Records") +
+                       QStringLiteral(" ( ") + seconds + QStringLiteral(" s)"));
         m_noValueCounter = 0;
         return;
     }
     if (m_noValueCounter > 0)
-        showStatus(StatusPanel::Records, QLatin1Char(' ') + m_texts.noOrObr + QLatin1Char(' ') +
+        showStatus(StatusPanel::Records, QLatin1Char(' ') + m_texts.text(u"No_or_obr") +
+                                             QLatin1Char(' ') +
                                              QString::number(m_noValueCounter + 1));
     ++m_noValueCounter;
     if (m_noValueCounter > m_station.settings().failedPollLimit())

@@ -5,13 +5,13 @@
 #include "acquisition/data_line_list.h"
 #include "acquisition/formula_channels.h"
 #include "acquisition/pass_outcome.h"
-#include "acquisition/polling_texts.h"
 #include "acquisition/record_line.h"
 #include "acquisition/sensor_list_rows.h"
 #include "acquisition/station_snapshot.h"
 #include "comm/bus.h"
 #include "core/regional_format.h"
 #include "core/station.h"
+#include "core/text_table.h"
 
 #include <functional>
 #include <optional>
@@ -42,7 +42,7 @@ public:
     {
         core::Station& station;
         core::RegionalFormat regional;
-        PollingTexts texts;
+        core::TextTable texts; // the language of the status texts
         Clock clock;
     };
 
@@ -101,7 +101,7 @@ private:
 
     core::Station& m_station;
     const core::RegionalFormat m_regional;
-    const PollingTexts m_texts;
+    const core::TextTable m_texts;
 
     DataFileWriter m_files;
     FormulaChannels m_formulas;

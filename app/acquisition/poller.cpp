@@ -336,8 +336,8 @@ void Poller::countFailure(int index, ExchangeStatus status)
     if (limit <= 0)
         return;
     const DeviceRecord& device = devices.at(index);
-    showStatus(StatusPanel::Activity, m_texts.device + QLatin1Char(' ') + device.Name +
-                                          PollingTexts::kUntilPause +
+    showStatus(StatusPanel::Activity, m_texts.text(u"Device") + QLatin1Char(' ') + device.Name +
+                                          m_texts.text(u"PollUntilPause") +
                                           QString::number(limit - device.FailCount));
     devices.edit(index, [](DeviceRecord& d) { ++d.FailCount; });
     if (devices.at(index).FailCount < limit)
@@ -359,7 +359,7 @@ void Poller::noteOverrun()
 void Poller::skipTicks(qint64 count)
 {
     m_skippedTicks += count;
-    showStatus(StatusPanel::Activity, PollingTexts::kOverload);
+    showStatus(StatusPanel::Activity, m_texts.text(u"PollOverload"));
 }
 
 void Poller::armTimer()

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "acquisition/pass_outcome.h"
-#include "acquisition/polling_texts.h"
 #include "acquisition/tick_schedule.h"
 #include "comm/bus.h"
 #include "core/station.h"
+#include "core/text_table.h"
 
 #include <functional>
 #include <optional>
@@ -44,7 +44,7 @@ public:
     {
         core::Station& station;
         PollExchanges& exchanges;
-        PollingTexts texts;
+        core::TextTable texts; // the language of the status texts
         Clock clock;
         PassScheduler scheduler;
         ElapsedClock elapsed; // null: the steady clock
@@ -102,7 +102,7 @@ private:
 
     core::Station& m_station;
     PollExchanges& m_exchanges;
-    const PollingTexts m_texts;
+    const core::TextTable m_texts;
     const Clock m_clock;
     const PassScheduler m_scheduler;
     const ElapsedClock m_elapsed;

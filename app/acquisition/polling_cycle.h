@@ -4,12 +4,12 @@
 #include "acquisition/data_line_list.h"
 #include "acquisition/pass_recording.h"
 #include "acquisition/poller.h"
-#include "acquisition/polling_texts.h"
 #include "acquisition/sensor_list_rows.h"
 #include "acquisition/station_snapshot.h"
 #include "comm/bus.h"
 #include "core/regional_format.h"
 #include "core/station.h"
+#include "core/text_table.h"
 
 #include <optional>
 
@@ -44,15 +44,13 @@ public:
     using ServerSource = Poller::ServerSource;
 
     static constexpr int kPassCounterWrap = PassRecording::kPassCounterWrap;
-    // A reference, so that it is never read before the text itself is made.
-    static inline const QString& kOverload = PollingTexts::kOverload;
 
     struct Dependencies
     {
         core::Station& station;
         PollExchanges& exchanges;
         core::RegionalFormat regional;
-        PollingTexts texts;
+        core::TextTable texts; // the language of the status texts
         Clock clock;
         PassScheduler scheduler;
         ElapsedClock elapsed = {}; // null: the steady clock

@@ -108,7 +108,7 @@ ContainerFolder::Converted ContainerFolder::convert(const core::HelperLibrary& l
     const QString target = temporary.filePath(QStringLiteral("combined.vsa"));
     const core::LibraryCall call = library.vsb2vsa_m(workFolder, target);
     if (!call.bound()) {
-        converted.loaded.error = call.bindingError;
+        converted.loaded.error = call.bindingError(texts);
         return converted;
     }
     if (!QFileInfo::exists(target)) {

@@ -58,7 +58,7 @@ LoadedArchive UsbCopy::convertBinary(const core::HelperLibrary& library, const Q
     const QString target = folder.filePath(QStringLiteral("copy.vsa"));
     const core::LibraryCall call = library.vsb2vsa(path, target, kCopyAddress);
     if (!call.bound())
-        return {std::nullopt, call.bindingError};
+        return {std::nullopt, call.bindingError(texts)};
     if (*call.result == 0)
         return {std::nullopt, failed};
     return loadTextArchive(target);

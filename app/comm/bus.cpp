@@ -49,9 +49,6 @@ private:
 
 } // namespace
 
-const QString Bus::kReopened = QStringLiteral("Повторно открыт ");
-const QString Bus::kReplugUsb = QStringLiteral("USB-кабель отключите и снова подключите ");
-
 int Bus::rtuWaitFactor(qint32 baudRate)
 {
     if (baudRate <= 0)
@@ -162,7 +159,7 @@ std::optional<PortSummary> Bus::endOfPassSummary() const
     if (m_unavailablePorts.empty())
         return std::nullopt;
     PortSummary summary;
-    summary.errorText = m_texts.errPort;
+    summary.errorText = m_texts.text(u"Err_Port");
     for (const QString& port : m_unavailablePorts) {
         summary.failedPorts += QLatin1Char(' ') + port + QLatin1Char(',');
         summary.ports.append(port);
@@ -190,10 +187,10 @@ void Bus::reopenUnavailablePort()
     const QString port = m_serialEndpoint.portName;
     m_serial->close();
     if (m_serial->open(m_serialEndpoint, m_timing.replyTimeout)) {
-        showStatus(StatusPanel::Messages, kReopened + port);
+        showStatus(StatusPanel::Messages, m_texts.text(u"BusReopened") + port);
         setPortAvailable(port, true);
     } else {
-        showStatus(StatusPanel::Messages, kReplugUsb);
+        showStatus(StatusPanel::Messages, m_texts.text(u"BusReplugUsb"));
         setPortAvailable(port, false);
     }
 }

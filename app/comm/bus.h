@@ -1,13 +1,13 @@
 #pragma once
 
 #include "comm/bus_job.h"
-#include "comm/bus_texts.h"
 #include "comm/exchange_timing.h"
 #include "comm/modbus_codec.h"
 #include "comm/status_panel.h"
 #include "comm/transport.h"
 #include "core/command_queue.h"
 #include "core/link_protocol.h"
+#include "core/text_table.h"
 
 #include <atomic>
 #include <chrono>
@@ -51,8 +51,6 @@ class Bus : public QObject
 public:
     using Pauser = std::function<void(std::chrono::milliseconds)>;
 
-    static const QString kReopened;  // "Повторно открыт " + port
-    static const QString kReplugUsb; // when the reopen fails
     static constexpr int kMaxRtuWaitFactor = 6;
 
     // How many reply time-outs a serial RTU reply may take at this speed: the bytes of a long
@@ -74,8 +72,10 @@ public:
     // Bus thread.
     const ExchangeTiming& timing() const { return m_timing; }
     void setTiming(const ExchangeTiming& timing) { m_timing = timing; }
-    const BusTexts& texts() const { return m_texts; }
-    void setTexts(BusTexts texts) { m_texts = std::move(texts); }
+    // The language the Bus and its exchanges word their messages in, handed over by whoever
+    // owns the Bus (the Lang lives on another thread); the built-in Russian until then.
+    const core::TextTable& texts() const { return m_texts; }
+    void setTexts(core::TextTable texts) { m_texts = std::move(texts); }
     // Replaces the pause after replies (tests count pauses instead of sleeping).
     void setPauser(Pauser pauser) { m_pauser = std::move(pauser); }
     // Bus thread. Where Modbus TCP frames come from (the helper library), set once when the
@@ -155,7 +155,7 @@ private:
     std::set<QString> m_unavailablePorts;
     std::optional<core::LinkProtocol> m_identification;
     ExchangeTiming m_timing;
-    BusTexts m_texts;
+    core::TextTable m_texts;
     Pauser m_pauser;
     AsciiToTcpConverter m_asciiToTcp;
 

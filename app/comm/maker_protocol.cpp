@@ -23,8 +23,6 @@ bool isBlank(QChar c)
 
 } // namespace
 
-const QString MakerProtocol::kNoTcp = QStringLiteral("Протокол Vostrand через TCP/IP не работает");
-
 QString MakerProtocol::request(std::uint8_t address, QChar command)
 {
     return QStringLiteral("&%1").arg(int(address), 2, 10, QLatin1Char('0')) + command +

@@ -15,9 +15,6 @@ class MakerProtocol
 public:
     static constexpr char kCurrentValues = '1';
     static constexpr char kSetpoints = 'C';
-    // Status-bar text when a device on this protocol is reached over TCP.
-    static const QString kNoTcp;
-
     // "&" + decimal address (at least two digits) + command + CR.
     static QString request(std::uint8_t address, QChar command);
 

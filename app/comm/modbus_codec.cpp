@@ -344,52 +344,6 @@ std::optional<RtuRequest> ModbusCodec::rtuRequest(QStringView request)
     return rtu;
 }
 
-int ModbusCodec::expectedModbusTcpReplyBytes(int function, int startRegister, int count)
-{
-    if (isWrite(static_cast<std::uint8_t>(function)))
-        return 12;
-    if (function == kReadHolding) {
-        switch (startRegister) {
-        case 0x0112:
-        case 0x0125:
-            return 13;
-        case 0x0114:
-            return 21;
-        case 0x0120:
-            return 12;
-        case 0x0131:
-            return 39;
-        default:
-            break;
-        }
-    }
-    return count * 2 + 9;
-}
-
-int ModbusCodec::expectedAsciiTcpReplyChars(int function, int startRegister, int count)
-{
-    if (isWrite(static_cast<std::uint8_t>(function)))
-        return 15;
-    if (function == kReadHolding) {
-        switch (startRegister) {
-        case 0x0090:
-            return count * 4 + 9;
-        case 0x0112:
-            return 17;
-        case 0x0114:
-            return 33;
-        case 0x0120:
-            return 15;
-        case 0x0131:
-            return 69;
-        default:
-            break;
-        }
-    }
-    // The line end closes the reply; this is only the shortest line worth waiting for.
-    return 13;
-}
-
 bool ModbusCodec::answers(const QByteArray& frame, const ExpectedReply& expected)
 {
     return matchHeader(frame, 0, expected).answer == Answer::Own;
@@ -523,18 +477,19 @@ NormalisedReply ModbusCodec::fromModbusTcp(const QByteArray& reply, const QByteA
     return own ? normalised : refused(ExchangeStatus::NoReply);
 }
 
-TcpFrameResult ModbusCodec::modbusTcpFrame(QStringView request, const AsciiToTcpConverter& convert)
+TcpFrameResult ModbusCodec::modbusTcpFrame(QStringView request, const AsciiToTcpConverter& convert,
+                                           const core::TextTable& texts)
 {
     static constexpr char kExport[] = "convert_MODBUS_ASCII_to_TCP";
     if (!convert)
-        return {{}, ExchangeStatus::NoReply, core::HelperLibrary::functionMissing(kExport)};
+        return {{}, ExchangeStatus::NoReply, core::HelperLibrary::functionMissing(kExport, texts)};
     const QByteArray ascii = asciiFrame(request);
     if (ascii.isEmpty())
         return {};
     QByteArray frame;
     const core::LibraryCall call = convert(ascii, 0, frame);
     if (!call.bound())
-        return {{}, ExchangeStatus::NoReply, core::HelperLibrary::functionMissing(kExport)};
+        return {{}, ExchangeStatus::NoReply, core::HelperLibrary::functionMissing(kExport, texts)};
     const std::int32_t length = *call.result;
     if (length < kTcpFrameMinLength || length > frame.size())
         return {};

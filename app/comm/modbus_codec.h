@@ -114,10 +114,6 @@ public:
     // for a malformed text, and for a read whose reply would not fit the receive buffer.
     static std::optional<RtuRequest> rtuRequest(QStringView request);
 
-    // Expected reply sizes on TCP links; the wait ends once this much has arrived.
-    static int expectedModbusTcpReplyBytes(int function, int startRegister, int count);
-    static int expectedAsciiTcpReplyChars(int function, int startRegister, int count);
-
     // True when `frame` (from the address on) starts like the reply to `expected`: its own
     // reply or its exception. Judges the header only, not the check sum.
     static bool answers(const QByteArray& frame, const ExpectedReply& expected);
@@ -154,7 +150,8 @@ public:
     static NormalisedReply fromModbusTcp(const QByteArray& reply, const QByteArray& requestFrame);
 
     // The Modbus TCP frame for a request text (the LRC and CR LF are added here).
-    static TcpFrameResult modbusTcpFrame(QStringView request, const AsciiToTcpConverter& convert);
+    static TcpFrameResult modbusTcpFrame(QStringView request, const AsciiToTcpConverter& convert,
+                                         const core::TextTable& texts);
 
     // The checks a polled block reply gets: empty, LRC, function code.
     static core::ExchangeStatus validateBlockReply(QStringView reply);

@@ -195,7 +195,7 @@ ClockWriteReply ModbusExchanges::WriteSixRegisters(QStringView netAdress, int fi
                                          : reply.status;
     }
     if (!result.written)
-        m_bus.showStatus(StatusPanel::Messages, m_bus.texts().noTime);
+        m_bus.showStatus(StatusPanel::Messages, m_bus.texts().text(u"No_time"));
     pauseShare(1, 1);
     return result;
 }
@@ -269,7 +269,7 @@ NormalisedReply ModbusExchanges::transfer(const Request& request, const Route& r
     if (!core::rowOf(*route.protocol).onSerial)
         return noReply();
     if (!m_bus.openSerialIfClosed()) {
-        const QString& text = m_bus.texts().errPort2;
+        const QString text = m_bus.texts().text(u"Err_Port2");
         if (closedPort == ClosedPort::SendNothing) {
             m_bus.showStatus(StatusPanel::Messages,
                              text + QLatin1Char(' ') + m_bus.serialEndpoint().portName);
@@ -338,7 +338,8 @@ NormalisedReply ModbusExchanges::tcpRtu(const Request& request, const TcpEndpoin
 
 NormalisedReply ModbusExchanges::modbusTcp(const Request& request, const TcpEndpoint& endpoint)
 {
-    const TcpFrameResult frame = ModbusCodec::modbusTcpFrame(request.text, m_bus.asciiToTcp());
+    const TcpFrameResult frame =
+        ModbusCodec::modbusTcpFrame(request.text, m_bus.asciiToTcp(), m_bus.texts());
     if (!frame.ok()) {
         if (!frame.message.isEmpty())
             m_bus.reportRepeatingFailure(frame.message);

@@ -271,7 +271,7 @@ RawReply RawExchange::Exchange(QStringView command, const RawRoute& route,
         if (framing != core::Framing::AsciiHex && framing != core::Framing::RtuBinary)
             return {};
         if (!m_bus.openSerialIfClosed())
-            m_bus.showStatus(StatusPanel::Activity, m_bus.texts().errPort2);
+            m_bus.showStatus(StatusPanel::Activity, m_bus.texts().text(u"Err_Port2"));
         reply = framing == core::Framing::RtuBinary ? serialRtu(*bytes, wait)
                                                     : serialAscii(*bytes, wait);
     }
@@ -344,7 +344,7 @@ RawReply RawExchange::modbusTcp(const QByteArray& command, const TcpEndpoint& en
                                        ? m_bus.asciiToTcp()(asciiFrameOf(command), 0, frame)
                                        : core::LibraryCall{};
     if (!call.bound()) {
-        m_bus.showMessage(core::HelperLibrary::functionMissing(kExport));
+        m_bus.showMessage(core::HelperLibrary::functionMissing(kExport, m_bus.texts()));
         return {};
     }
     if (*call.result < kMinTcpFrame || *call.result > frame.size())

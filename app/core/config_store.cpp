@@ -661,7 +661,8 @@ ConfigLoadReport ConfigStore::loadDevicesAndSensors(Station& station) const
         for (int i = 0; i < sensorCount; ++i) {
             SensorRecord sensor = readSensor(group, i, station.settings());
             linkToDevice(sensor, i, station.devices(), group);
-            station.sensors().append(std::move(sensor));
+            if (!station.sensors().append(std::move(sensor)))
+                break; // the table keeps what fits
         }
     }
     loadScan(settings, station.scan(), report.ignored);

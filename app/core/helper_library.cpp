@@ -22,28 +22,34 @@ QString platformFileName()
 #endif
 }
 
-template <typename Fn>
-Fn resolveAs(const HelperLibrary& library, const char* exportName)
+template <typename Fn> Fn resolveAs(const HelperLibrary& library, const char* exportName)
 {
     return reinterpret_cast<Fn>(library.resolve(exportName));
 }
 
 LibraryCall missing(const char* exportName)
 {
-    return {std::nullopt, HelperLibrary::functionMissing(exportName)};
+    return {std::nullopt, exportName};
 }
 
 // Archive conversions load the library per call, so they report the library itself missing.
 LibraryCall conversionMissing(const HelperLibrary& library, const char* exportName)
 {
-    return library.isLoaded() ? missing(exportName)
-                              : LibraryCall{std::nullopt, HelperLibrary::kLibraryMissing};
+    return library.isLoaded() ? missing(exportName) : LibraryCall{};
 }
 
 } // namespace
 
-const QString HelperLibrary::kLibraryMissing =
-    QStringLiteral("Ошибка - не доступна библиотека vostrand_lib.dll");
+QString LibraryCall::bindingError(const TextTable& texts) const
+{
+    return missingExport ? HelperLibrary::functionMissing(missingExport, texts)
+                         : HelperLibrary::libraryMissing(texts);
+}
+
+QString HelperLibrary::libraryMissing(const TextTable& texts)
+{
+    return texts.text(u"LibMissing");
+}
 
 QStringList HelperLibrary::searchPaths(const std::optional<QString>& installFolder,
                                        const QString& programFolder)
@@ -82,10 +88,9 @@ QString HelperLibrary::fileName() const
     return m_library ? m_library->fileName() : QString();
 }
 
-QString HelperLibrary::functionMissing(const char* exportName)
+QString HelperLibrary::functionMissing(const char* exportName, const TextTable& texts)
 {
-    return QStringLiteral("Ошибка - не доступна функция %1 библиотеки vostrand_lib.dll")
-        .arg(QLatin1String(exportName));
+    return texts.text(u"LibFunctionMissing").arg(QLatin1String(exportName));
 }
 
 QFunctionPointer HelperLibrary::resolve(const char* exportName) const
@@ -93,15 +98,14 @@ QFunctionPointer HelperLibrary::resolve(const char* exportName) const
     return m_library ? m_library->resolve(exportName) : nullptr;
 }
 
-LibraryCall HelperLibrary::vsb2vsa(const QString& source, const QString& target,
-                                   int address) const
+LibraryCall HelperLibrary::vsb2vsa(const QString& source, const QString& target, int address) const
 {
     const auto fn = resolveAs<Vsb2VsaFn>(*this, "vsb2vsa");
     if (!fn)
         return conversionMissing(*this, "vsb2vsa");
-    return {fn(QFile::encodeName(source).constData(), QFile::encodeName(target).constData(),
-               address),
-            {}};
+    return {
+        fn(QFile::encodeName(source).constData(), QFile::encodeName(target).constData(), address),
+        {}};
 }
 
 LibraryCall HelperLibrary::vsb2vsa_m(const QString& folder, const QString& target) const
@@ -109,12 +113,10 @@ LibraryCall HelperLibrary::vsb2vsa_m(const QString& folder, const QString& targe
     const auto fn = resolveAs<Vsb2VsaMFn>(*this, "vsb2vsa_m");
     if (!fn)
         return conversionMissing(*this, "vsb2vsa_m");
-    return {fn(QFile::encodeName(folder).constData(), QFile::encodeName(target).constData()),
-            {}};
+    return {fn(QFile::encodeName(folder).constData(), QFile::encodeName(target).constData()), {}};
 }
 
-LibraryCall HelperLibrary::convertModbusAsciiToTcp(const QByteArray& asciiFrame,
-                                                   int transactionId,
+LibraryCall HelperLibrary::convertModbusAsciiToTcp(const QByteArray& asciiFrame, int transactionId,
                                                    QByteArray& tcpFrame) const
 {
     // The missing library was reported once when it was bound; each frame reports the export.
@@ -123,9 +125,8 @@ LibraryCall HelperLibrary::convertModbusAsciiToTcp(const QByteArray& asciiFrame,
         return missing("convert_MODBUS_ASCII_to_TCP");
     // Six header bytes plus at most one byte per two characters of the text.
     tcpFrame.resize(6 + asciiFrame.size() / 2 + 1);
-    const std::int32_t length = fn(asciiFrame.constData(),
-                                   reinterpret_cast<std::uint8_t*>(tcpFrame.data()),
-                                   transactionId);
+    const std::int32_t length =
+        fn(asciiFrame.constData(), reinterpret_cast<std::uint8_t*>(tcpFrame.data()), transactionId);
     tcpFrame.resize(length > 0 ? length : 0);
     return {length, {}};
 }

@@ -1,23 +1,28 @@
 #pragma once
 
-#include <QLibrary>
-#include <QString>
-#include <QStringList>
+#include "core/text_table.h"
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 
+#include <QLibrary>
+#include <QString>
+#include <QStringList>
+
 namespace vostrand::core {
 
 // The outcome of one call through the helper library: the export's own integer result, or
-// the binding failure (library or export missing) with the text to show the user.
+// the binding failure (library or export missing).
 struct LibraryCall
 {
     std::optional<std::int32_t> result;
-    QString bindingError;
+    // Unbound: the export that could not be had; null when the library itself is missing.
+    const char* missingExport = nullptr;
 
     bool bound() const { return result.has_value(); }
+    // The user's message for an unbound call, in the language of `texts`.
+    QString bindingError(const TextTable& texts) const;
 };
 
 // The helper library vostrand_lib, bound by name at run time and never linked, so that a
@@ -26,7 +31,6 @@ class HelperLibrary
 {
 public:
     static constexpr const char* kBaseName = "vostrand_lib";
-    static const QString kLibraryMissing;
 
     // Where to look, in order: the configured install folder when there is one; otherwise
     // beside the program, then the installed library folder, then the bare name.
@@ -40,11 +44,15 @@ public:
 
     bool isLoaded() const { return m_library != nullptr; }
     // Empty when loaded, else the user's message for a missing library.
-    QString loadError() const { return isLoaded() ? QString() : kLibraryMissing; }
+    QString loadError(const TextTable& texts) const
+    {
+        return isLoaded() ? QString() : libraryMissing(texts);
+    }
     QString fileName() const;
 
-    // The text shown when `exportName` cannot be had from the library.
-    static QString functionMissing(const char* exportName);
+    // The texts shown when the library, or `exportName` in it, cannot be had.
+    static QString libraryMissing(const TextTable& texts);
+    static QString functionMissing(const char* exportName, const TextTable& texts);
 
     // The address of an export, or null (also when the library itself is missing).
     QFunctionPointer resolve(const char* exportName) const;

@@ -1215,6 +1215,33 @@ const std::vector<LangConstant>& Lang::russianTable()
         {u"PrgDescHeader", u"Описание шага"},
         {u"PrgAddStep", u"Добавить шаг"},
         {u"PrgDeleteStep", u"Удалить шаг"},
+        // Status texts of the Bus and the polling cycle.
+        {u"BusReopened", u"Повторно открыт "},
+        {u"BusReplugUsb", u"USB-кабель отключите и снова подключите "},
+        {u"MakerNoTcp", u"Протокол Vostrand через TCP/IP не работает"},
+        {u"PollOverload", u" Перегруз! Пропуск тика таймера"},
+        {u"PollUntilPause", u" до паузы попыток "},
+        {u"NoFileCaption", u" - опрос без записи в файл"},
+        {u"ReplyWaitLong", u"Это МНОГО!"},
+        {u"LibMissing", u"Ошибка - не доступна библиотека vostrand_lib.dll"},
+        {u"LibFunctionMissing", u"Ошибка - не доступна функция %1 библиотеки vostrand_lib.dll"},
+        // The formula evaluator's messages; %1 and %2 are the symbol and its place, from 1.
+        {u"MathEmpty", u"Пустая формула"},
+        {u"MathUnknownSymbol", u"Недопусптимый символ %1 %2"},
+        {u"MathUntrueSequence", u"%1 не может следовать за %2"},
+        {u"MathUnknownFunction", u"Неизвестная символ %1 %2"},
+        {u"MathUndeclared", u"Неопределенный символ %1"},
+        {u"MathBracketAt", u"Непарная скобка %1"},
+        {u"MathBracket", u"Непарная скобка"},
+        {u"MathNotANumber", u"'%1' не является числом"},
+        {u"MathDivisionByZero", u"Деление на ноль"},
+        {u"MathInvalidArgument", u"Недопустимый аргумент %1"},
+        {u"MathOverflow", u"Переполнение %1"},
+        {u"MathKindNumber", u"число"},
+        {u"MathKindVariable", u"Переменная"},
+        {u"MathKindFunction", u"функция"},
+        {u"MathKindBinary", u"Бинарная операция"},
+        {u"MathKindUnary", u"Унарная операция"},
     };
     return kTable;
 }

@@ -28,7 +28,9 @@ enum class Framing
     MakerText,  // "&" or "%" request, reply text up to CR
 };
 
-// How a receiver knows that a reply is whole.
+// How a receiver knows that a reply is whole. It follows from the framing: comm's exchange for
+// each framing waits for this end, judged together with whether the frame is the request's own
+// reply (a late reply to an earlier request is passed over), which needs the request.
 enum class ReplyEnd
 {
     LineEnd,        // CR LF

@@ -28,7 +28,7 @@ public:
     const std::vector<SensorRecord>& records() const { return m_records; }
 
     // False (and nothing changed) when the table is full.
-    bool append(SensorRecord record);
+    [[nodiscard]] bool append(SensorRecord record);
     void replace(int index, SensorRecord record);
     // Applies `change` to the record, then cuts its texts.
     template <typename Change> void edit(int index, Change&& change)

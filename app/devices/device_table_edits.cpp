@@ -279,10 +279,14 @@ AddDeviceResult DeviceTableEdits::append(core::Station& station, core::DeviceRec
 {
     const int deviceIndex = station.devices().Devcount();
     device.boundTexts(); // the file is looked for by the name as the record keeps it
-    if (!station.devices().append(device))
+    // Whole or not at all: a device whose sensors would not all fit is not added.
+    if (station.sensors().SensCount() + std::ssize(sensors) > core::SensorTable::kCapacity ||
+        !station.devices().append(device))
         return refused(AddRefusal::Capacity);
-    for (const core::SensorRecord& sensor : sensors)
-        station.sensors().append(sensor);
+    for (const core::SensorRecord& sensor : sensors) {
+        [[maybe_unused]] const bool added = station.sensors().append(sensor);
+        Q_ASSERT(added); // room was checked above
+    }
 
     AddDeviceResult result;
     const QString dataFolder = station.settings().dataFolder();

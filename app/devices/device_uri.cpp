@@ -212,7 +212,7 @@ DeviceUriResult DeviceUri::parseMath(QStringView rest)
                                .arg(core::SensorRecord::kNameLength));
         const QString text = formula.toString();
         if (const auto error =
-                acquisition::FormulaSyntax::errorWithAnySeparator(text, QLatin1Char('.')))
+                acquisition::FormulaSyntax::errorWithAnySeparator(text, QLatin1Char('.'), {}))
             return failure(
                 QStringLiteral("math device: formula \"%1\" does not parse: %2").arg(text, *error));
         formulas << text;

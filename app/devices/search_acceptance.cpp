@@ -167,14 +167,13 @@ bool SearchAcceptance::refreshDevice(core::Station& station, std::size_t found, 
             });
             continue;
         }
-        if (sensors.isFull()) {
-            result.limitText = texts.sensorLimit();
-            break;
-        }
         core::SensorRecord sensor =
             newSensor(texts, entry, channel, deviceIndex, period, kDefaultUnits);
         applyDescriptor(sensor, found, channel);
-        sensors.append(std::move(sensor));
+        if (!sensors.append(std::move(sensor))) {
+            result.limitText = texts.sensorLimit();
+            break;
+        }
     }
     return true;
 }
@@ -200,15 +199,14 @@ bool SearchAcceptance::appendDevice(core::Station& station, std::size_t found,
             });
             continue;
         }
-        if (sensors.isFull()) {
-            result.limitText = texts.sensorLimit();
-            break; // the device's remaining channels are skipped
-        }
         // Units "?" until the channel's descriptor says otherwise.
         core::SensorRecord sensor =
             newSensor(texts, entry, channel, deviceIndex, period, core::Units::kUnknown);
         applyDescriptor(sensor, found, channel);
-        sensors.append(std::move(sensor));
+        if (!sensors.append(std::move(sensor))) {
+            result.limitText = texts.sensorLimit();
+            break; // the device's remaining channels are skipped
+        }
     }
     return true;
 }

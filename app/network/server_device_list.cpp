@@ -154,7 +154,8 @@ bool readSensors(ListingReader& reader, const SensorTable& previous, int polling
         sensor.Aktiv = reader.line() == QLatin1String("1");
         sensor.Mas = reader.scale();
         sensor.CanType = static_cast<quint8>(reader.integer(0, 255));
-        sensors.append(std::move(sensor));
+        if (!sensors.append(std::move(sensor)))
+            return false; // more sensors than a table holds: not a listing of ours
     }
     return !reader.failed();
 }

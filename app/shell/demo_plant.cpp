@@ -214,7 +214,8 @@ std::unique_ptr<core::Station> DemoPlant::makeStation() const
                          static_cast<int>(d));
             if (address == kGaugeAddress)
                 sensor.Dimension = core::Units::text(kVacuumUnit);
-            station->sensors().append(sensor);
+            if (!station->sensors().append(sensor))
+                return station; // the plant's few sensors always fit
         }
     }
     core::DeviceRecord math;
@@ -225,9 +226,11 @@ std::unique_ptr<core::Station> DemoPlant::makeStation() const
     if (!station->devices().append(math))
         return station;
     const int mathIndex = station->devices().Devcount() - 1;
-    for (std::size_t f = 0; f < kFormulas.size(); ++f)
-        station->sensors().append(
-            sensorOf(QString::fromUtf8(kFormulas[f]), 255, static_cast<int>(f), mathIndex));
+    for (std::size_t f = 0; f < kFormulas.size(); ++f) {
+        if (!station->sensors().append(
+                sensorOf(QString::fromUtf8(kFormulas[f]), 255, static_cast<int>(f), mathIndex)))
+            break; // the plant's few sensors always fit
+    }
     return station;
 }
 

@@ -47,7 +47,7 @@ int runServing(std::unique_ptr<core::Station> station, HeadlessOptions options,
 {
     const auto library = ProgramSetup::bindHelperLibrary(iniFilePath);
     if (!library->isLoaded())
-        err << library->loadError() << Qt::endl;
+        err << library->loadError(options.texts) << Qt::endl;
     options.asciiToTcp = ProgramSetup::asciiToTcp(*library);
     network::HeadlessServer server(*station, regional, out, err);
     // The database, as the window stores it: the switches are the persisted settings.
@@ -55,9 +55,8 @@ int runServing(std::unique_ptr<core::Station> station, HeadlessOptions options,
     if (const auto target = storage::StorageNames::storedIn(station->settings())) {
         out << "database: " << target->displayText() << Qt::endl;
         if (!station->settings().databaseAddCurrent())
-            err << "vostrandnet: TntCheckBox2 (Добавлять текущие измерения) is off: the database "
-                   "keeps the names table only"
-                << Qt::endl;
+            err << "vostrandnet: TntCheckBox2 (" << options.texts.text(u"TF1.DatabaseCurrent")
+                << ") is off: the database keeps the names table only" << Qt::endl;
     } else if (station->settings().databaseOn())
         err << "vostrandnet: database storage is on, but no database is named (Edit3.Text)"
             << Qt::endl;

@@ -29,14 +29,17 @@ int polledDeviceCount(const core::DeviceTable& devices, const core::SensorTable&
     return count;
 }
 
+// The hints' language constants: attention, danger, a reply wait too long.
+constexpr QStringView kHintKeys[] = {u"Atten", u"Atten2", u"ReplyWaitLong"};
+
 FieldAdvice attention()
 {
-    return {AdviceLevel::Attention, QStringLiteral("Atten"), {}};
+    return {AdviceLevel::Attention, kHintKeys[0].toString()};
 }
 
 FieldAdvice danger()
 {
-    return {AdviceLevel::Danger, QStringLiteral("Atten2"), {}};
+    return {AdviceLevel::Danger, kHintKeys[1].toString()};
 }
 
 } // namespace
@@ -78,7 +81,7 @@ PollingPeriodAdvice advisePollingPeriod(const core::DeviceTable& devices,
 FieldAdvice adviseReplyWait(int replyWaitMs)
 {
     if (replyWaitMs > 400)
-        return {AdviceLevel::Attention, {}, QStringLiteral("Это МНОГО!")};
+        return {AdviceLevel::Attention, kHintKeys[2].toString()};
     if (replyWaitMs < 200)
         return danger();
     if (replyWaitMs < 300)

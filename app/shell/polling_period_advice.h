@@ -21,10 +21,8 @@ enum class AdviceLevel
 struct FieldAdvice
 {
     AdviceLevel level = AdviceLevel::Fine;
-    // Language constant of the hint (`Atten`, `Atten2`), or empty for none.
+    // Language constant of the hint (`Atten`, `Atten2`, `ReplyWaitLong`), or empty for none.
     QString hintConstant;
-    // A literal hint used when no constant applies ("Это МНОГО!").
-    QString hintText;
 
     bool operator==(const FieldAdvice&) const = default;
 };

@@ -74,7 +74,7 @@ int RunMacroVerb::run(const QCommandLineParser& parser, const core::ConfigLocati
     comm::Bus bus(std::make_unique<comm::SerialTransport>(),
                   std::make_unique<comm::TcpTransport>());
     bus.setTiming(comm::ExchangeTiming::fromSettings(station->settings()));
-    bus.setTexts(comm::BusTexts::fromLang(lang));
+    bus.setTexts(lang.table());
     if (library->isLoaded())
         bus.setAsciiToTcp(ProgramSetup::asciiToTcp(*library));
     // The serial port the configuration names, for a maker's read of an unlisted address.

@@ -5,12 +5,11 @@
 namespace vostrand::shell {
 
 const QString WindowCaption::kProgramTitle = QStringLiteral("VostrandNet 5.10");
-const QString WindowCaption::kNoFileCaption = QStringLiteral(" - опрос без записи в файл");
 
 QString WindowCaption::text(const acquisition::FileCaption& caption, const core::Lang& lang)
 {
     if (!caption.writing)
-        return kProgramTitle + kNoFileCaption;
+        return kProgramTitle + lang.text(u"NoFileCaption");
     return kProgramTitle + QStringLiteral(" - ") + lang.text(u"Sa_f") + QStringLiteral(" : ") +
            caption.baseName;
 }

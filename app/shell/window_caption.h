@@ -14,8 +14,7 @@ namespace vostrand::shell {
 class WindowCaption
 {
 public:
-    static const QString kProgramTitle;  // "VostrandNet 5.10"
-    static const QString kNoFileCaption; // " - опрос без записи в файл"
+    static const QString kProgramTitle; // "VostrandNet 5.10"
 
     static QString text(const acquisition::FileCaption& caption, const core::Lang& lang);
 };

@@ -294,10 +294,12 @@ TEST_F(DataLineListTest, aFolderThatCannotBeMadeFailsWithTheFileName)
 TEST_F(DataLineListTest, theNamesFileGoesWithTheDataFileWhenThereAreRows)
 {
     core::SensorTable sensors;
-    sensors.append(sensor("01", 0, QStringLiteral("Печь 1"), QStringLiteral("°C"), true));
-    sensors.append(sensor("0A", 1, QStringLiteral("Off"), QStringLiteral("%"), false));
-    sensors.append(sensor("01", std::nullopt, QStringLiteral("no channel"), {}, true));
-    sensors.append(sensor("FF", 0, QStringLiteral("T1+1"), QStringLiteral("°C"), true));
+    EXPECT_TRUE(
+        sensors.append(sensor("01", 0, QStringLiteral("Печь 1"), QStringLiteral("°C"), true)));
+    EXPECT_TRUE(sensors.append(sensor("0A", 1, QStringLiteral("Off"), QStringLiteral("%"), false)));
+    EXPECT_TRUE(sensors.append(sensor("01", std::nullopt, QStringLiteral("no channel"), {}, true)));
+    EXPECT_TRUE(
+        sensors.append(sensor("FF", 0, QStringLiteral("T1+1"), QStringLiteral("°C"), true)));
     const QStringList names = DataLineList::namesLines(sensors);
     EXPECT_EQ(names, QStringList({QStringLiteral("1.1/Печь 1/°C"), QStringLiteral("10.2/Off/%"),
                                   QStringLiteral("255.1/T1+1/°C")}));

@@ -22,7 +22,7 @@ MathResult evaluate(const QString& formula, const QStringList& variables = {},
 std::string describe(const MathResult& result)
 {
     return result.ok() ? std::to_string(static_cast<double>(result.value()))
-                       : result.failure().message.toStdString();
+                       : result.failure().message({}).toStdString();
 }
 
 TEST(TMathParserValue, knownAnswers)
@@ -168,7 +168,7 @@ TEST(TMathParserFailure, everyErrorWithItsMessage)
         const MathResult result = evaluate(QString::fromUtf8(c.formula), c.variables);
         ASSERT_FALSE(result.ok()) << c.formula << " = " << describe(result);
         EXPECT_EQ(result.failure().error, c.error) << c.formula;
-        EXPECT_EQ(result.failure().message, QString::fromUtf8(c.message)) << c.formula;
+        EXPECT_EQ(result.failure().message({}), QString::fromUtf8(c.message)) << c.formula;
     }
 }
 
@@ -246,7 +246,7 @@ TEST(TMathParserRobustness, randomTextsGiveAValueOrAFailure)
         if (result.ok())
             ++values;
         else
-            EXPECT_FALSE(result.failure().message.isEmpty()) << formula.toStdString();
+            EXPECT_FALSE(result.failure().message({}).isEmpty()) << formula.toStdString();
     }
     EXPECT_GT(values, 0);
 }

@@ -3,6 +3,10 @@
 namespace vostrand::acquisition {
 namespace {
 
+// The built-in texts the cycle shows, as the user reads them.
+const QString kOverload = QStringLiteral(" Перегруз! Пропуск тика таймера");
+const QString kUntilPause = QStringLiteral(" до паузы попыток ");
+
 class PollerTest : public PollingFixture
 {};
 
@@ -16,7 +20,7 @@ TEST_F(PollerTest, tickDuringPassIsSkippedWithOverloadAndNotQueued)
     cycle().tick();
     cycle().tick();
     EXPECT_EQ(m_pending.size(), 1u);
-    EXPECT_EQ(m_panel2, QStringList({PollingCycle::kOverload, PollingCycle::kOverload}));
+    EXPECT_EQ(m_panel2, QStringList({kOverload, kOverload}));
     EXPECT_TRUE(m_exchanges.calls.empty());
     EXPECT_EQ(cycle().passCounter(), 0);
 
@@ -46,8 +50,7 @@ TEST_F(PollerTest, passOutlastingItsPeriodShowsTheOverloadAndKeepsTheSchedule)
     m_panel2.clear();
     runPending();
     EXPECT_EQ(m_exchanges.readsOf(0), 2);
-    EXPECT_EQ(m_panel2,
-              QStringList({PollingCycle::kOverload, QStringLiteral(" Идет прием данных..")}));
+    EXPECT_EQ(m_panel2, QStringList({kOverload, QStringLiteral(" Идет прием данных..")}));
     EXPECT_EQ(cycle().poller().skippedTicks(), 1);
     EXPECT_EQ(cycle().passCounter(), 1);
     // Ended at 7.5 s: the tick of 6 s is gone, the next one comes at 9 s.
@@ -76,7 +79,7 @@ TEST_F(PollerTest, failuresCountDownToPauseAndSwitchSensorsOff)
     QStringList countdown;
     const auto untilPause = [this, &countdown] {
         for (const QString& text : m_panel2) {
-            if (text.contains(PollingTexts::kUntilPause))
+            if (text.contains(kUntilPause))
                 countdown.append(text);
         }
         m_panel2.clear();
@@ -119,7 +122,7 @@ TEST_F(PollerTest, limitZeroNeverSwitchesOff)
     for (int i = 0; i < 12; ++i)
         pass();
     EXPECT_TRUE(m_station.sensors().at(0).Aktiv);
-    EXPECT_FALSE(m_panel2.join(QString()).contains(PollingTexts::kUntilPause));
+    EXPECT_FALSE(m_panel2.join(QString()).contains(kUntilPause));
 }
 
 TEST_F(PollerTest, blocksAreReadOnlyAfterGoodExchanges)
@@ -196,7 +199,7 @@ TEST_F(PollerTest, blocksAreReadOnlyAfterGoodExchanges)
         sensor.Adr = device.NetAdress;
         sensor.Can = 0;
         sensor.Ind = 0;
-        station.sensors().append(sensor);
+        EXPECT_TRUE(station.sensors().append(sensor));
 
         FakeExchanges exchanges;
         exchanges.scripts[0].signal = c.signal;

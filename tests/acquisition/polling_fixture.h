@@ -161,7 +161,7 @@ protected:
         sensor.Can = static_cast<qint16>(can);
         sensor.Ind = static_cast<qint16>(ind);
         sensor.Dimension = QStringLiteral("°C");
-        m_station.sensors().append(sensor);
+        EXPECT_TRUE(m_station.sensors().append(sensor));
     }
 
     void addMathDevice(const QStringList& formulas)
@@ -178,7 +178,7 @@ protected:
     {
         if (!m_cycle) {
             m_cycle = std::make_unique<PollingCycle>(PollingCycle::Dependencies{
-                m_station, m_exchanges, core::RegionalFormat::dotDecimal(), PollingTexts{},
+                m_station, m_exchanges, core::RegionalFormat::dotDecimal(), core::TextTable{},
                 [this] { return m_now; },
                 [this](std::function<void()> pass) { m_pending.push_back(std::move(pass)); },
                 [this] {

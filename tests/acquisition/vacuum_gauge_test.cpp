@@ -70,7 +70,7 @@ TEST(VacuumGauge, everyChannelOfAThreeChannelGaugeReadsItsOwnValue)
     }
 
     BusPollExchanges exchanges(bus, station.devices());
-    PollingCycle cycle({station, exchanges, core::RegionalFormat::dotDecimal(), PollingTexts{},
+    PollingCycle cycle({station, exchanges, core::RegionalFormat::dotDecimal(), core::TextTable{},
                         [] { return QDateTime(QDate(2026, 12, 10), QTime(9, 5, 7)); },
                         [](std::function<void()> pass) {
                             pass();

@@ -97,7 +97,7 @@ TEST(UsbCopy, brokenBinaryCopiesAreToldNotMerged)
 
     const core::HelperLibrary missing(QStringList{qpath(folder / "nowhere")});
     EXPECT_EQ(UsbCopy::convertBinary(missing, qpath(folder / "short.vsb"), {}).error,
-              core::HelperLibrary::kLibraryMissing);
+              core::HelperLibrary::libraryMissing({}));
 }
 
 TEST(ContainerFolder, collectsSubfolderFilesUnderPrefixedNamesWithoutOverwriting)

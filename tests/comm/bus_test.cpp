@@ -1,11 +1,10 @@
 #include "comm/bus.h"
-#include "comm/bus_texts.h"
 #include "comm/modbus_exchanges.h"
 #include "comm/serial_transport.h"
 #include "comm/tcp_transport.h"
 #include "comm_fakes.h"
 #include "core/device_table.h"
-#include "core/lang.h"
+#include "core/text_table.h"
 
 #include <condition_variable>
 #include <gtest/gtest.h>
@@ -21,16 +20,6 @@ namespace {
 
 using core::ExchangeStatus;
 using namespace testing;
-
-// A Bus nobody gave texts to shows the built-in texts, never a constant's name.
-TEST(BusTexts, defaultsAreTheBuiltInRussianTexts)
-{
-    const BusTexts defaults;
-    const BusTexts russian = BusTexts::fromLang(core::Lang());
-    EXPECT_EQ(defaults.errPort2, russian.errPort2);
-    EXPECT_EQ(defaults.errPort, russian.errPort);
-    EXPECT_EQ(defaults.noTime, russian.noTime);
-}
 
 TEST(BusRtuWaitFactor, slowLinesWaitLonger)
 {
@@ -133,7 +122,8 @@ TEST_F(BusTest, vanishedPortIsFlaggedAndReopenFailureSaysReplug)
     }()));
     Bus bus(std::make_unique<SerialTransport>(), std::make_unique<TcpTransport>());
     bus.setTiming({100ms, 0ms});
-    bus.setTexts({QStringLiteral("no port"), QStringLiteral("Err ports"), QStringLiteral("t")});
+    bus.setTexts(core::TextTable({{QStringLiteral("err_port"), QStringLiteral("Err ports")},
+                                  {QStringLiteral("busreplugusb"), QStringLiteral("Replug")}}));
     record(bus);
     ModbusExchanges exchanges(bus, devices);
     ASSERT_TRUE(bus.selectPort({port, 9600}));
@@ -145,7 +135,7 @@ TEST_F(BusTest, vanishedPortIsFlaggedAndReopenFailureSaysReplug)
 
     EXPECT_EQ(exchanges.ReadRegisterBlock(0, 1, 0).status, ExchangeStatus::NoReply);
     ASSERT_FALSE(statusTexts.empty());
-    EXPECT_EQ(statusTexts.back(), std::make_pair(StatusPanel::Messages, Bus::kReplugUsb));
+    EXPECT_EQ(statusTexts.back(), std::make_pair(StatusPanel::Messages, QStringLiteral("Replug")));
 
     const auto summary = bus.endOfPassSummary();
     ASSERT_TRUE(summary);

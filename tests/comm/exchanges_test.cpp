@@ -303,7 +303,7 @@ TEST_F(ExchangesTest, clockIsReadAndWrittenAsSixRegisters)
 TEST_F(ExchangesTest, refusedClockWriteShowsNoTime)
 {
     attach(Link::SerialAscii, deviceResponder(Link::SerialAscii, Registers{}, Fault::Exception));
-    bus.setTexts({QStringLiteral("port"), QStringLiteral("ports"), QStringLiteral("no time")});
+    bus.setTexts(core::TextTable({{QStringLiteral("no_time"), QStringLiteral("no time")}}));
 
     const ClockWriteReply write =
         exchanges.WriteSixRegisters(QStringLiteral("01"), 0x0100, QDateTime::currentDateTime());
@@ -354,7 +354,7 @@ TEST_F(ExchangesTest, closedPortThatWillNotOpenSendsNoPollingRead)
     ASSERT_FALSE(statusTexts.empty());
     EXPECT_EQ(statusTexts.back(),
               std::make_pair(StatusPanel::Messages,
-                             bus.texts().errPort2 + QStringLiteral(" /nonexistent/tty")));
+                             bus.texts().text(u"Err_Port2") + QStringLiteral(" /nonexistent/tty")));
 }
 
 TEST_F(ExchangesTest, makerProtocolExchange)

@@ -435,32 +435,6 @@ TEST(ModbusCodecAsciiTcp, lineNormalisation)
     EXPECT_EQ(ModbusCodec::fromAsciiPacket(u"").status, ExchangeStatus::NoReply);
 }
 
-TEST(ModbusCodecTcp, expectedReplyLengths)
-{
-    struct Case
-    {
-        int function;
-        int start;
-        int count;
-        int tcpBytes;
-        int asciiChars;
-    };
-    const Case cases[] = {
-        {0x03, 0x0000, 8, 25, 13},  {0x03, 0x0090, 10, 29, 49}, {0x03, 0x0112, 2, 13, 17},
-        {0x03, 0x0125, 2, 13, 13},  {0x03, 0x0114, 6, 21, 33},  {0x03, 0x0120, 1, 12, 15},
-        {0x03, 0x0131, 15, 39, 69}, {0x06, 0x0173, 1, 12, 15},  {0x10, 0x0300, 6, 12, 15},
-        {0x04, 0x0000, 4, 17, 13},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(ModbusCodec::expectedModbusTcpReplyBytes(c.function, c.start, c.count),
-                  c.tcpBytes)
-            << c.function << " " << c.start;
-        EXPECT_EQ(ModbusCodec::expectedAsciiTcpReplyChars(c.function, c.start, c.count),
-                  c.asciiChars)
-            << c.function << " " << c.start;
-    }
-}
-
 TEST(ModbusCodecTcp, replyTakenFromTheUnitIdentifierWithinSizeLimits)
 {
     const QByteArray reply =
@@ -561,14 +535,16 @@ TEST(ModbusCodecTcp, frameBuiltFromTheAsciiFrameWithTransactionZero)
 {
     FakeConverter fake;
     fake.length = 12;
-    const TcpFrameResult frame = ModbusCodec::modbusTcpFrame(u":010300000002", fake.converter());
+    const TcpFrameResult frame =
+        ModbusCodec::modbusTcpFrame(u":010300000002", fake.converter(), {});
     EXPECT_TRUE(frame.ok());
     EXPECT_EQ(frame.frame.size(), 12);
     EXPECT_EQ(fake.seenFrame, QByteArray(":010300000002FA\r\n"));
     EXPECT_EQ(fake.seenTransaction, 0);
 
     fake.length = 11; // 11 bytes or fewer is no frame
-    const TcpFrameResult tooShort = ModbusCodec::modbusTcpFrame(u":010300000002", fake.converter());
+    const TcpFrameResult tooShort =
+        ModbusCodec::modbusTcpFrame(u":010300000002", fake.converter(), {});
     EXPECT_EQ(tooShort.status, ExchangeStatus::NoReply);
     EXPECT_TRUE(tooShort.frame.isEmpty());
     EXPECT_TRUE(tooShort.message.isEmpty());
@@ -579,10 +555,10 @@ TEST(ModbusCodecTcp, missingExportIsReported)
     const QString message = QStringLiteral(
         "Ошибка - не доступна функция convert_MODBUS_ASCII_to_TCP библиотеки vostrand_lib.dll");
     const AsciiToTcpConverter unbound = [](const QByteArray&, int, QByteArray&) {
-        return core::LibraryCall{std::nullopt, QStringLiteral("whatever the binding says")};
+        return core::LibraryCall{std::nullopt, "some_other_export"};
     };
     for (const AsciiToTcpConverter& convert : {unbound, AsciiToTcpConverter()}) {
-        const TcpFrameResult frame = ModbusCodec::modbusTcpFrame(u":010300000002", convert);
+        const TcpFrameResult frame = ModbusCodec::modbusTcpFrame(u":010300000002", convert, {});
         EXPECT_EQ(frame.status, ExchangeStatus::NoReply);
         EXPECT_TRUE(frame.frame.isEmpty());
         EXPECT_EQ(frame.message, message);
@@ -601,7 +577,7 @@ TEST(ModbusCodecTcp, frameFromTheRealLibrary)
                                                    QByteArray& tcp) {
         return library.convertModbusAsciiToTcp(ascii, transaction, tcp);
     };
-    const TcpFrameResult frame = ModbusCodec::modbusTcpFrame(u":010300000002", convert);
+    const TcpFrameResult frame = ModbusCodec::modbusTcpFrame(u":010300000002", convert, {});
     ASSERT_TRUE(frame.ok());
     EXPECT_EQ(frame.frame,
               bytes({0x00, 0x00, 0x00, 0x00, 0x00, 0x06, 0x01, 0x03, 0x00, 0x00, 0x00, 0x02}));

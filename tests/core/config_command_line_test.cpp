@@ -144,7 +144,7 @@ TEST_F(ConfigCommandLineTest, listsDevicesAndSensors)
     sensor.Dimension = QStringLiteral("Па");
     sensor.CanType = 16;
     sensor.Mas = 0.01f;
-    station.sensors().append(sensor);
+    EXPECT_TRUE(station.sensors().append(sensor));
     ASSERT_TRUE(ConfigStore(QDir(configDir()).filePath("Vostrandnet.ini"))
                     .saveDevicesAndSensors(station)
                     .ok);

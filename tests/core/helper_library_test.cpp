@@ -1,12 +1,11 @@
+#include "archive_file_writer.h"
 #include "core/helper_library.h"
 
-#include "archive_file_writer.h"
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
 
 namespace vostrand::core {
 namespace {
@@ -37,18 +36,18 @@ TEST(HelperLibraryBinding, missingLibraryFailsEveryPathWithItsMessage)
     const QTemporaryDir empty;
     const HelperLibrary library(HelperLibrary::searchPaths(empty.path(), {}));
     ASSERT_FALSE(library.isLoaded());
-    EXPECT_EQ(library.loadError(),
+    EXPECT_EQ(library.loadError({}),
               QStringLiteral("Ошибка - не доступна библиотека vostrand_lib.dll"));
 
-    const LibraryCall conversion = library.vsb2vsa(QStringLiteral("a.vsb"),
-                                                   QStringLiteral("a.vsa"), 1);
+    const LibraryCall conversion =
+        library.vsb2vsa(QStringLiteral("a.vsb"), QStringLiteral("a.vsa"), 1);
     EXPECT_FALSE(conversion.bound());
-    EXPECT_EQ(conversion.bindingError, library.loadError());
+    EXPECT_EQ(conversion.bindingError({}), library.loadError({}));
 
     QByteArray frame;
     const LibraryCall tcp = library.convertModbusAsciiToTcp(":010300000002FA\r\n", 0, frame);
     EXPECT_FALSE(tcp.bound());
-    EXPECT_EQ(tcp.bindingError,
+    EXPECT_EQ(tcp.bindingError({}),
               QStringLiteral("Ошибка - не доступна функция convert_MODBUS_ASCII_to_TCP "
                              "библиотеки vostrand_lib.dll"));
 }
@@ -58,9 +57,9 @@ TEST(HelperLibraryBinding, missingExportNamesTheFunction)
     const HelperLibrary library(
         HelperLibrary::searchPaths(QDir(kBinDir).filePath(QStringLiteral("partial")), {}));
     ASSERT_TRUE(library.isLoaded());
-    EXPECT_EQ(library.vsb2vsa({}, {}, 1).bindingError,
+    EXPECT_EQ(library.vsb2vsa({}, {}, 1).bindingError({}),
               QStringLiteral("Ошибка - не доступна функция vsb2vsa библиотеки vostrand_lib.dll"));
-    EXPECT_EQ(library.vsb2vsa_m({}, {}).bindingError,
+    EXPECT_EQ(library.vsb2vsa_m({}, {}).bindingError({}),
               QStringLiteral("Ошибка - не доступна функция vsb2vsa_m библиотеки vostrand_lib.dll"));
 }
 

@@ -177,12 +177,14 @@ TEST(TextTable, linesBreakAtLineFeedsWhereTheTextsBreakThem)
 //   text(u"Name")           Lang, TextTable and the windows' own text() helpers
 //   t(u"Name")              a local shorthand for one of them
 //   tell(u"Name"), confirmed(u"Name"), uiText(lang, u"Name", ...)
-// or a literal in the braces of a table of names called k...Keys.
+// or a literal in the braces of a table of names called k...Keys, or of the main window's
+// kCommands, whose rows carry each control's text key beside its object name.
 QSet<QString> constantsTheProgramShows()
 {
     static const QRegularExpression call(
         QStringLiteral(R"re(\b(?:text|t|tell|confirmed|uiText)\()re"));
-    static const QRegularExpression table(QStringLiteral(R"re(\bk\w*Keys\b[^;{=]*(?:=\s*)?\{)re"));
+    static const QRegularExpression table(
+        QStringLiteral(R"re(\bk(?:\w*Keys|Commands)\b[^;{=]*(?:=\s*)?\{)re"));
     static const QRegularExpression name(QStringLiteral(R"re(\bu"([A-Za-z][A-Za-z0-9_.]*)")re"));
     // The argument list of a call, or the braces of a table, from its opening bracket on.
     const auto enclosed = [](const QString& source, qsizetype open) {
@@ -225,8 +227,10 @@ TEST(Lang, everyConstantTheProgramShowsHasItsRussianAndEnglishText)
     const QSet<QString> used = constantsTheProgramShows();
     // The scan itself must see every form of lookup, or the test proves nothing.
     ASSERT_GT(used.size(), 100);
-    for (const char* seen : {"Err_Port", "Prop_gaug", "TChildForm.StatCircular",
-                             "TForm1.TerInfo.Query", "No_edit", "Sp_new", "ArcLogDone"})
+    for (const char* seen :
+         {"Err_Port", "Prop_gaug", "TChildForm.StatCircular", "TForm1.TerInfo.Query", "No_edit",
+          "Sp_new", "ArcLogDone", "TForm1.ToolButtonOpen.Hint", "TForm1.File1.Caption",
+          "MathKindUnary", "ReplyWaitLong"})
         ASSERT_TRUE(used.contains(QString::fromLatin1(seen))) << seen;
 
     QSet<QString> russian;

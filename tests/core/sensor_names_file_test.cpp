@@ -20,10 +20,10 @@ SensorRecord sensor(const char* adr, std::optional<qint16> can, const QString& n
 SensorTable fixture()
 {
     SensorTable sensors;
-    sensors.append(sensor("01", 0, QStringLiteral("Печь")));
-    sensors.append(sensor("01", 1, QStringLiteral(" отступ")));
-    sensors.append(sensor("01", std::nullopt, QStringLiteral("без канала")));
-    sensors.append(sensor("FF", 0, QStringLiteral("Formula x+1")));
+    EXPECT_TRUE(sensors.append(sensor("01", 0, QStringLiteral("Печь"))));
+    EXPECT_TRUE(sensors.append(sensor("01", 1, QStringLiteral(" отступ"))));
+    EXPECT_TRUE(sensors.append(sensor("01", std::nullopt, QStringLiteral("без канала"))));
+    EXPECT_TRUE(sensors.append(sensor("FF", 0, QStringLiteral("Formula x+1"))));
     return sensors;
 }
 

@@ -26,7 +26,7 @@ void addDeviceWithSensors(Station& station, const char* netAdress, qint16 canals
         sensor.Can = c;
         sensor.Ind = static_cast<qint16>(index);
         sensor.Name = QStringLiteral("%1/%2").arg(netAdress).arg(c);
-        station.sensors().append(sensor);
+        EXPECT_TRUE(station.sensors().append(sensor));
     }
 }
 

@@ -58,7 +58,7 @@ Station fixture()
         sensor.Dimension = QStringLiteral("°C");
         sensor.Dopusk = -5;
         sensor.Mas = mas;
-        station.sensors().append(sensor);
+        EXPECT_TRUE(station.sensors().append(sensor));
     };
     add(1, 0, "Вакуум", false, 1000.0f); // listed under its own device, not in table order
     add(0, 0, "Печь", true, 0.1f);

@@ -124,7 +124,7 @@ TEST(DeviceDeletion, deletesOnlyDevicesStillWhereTheListSawThem)
         sensor.Adr = station.devices().at(d).NetAdress;
         sensor.Can = 0;
         sensor.Ind = static_cast<qint16>(d);
-        station.sensors().append(sensor);
+        EXPECT_TRUE(station.sensors().append(sensor));
     }
     // Listed as device 1 at "03": no longer there, so nothing is deleted.
     DeleteResult none = DeviceDeletion::deleteMarked(station, {{1, "03"}}, {});

@@ -194,7 +194,7 @@ protected:
             sensor.Can = can;
             sensor.Ind = 0;
             sensor.Dimension = QStringLiteral("old");
-            m_station.sensors().append(sensor);
+            EXPECT_TRUE(m_station.sensors().append(sensor));
         }
     }
 
@@ -287,7 +287,7 @@ TEST_F(SearchAcceptanceTest, fullTablesStopWithTheirLimitTexts)
         core::SensorRecord filler;
         filler.Adr = QStringLiteral("F0");
         filler.Can = static_cast<qint16>(m_station.sensors().SensCount());
-        m_station.sensors().append(filler);
+        EXPECT_TRUE(m_station.sensors().append(filler));
     }
     const SearchAcceptance acceptance(
         {{1, DeviceSearch::foundRecord(request(), 1, 3, QStringLiteral("ТК-3"), 0xC001)}}, 32000);

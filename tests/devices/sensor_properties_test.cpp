@@ -170,7 +170,7 @@ TEST(SensorPropertiesEdits, changeTheChosenSensorOnly)
         sensor.Adr = QStringLiteral("05");
         sensor.Can = c;
         sensor.Ind = 0;
-        station.sensors().append(sensor);
+        EXPECT_TRUE(station.sensors().append(sensor));
     }
     const SensorKey second = SensorKey::of(station.sensors().at(1));
 

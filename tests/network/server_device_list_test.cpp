@@ -96,7 +96,7 @@ protected:
         sensor.Ind = 0;
         sensor.Aktiv = true;
         sensor.Period = 77;
-        m_station.sensors().append(sensor);
+        EXPECT_TRUE(m_station.sensors().append(sensor));
         m_station.settings().set(core::SettingKey::ServerOn, true);
     }
 
@@ -363,11 +363,11 @@ TEST(ServerDeviceListOwnServer, formulasUnitsAndUnknownChannelsComeThrough)
     formula.Ind = 0;
     formula.Aktiv = true;
     formula.Dimension = QStringLiteral("м^3/ч");
-    server.sensors.append(formula);
+    EXPECT_TRUE(server.sensors.append(formula));
     SensorRecord orphan;
     orphan.Name = QStringLiteral("Без прибора");
     orphan.Adr = QStringLiteral("07");
-    server.sensors.append(orphan);
+    EXPECT_TRUE(server.sensors.append(orphan));
 
     const DataServerReplies replies(core::RegionalFormat::russian());
     ScanListing listing;

@@ -63,7 +63,7 @@ inline acquisition::StationSnapshot exampleSnapshot()
     acquisition::StationSnapshot s;
     EXPECT_TRUE(s.devices.append(device(QStringLiteral("ТРМ-05"), QStringLiteral("05"), 3)));
     for (qint16 c = 0; c < 3; ++c)
-        s.sensors.append(sensor(QStringLiteral("05"), c, 0));
+        EXPECT_TRUE(s.sensors.append(sensor(QStringLiteral("05"), c, 0)));
     s.settings.set(core::SettingKey::PollingPeriod, 3);
     s.settings.set(core::SettingKey::ReadSetpoint, true);
     s.settings.set(core::SettingKey::ReadPower, false);

@@ -1,6 +1,7 @@
 #include "core/device_table.h"
 #include "core/sensor_table.h"
 #include "core/settings.h"
+#include "core/text_table.h"
 #include "shell/polling_period_advice.h"
 #include "shell/settings_lock.h"
 #include "shell/settings_window_rules.h"
@@ -91,10 +92,10 @@ TEST(PollingPeriodAdvice, levelsFollowTheEstimate)
 TEST(PollingPeriodAdvice, countsOnlyDevicesWithAnActiveSensor)
 {
     core::SensorTable sensors;
-    sensors.append(sensor("01", true));
-    sensors.append(sensor("02", false));
-    sensors.append(sensor("03", true));
-    sensors.append(sensor("03", true, 1));
+    EXPECT_TRUE(sensors.append(sensor("01", true)));
+    EXPECT_TRUE(sensors.append(sensor("02", false)));
+    EXPECT_TRUE(sensors.append(sensor("03", true)));
+    EXPECT_TRUE(sensors.append(sensor("03", true, 1)));
     // Two polled devices × 1000 ms.
     const PollingPeriodAdvice advice =
         advisePollingPeriod(devices(5), sensors, settings(10, 1000, false, false));
@@ -124,7 +125,8 @@ TEST(ReplyWaitAdvice, thresholds)
 {
     EXPECT_EQ(adviseReplyWait(300).level, AdviceLevel::Fine);
     EXPECT_EQ(adviseReplyWait(400).level, AdviceLevel::Fine);
-    EXPECT_EQ(adviseReplyWait(500).hintText, QStringLiteral("Это МНОГО!"));
+    EXPECT_EQ(core::TextTable().text(adviseReplyWait(500).hintConstant),
+              QStringLiteral("Это МНОГО!"));
     EXPECT_EQ(adviseReplyWait(200).hintConstant, QStringLiteral("Atten"));
     EXPECT_EQ(adviseReplyWait(100).level, AdviceLevel::Danger);
 }
@@ -167,8 +169,8 @@ TEST(StoragePeriod, stepsKeysAndShownValue)
 TEST(StoragePeriod, choicesAreStoredOnlyIntoTheSameSensor)
 {
     core::SensorTable sensors;
-    sensors.append(sensor("01", true, 0));
-    sensors.append(sensor("01", true, 1));
+    EXPECT_TRUE(sensors.append(sensor("01", true, 0)));
+    EXPECT_TRUE(sensors.append(sensor("01", true, 1)));
     std::vector<StoragePeriodChoice> choices = storagePeriodChoices(sensors, 5);
     ASSERT_EQ(choices.size(), 2U);
     EXPECT_EQ(choices[0].period, 5);

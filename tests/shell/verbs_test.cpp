@@ -173,8 +173,9 @@ TEST(LibraryVerb, bindsWhereTheConfigurationSaysAndNamesWhatIsMissing)
     };
     const std::vector<Case> cases{
         {kBinDir, 0, QStringLiteral("helper library: ") + kBinDir},
-        {kBinDir + QStringLiteral("/partial"), 1, core::HelperLibrary::functionMissing("vsb2vsa")},
-        {empty.path(), 1, core::HelperLibrary::kLibraryMissing},
+        {kBinDir + QStringLiteral("/partial"), 1,
+         core::HelperLibrary::functionMissing("vsb2vsa", {})},
+        {empty.path(), 1, core::HelperLibrary::libraryMissing({})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folder.toStdString());

@@ -146,7 +146,7 @@ core::Station stationOf(int pollingS, const std::vector<qint32>& periods)
         sensor.T = 20.5f;
         sensor.SP = core::NO_VALUE;
         sensor.Pw = std::nanf("");
-        station.sensors().append(sensor);
+        EXPECT_TRUE(station.sensors().append(sensor));
     }
     return station;
 }

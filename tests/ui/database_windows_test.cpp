@@ -92,7 +92,7 @@ protected:
         sensor.Adr = device.NetAdress;
         sensor.Can = 0;
         sensor.Ind = 0;
-        station->sensors().append(sensor);
+        EXPECT_TRUE(station->sensors().append(sensor));
         rig.open(std::move(station));
         ASSERT_TRUE(rig.started());
     }

@@ -43,7 +43,7 @@ void twoDevices(core::Station& station)
             sensor.Aktiv = true;
             sensor.Dimension = QStringLiteral("бар");
             sensor.Mas = 0.01f;
-            station.sensors().append(sensor);
+            EXPECT_TRUE(station.sensors().append(sensor));
         }
     }
 }

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "acquisition/acquisition_thread.h"
-#include "acquisition/polling_texts.h"
 #include "core/config_location.h"
 #include "core/config_store.h"
 #include "core/lang.h"
@@ -88,7 +87,7 @@ public:
             sensor.Adr = QStringLiteral("01");
             sensor.Can = static_cast<qint16>(c);
             sensor.Ind = 0;
-            station->sensors().append(sensor);
+            EXPECT_TRUE(station->sensors().append(sensor));
         }
         return station;
     }
@@ -145,7 +144,7 @@ struct WindowRig
         acquisition::AcquisitionThread::Setup threadSetup;
         threadSetup.regional = setup.regional;
         threadSetup.station = std::move(station);
-        threadSetup.texts = acquisition::PollingTexts::fromLang(lang);
+        threadSetup.texts = lang.table();
         acquisition = std::make_unique<acquisition::AcquisitionThread>(std::move(threadSetup));
         if (database)
             database->attach(*acquisition);

@@ -372,9 +372,9 @@ TEST(MainWindowCommands, dataSourceAndLockDecideWhatCanBeUsed)
         EXPECT_EQ(enabled(panel.deleteSelectedAction()), c.fromList);
         EXPECT_EQ(enabled(panel.serviceZoneAction()), c.serviceZone);
         EXPECT_EQ(sensorList(*rig.window)->horizontalHeader()->sectionsClickable(), !c.locked);
-        // Parts of the program not built yet stay visible but off.
         EXPECT_TRUE(enabled(commands.action(Command::OpenDataFile)));
-        EXPECT_FALSE(enabled(commands.action(Command::ControlPanel)));
+        // The control panel goes with the device commands: off while locked or served.
+        EXPECT_EQ(enabled(commands.action(Command::ControlPanel)), c.deleteDevice);
     }
 }
 

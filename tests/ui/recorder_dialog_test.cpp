@@ -29,7 +29,7 @@ protected:
             sensor.Adr = QLatin1String(adr);
             sensor.Can = static_cast<qint16>(can);
             sensor.Aktiv = active;
-            sensors.append(sensor);
+            EXPECT_TRUE(sensors.append(sensor));
         }
         dialog = std::make_unique<NewRecorderDialog>(NewRecorderChoice::fromSensors(sensors),
                                                      environment);

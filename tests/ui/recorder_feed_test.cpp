@@ -61,7 +61,7 @@ protected:
                 sensor.Adr = QStringLiteral("%1").arg(d, 2, 16, QLatin1Char('0')).toUpper();
                 sensor.Can = static_cast<qint16>(c);
                 sensor.T = value;
-                snapshot->sensors.append(sensor);
+                EXPECT_TRUE(snapshot->sensors.append(sensor));
                 snapshot->rows.emplace_back();
             }
         }

@@ -83,7 +83,7 @@ protected:
             sensor.Can = 0;
             sensor.Aktiv = true;
             sensor.Period = i == 1 ? 95 : 0;
-            station->sensors().append(sensor);
+            EXPECT_TRUE(station->sensors().append(sensor));
         }
         AcquisitionThread::Setup setup;
         setup.station = std::move(station);

@@ -44,24 +44,29 @@ void SensorDeviceCommands::finish()
     emit busyChanged(busy());
 }
 
+bool SensorDeviceCommands::inform(const QString& text, QMessageBox::Icon icon)
+{
+    const QPointer<SensorDeviceCommands> alive(this);
+    m_asker.inform(m_parent, m_lang.text(u"Information"), text, icon);
+    return !alive.isNull();
+}
+
 bool SensorDeviceCommands::portFailed(const ChannelRegisterResult& result)
 {
     if (!result.portUnavailable)
         return false;
-    m_asker.inform(m_parent, m_lang.text(u"Information"),
-                   core::withLineFeeds(m_lang.text(u"CPort_Mess")));
-    finish();
+    if (inform(core::withLineFeeds(m_lang.text(u"CPort_Mess"))))
+        finish();
     return true;
 }
 
-void SensorDeviceCommands::tellFailure(const ChannelRegisterResult& result)
+bool SensorDeviceCommands::tellFailure(const ChannelRegisterResult& result)
 {
     const QString why = result.exception ? m_lang.text(u"DeviceException")
                                          : m_lang.text(u"ExchangeStatus") +
                                                QString::number(core::toCode(result.status));
-    m_asker.inform(m_parent, m_lang.text(u"Information"),
-                   core::withLineFeeds(m_lang.text(u"NoSaveParam")) + QStringLiteral("\n\n") + why,
-                   QMessageBox::Warning);
+    return inform(core::withLineFeeds(m_lang.text(u"NoSaveParam")) + QStringLiteral("\n\n") + why,
+                  QMessageBox::Warning);
 }
 
 bool SensorDeviceCommands::changeSetpoint(const StationSnapshot& snapshot, int sensorIndex,
@@ -90,9 +95,12 @@ void SensorDeviceCommands::setpointRead(const ChannelTarget& target,
         return;
     const auto current = SetpointWrite::valueOf(read, target.mas);
     const QString preset = SetpointWrite::presetText(current, format, m_lang.text(u"No_sig"));
+    const QPointer<SensorDeviceCommands> alive(this);
     const auto typed =
         m_prompts.text(m_parent, SetpointWrite::caption(target, m_lang.text(u"Set_point")),
                        m_lang.text(u"New_SP"), preset);
+    if (!alive)
+        return; // the window went while the question was open: nothing is written
     if (!typed) {
         finish();
         return;
@@ -100,8 +108,8 @@ void SensorDeviceCommands::setpointRead(const ChannelTarget& target,
     const auto raw = SetpointWrite::rawFor(SetpointWrite::parseTyped(*typed), target.mas);
     if (!raw) {
         emit setpointRefused(target.sensorIndex);
-        m_asker.inform(m_parent, m_lang.text(u"Information"), m_lang.text(u"Bad_SP"));
-        finish();
+        if (inform(m_lang.text(u"Bad_SP")))
+            finish();
         return;
     }
     auto result = std::make_shared<ChannelRegisterResult>();
@@ -117,9 +125,8 @@ void SensorDeviceCommands::setpointRead(const ChannelTarget& target,
                                         format.decimalSeparator)
                : QString();
         emit setpointWritten(target.sensorIndex, ok, text);
-        if (!ok)
-            tellFailure(written);
-        finish();
+        if (ok || tellFailure(written))
+            finish();
     });
 }
 
@@ -144,14 +151,16 @@ void SensorDeviceCommands::alarmRead(const ChannelTarget& target, const ChannelR
         return;
     const auto current = AlarmType::choiceOf(read);
     if (!current) {
-        m_asker.inform(m_parent, m_lang.text(u"Information"),
-                       core::withLineFeeds(AlarmType::unreadableText(target, m_lang.table())));
-        finish();
+        if (inform(core::withLineFeeds(AlarmType::unreadableText(target, m_lang.table()))))
+            finish();
         return;
     }
+    const QPointer<SensorDeviceCommands> alive(this);
     const auto chosen =
         m_prompts.choice(m_parent, m_lang.text(u"Choose"), m_lang.text(u"TForm1.N28.Caption"),
                          AlarmType::choices(m_lang.table()), *current);
+    if (!alive)
+        return; // the window went while the question was open: nothing is written
     if (!chosen || *chosen < 0) {
         finish();
         return;

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+#include <QMessageBox>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -68,8 +69,12 @@ private:
     void setpointRead(const ChannelTarget& target, const ChannelRegisterResult& read,
                       const comm::ValueTextFormat& format);
     void alarmRead(const ChannelTarget& target, const ChannelRegisterResult& read);
+    // A message or a question runs a modal loop in which the window, and these commands with
+    // it, may be destroyed: each returns false, or the caller checks a QPointer, when they went.
+    bool inform(const QString& text, QMessageBox::Icon icon = QMessageBox::Information);
+    // True when the port failed (the user is told, the command ends).
     bool portFailed(const ChannelRegisterResult& result);
-    void tellFailure(const ChannelRegisterResult& result);
+    bool tellFailure(const ChannelRegisterResult& result);
 
     const core::Lang& m_lang;
     core::ui::MessageAsker& m_asker;

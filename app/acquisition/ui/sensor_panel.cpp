@@ -527,8 +527,8 @@ void SensorPanel::rename(int row, const QString& typed)
     const bool formula = m_snapshot && m_snapshot->sensors.isValidIndex(row) &&
                          m_snapshot->sensors.at(row).isFormula();
     if (formula) {
-        if (const auto error =
-                FormulaSyntax::errorWithAnySeparator(clean.name, m_regional.decimalSeparator())) {
+        if (const auto error = FormulaSyntax::errorWithAnySeparator(
+                clean.name, m_regional.decimalSeparator(), m_lang->table())) {
             m_asker.inform(this, m_lang->text(u"Error"),
                            clean.name + QStringLiteral("\r\n\r\n") + *error, QMessageBox::Warning);
             return;

@@ -1,8 +1,6 @@
 #include "shell/ui/gui_program.h"
 
 #include "acquisition/acquisition_thread.h"
-#include "acquisition/polling_texts.h"
-#include "comm/bus_texts.h"
 #include "core/lang.h"
 #include "core/log_file.h"
 #include "core/single_instance.h"
@@ -202,7 +200,7 @@ int runGui(const GuiOptions& options, const core::ConfigLocation& location,
     setup.asker = &boxes;
     setup.configFile = configFile;
     setup.programFolder = QCoreApplication::applicationDirPath();
-    setup.helperLibraryError = library->loadError();
+    setup.helperLibraryError = library->loadError(lang.table());
     setup.regional = regional;
     setup.firstStart = firstStart;
     setup.layout = station->windowLayout();
@@ -224,8 +222,7 @@ int runGui(const GuiOptions& options, const core::ConfigLocation& location,
     acquisition::AcquisitionThread::Setup threadSetup;
     threadSetup.station = std::move(station);
     threadSetup.regional = regional;
-    threadSetup.texts = acquisition::PollingTexts::fromLang(lang);
-    threadSetup.busTexts = comm::BusTexts::fromLang(lang);
+    threadSetup.texts = lang.table();
     threadSetup.asciiToTcp = ProgramSetup::asciiToTcp(*library);
     threadSetup.serverSource = network::ServerTick::pollingSource(lang.table());
     acquisition::AcquisitionThread acquisition(std::move(threadSetup));

@@ -20,10 +20,12 @@ namespace {
 
 using core::ui::Icons;
 
-// One control of a command. Its text is found by object name in controlTexts().
+// One control of a command: its object name, and the text key of a menu item's caption or a
+// tool button's hint.
 struct ControlInfo
 {
     const char* objectName = nullptr; // null: the command has no such control
+    const char16_t* textKey = nullptr;
     bool offWhenLocked = false;
     CommandState DataSourceCommands::*bySource = nullptr; // follows the data source
 };
@@ -41,66 +43,134 @@ constexpr bool kLocked = true;
 
 // Every command of the main window, in the order of Command.
 const CommandInfo kCommands[] = {
-    {Command::OpenDataFile, &Icons::openFile, {"MenuOpen"}, {"ToolButtonOpen"}},
-    {Command::OpenArchiveCopy, &Icons::archive, {"csvUSB1"}, {"ToolButtonUsb"}},
-    {Command::OpenContainerFolder, &Icons::archive, {"OpenContainer1"}, {"TntToolButton6"}},
+    {Command::OpenDataFile,
+     &Icons::openFile,
+     {"MenuOpen", u"TForm1.MenuOpen.Caption"},
+     {"ToolButtonOpen", u"TForm1.ToolButtonOpen.Hint"}},
+    {Command::OpenArchiveCopy,
+     &Icons::archive,
+     {"csvUSB1", u"TForm1.csvUSB1.Caption"},
+     {"ToolButtonUsb", u"TForm1.ToolButtonUsb.Hint"}},
+    {Command::OpenContainerFolder,
+     &Icons::archive,
+     {"OpenContainer1", u"TForm1.OpenContainer1.Caption"},
+     {"TntToolButton6", u"TForm1.TntToolButton6.Hint"}},
     {Command::ArchiveDownload,
      &Icons::download,
-     {"N23", false, &DataSourceCommands::archiveDownload},
-     {"TntToolButton3", false, &DataSourceCommands::archiveDownloadButton}},
-    {Command::MergeDataFiles, &Icons::merge, {"dad1"}, {"ToolButtonMerge"}},
-    {Command::DatabaseView, &Icons::database, {"N12"}, {"ToolButtonBase"}},
-    {Command::Exit, &Icons::exit, {"Exit1"}, {}},
-    {Command::Polling, &Icons::start, {"MenuGet_current"}, {"ToolButton18"}},
-    {Command::SensorPanel, &Icons::sensorPanel, {"Gut1"}, {"ToolButton2", kLocked}},
+     {"N23", u"TForm1.N23.Caption", false, &DataSourceCommands::archiveDownload},
+     {"TntToolButton3", u"TForm1.TntToolButton3.Hint", false,
+      &DataSourceCommands::archiveDownloadButton}},
+    {Command::MergeDataFiles,
+     &Icons::merge,
+     {"dad1", u"TForm1.dad1.Caption"},
+     {"ToolButtonMerge", u"TForm1.ToolButtonMerge.Hint"}},
+    {Command::DatabaseView,
+     &Icons::database,
+     {"N12", u"TForm1.N12.Caption"},
+     {"ToolButtonBase", u"TForm1.ToolButtonBase.Hint"}},
+    {Command::Exit, &Icons::exit, {"Exit1", u"TForm1.Exit1.Caption"}, {}},
+    {Command::Polling,
+     &Icons::start,
+     {"MenuGet_current", u"TForm1.MenuGet_current.Caption"},
+     {"ToolButton18", u"TForm1.ToolButton18.Hint"}},
+    {Command::SensorPanel,
+     &Icons::sensorPanel,
+     {"Gut1", u"TForm1.Gut1.Caption"},
+     {"ToolButton2", u"TForm1.ToolButton2.Hint", kLocked}},
     {Command::AddDevice,
      &Icons::addDevice,
-     {"N15", kLocked, &DataSourceCommands::addDevice},
-     {"ToolButton11", kLocked, &DataSourceCommands::addDeviceButton}},
+     {"N15", u"TForm1.N15.Caption", kLocked, &DataSourceCommands::addDevice},
+     {"ToolButton11", u"TForm1.ToolButton11.Hint", kLocked, &DataSourceCommands::addDeviceButton}},
     {Command::SearchDevices,
      &Icons::searchDevices,
-     {"N25", kLocked, &DataSourceCommands::search},
-     {"TntToolButton5", kLocked, &DataSourceCommands::searchButton}},
+     {"N25", u"TForm1.N25.Caption", kLocked, &DataSourceCommands::search},
+     {"TntToolButton5", u"TForm1.TntToolButton5.Hint", kLocked, &DataSourceCommands::searchButton}},
     {Command::ServerDeviceList,
      &Icons::network,
-     {"nn9", kLocked, &DataSourceCommands::serverDeviceList},
-     {"TntToolButton1", kLocked, &DataSourceCommands::serverChoiceButton}},
+     {"nn9", u"TForm1.nn9.Caption", kLocked, &DataSourceCommands::serverDeviceList},
+     {"TntToolButton1", u"TForm1.TntToolButton1.Hint", kLocked,
+      &DataSourceCommands::serverChoiceButton}},
     {Command::DeleteDevices,
      &Icons::deleteDevice,
-     {"N10", kLocked, &DataSourceCommands::deleteDevices},
+     {"N10", u"TForm1.N10.Caption", kLocked, &DataSourceCommands::deleteDevices},
      {}},
     {Command::ControlPanel,
      &Icons::controlPanel,
-     {"N30", kLocked, &DataSourceCommands::controlPanel},
-     {"TntToolButton9", kLocked, &DataSourceCommands::controlPanelButton}},
+     {"N30", u"TForm1.N30.Caption", kLocked, &DataSourceCommands::controlPanel},
+     {"TntToolButton9", u"TForm1.TntToolButton9.Hint", kLocked,
+      &DataSourceCommands::controlPanelButton}},
     {Command::CommandLine,
      &Icons::commandLine,
-     {"N27", kLocked, &DataSourceCommands::commandLine},
+     {"N27", u"TForm1.N27.Caption", kLocked, &DataSourceCommands::commandLine},
      {}},
-    {Command::NewRecorder, &Icons::recorder, {"N24", kLocked}, {"ToolButtonRecorder", kLocked}},
-    {Command::Synchronise, &Icons::synchronise, {"N14"}, {"ToolButtonSync", kLocked}},
-    {Command::WindowList, &Icons::windowList, {}, {"TntToolButton12"}},
-    {Command::Tile, &Icons::tile, {"Tile1"}, {"ToolButtonTile", kLocked}},
-    {Command::Cascade, &Icons::cascade, {"Cascade1"}, {"ToolButtonCascade", kLocked}},
-    {Command::Settings, &Icons::settings, {"N29", kLocked}, {"TntToolButton8", kLocked}},
-    {Command::Lock, &Icons::unlock, {"N13"}, {}},
-    {Command::SaveSensorNames, &Icons::save, {"SensorsNametxt1"}, {}},
-    {Command::RestoreSensorNames, &Icons::rename, {"SensorsNametxt2"}, {}},
-    {Command::SettingsDump, &Icons::properties, {"TerInfo"}, {}},
+    {Command::NewRecorder,
+     &Icons::recorder,
+     {"N24", u"TForm1.N24.Caption", kLocked},
+     {"ToolButtonRecorder", u"TForm1.ToolButtonRecorder.Hint", kLocked}},
+    {Command::Synchronise,
+     &Icons::synchronise,
+     {"N14", u"TForm1.N14.Caption"},
+     {"ToolButtonSync", u"TForm1.ToolButtonSync.Hint", kLocked}},
+    {Command::WindowList,
+     &Icons::windowList,
+     {},
+     {"TntToolButton12", u"TForm1.TntToolButton12.Hint"}},
+    {Command::Tile,
+     &Icons::tile,
+     {"Tile1", u"TForm1.Tile1.Caption"},
+     {"ToolButtonTile", u"TForm1.ToolButtonTile.Hint", kLocked}},
+    {Command::Cascade,
+     &Icons::cascade,
+     {"Cascade1", u"TForm1.Cascade1.Caption"},
+     {"ToolButtonCascade", u"TForm1.ToolButtonCascade.Hint", kLocked}},
+    {Command::Settings,
+     &Icons::settings,
+     {"N29", u"TForm1.N29.Caption", kLocked},
+     {"TntToolButton8", u"TForm1.TntToolButton8.Hint", kLocked}},
+    {Command::Lock, &Icons::unlock, {"N13", u"TForm1.N13.Caption"}, {}},
+    {Command::SaveSensorNames,
+     &Icons::save,
+     {"SensorsNametxt1", u"TForm1.SensorsNametxt1.Caption"},
+     {}},
+    {Command::RestoreSensorNames,
+     &Icons::rename,
+     {"SensorsNametxt2", u"TForm1.SensorsNametxt2.Caption"},
+     {}},
+    {Command::SettingsDump, &Icons::properties, {"TerInfo", u"TForm1.TerInfo.Caption"}, {}},
     // Adding from the list is locked like the main menu's adding: the lock keeps the device
     // list as it is, whichever way the user goes.
     {Command::AddDeviceFromList,
      &Icons::addDevice,
-     {"N4", kLocked, &DataSourceCommands::addDeviceFromList},
+     {"N4", u"TForm1.N4.Caption", kLocked, &DataSourceCommands::addDeviceFromList},
      {}},
     {Command::DeleteSelected,
      &Icons::deleteDevice,
-     {"N3", kLocked, &DataSourceCommands::deleteSelected},
+     {"N3", u"TForm1.N3.Caption", kLocked, &DataSourceCommands::deleteSelected},
      {}},
-    {Command::ServiceZone, &Icons::serviceZone, {"N21", kLocked}, {}},
-    {Command::Help, &Icons::help, {"N1"}, {}},
-    {Command::About, &Icons::about, {"About1"}, {}},
+    {Command::ServiceZone, &Icons::serviceZone, {"N21", u"TForm1.N21.Caption", kLocked}, {}},
+    {Command::Help, &Icons::help, {"N1", u"TForm1.N1.Caption"}, {}},
+    {Command::About, &Icons::about, {"About1", u"TForm1.About1.Caption"}, {}},
 };
+
+// The menus of the menu bar by object name, with the text key of each caption.
+const struct
+{
+    const char* objectName;
+    const char16_t* textKey;
+} kMenuKeys[] = {
+    {"File1", u"TForm1.File1.Caption"},       {"Opros1", u"TForm1.Opros1.Caption"},
+    {"Sensors1", u"TForm1.Sensors1.Caption"}, {"Devices1", u"TForm1.Devices1.Caption"},
+    {"View1", u"TForm1.View1.Caption"},       {"Service1", u"TForm1.Service1.Caption"},
+    {"Lang1", u"TForm1.Lang1.Caption"},       {"Help1", u"TForm1.Help1.Caption"},
+};
+
+QString menuTextKey(QLatin1StringView objectName)
+{
+    for (const auto& menu : kMenuKeys)
+        if (objectName == QLatin1StringView(menu.objectName))
+            return QString::fromUtf16(menu.textKey);
+    return {};
+}
 
 const CommandInfo& infoOf(Command command)
 {
@@ -112,69 +182,6 @@ const CommandInfo& infoOf(Command command)
 const ControlInfo& controlOf(const CommandInfo& info, CommandControl control)
 {
     return control == CommandControl::MenuItem ? info.menuItem : info.toolButton;
-}
-
-// The menu captions and tool-button hints by object name: a menu's or item's caption, a tool
-// button's hint.
-QHash<QString, QString> controlTexts(const core::Lang& lang)
-{
-    return {
-        {QStringLiteral("File1"), lang.text(u"TForm1.File1.Caption")},
-        {QStringLiteral("Opros1"), lang.text(u"TForm1.Opros1.Caption")},
-        {QStringLiteral("Sensors1"), lang.text(u"TForm1.Sensors1.Caption")},
-        {QStringLiteral("Devices1"), lang.text(u"TForm1.Devices1.Caption")},
-        {QStringLiteral("View1"), lang.text(u"TForm1.View1.Caption")},
-        {QStringLiteral("Service1"), lang.text(u"TForm1.Service1.Caption")},
-        {QStringLiteral("Lang1"), lang.text(u"TForm1.Lang1.Caption")},
-        {QStringLiteral("Help1"), lang.text(u"TForm1.Help1.Caption")},
-        {QStringLiteral("MenuOpen"), lang.text(u"TForm1.MenuOpen.Caption")},
-        {QStringLiteral("csvUSB1"), lang.text(u"TForm1.csvUSB1.Caption")},
-        {QStringLiteral("OpenContainer1"), lang.text(u"TForm1.OpenContainer1.Caption")},
-        {QStringLiteral("N23"), lang.text(u"TForm1.N23.Caption")},
-        {QStringLiteral("dad1"), lang.text(u"TForm1.dad1.Caption")},
-        {QStringLiteral("N12"), lang.text(u"TForm1.N12.Caption")},
-        {QStringLiteral("Exit1"), lang.text(u"TForm1.Exit1.Caption")},
-        {QStringLiteral("MenuGet_current"), lang.text(u"TForm1.MenuGet_current.Caption")},
-        {QStringLiteral("Gut1"), lang.text(u"TForm1.Gut1.Caption")},
-        {QStringLiteral("N15"), lang.text(u"TForm1.N15.Caption")},
-        {QStringLiteral("N25"), lang.text(u"TForm1.N25.Caption")},
-        {QStringLiteral("nn9"), lang.text(u"TForm1.nn9.Caption")},
-        {QStringLiteral("N10"), lang.text(u"TForm1.N10.Caption")},
-        {QStringLiteral("N30"), lang.text(u"TForm1.N30.Caption")},
-        {QStringLiteral("N27"), lang.text(u"TForm1.N27.Caption")},
-        {QStringLiteral("N24"), lang.text(u"TForm1.N24.Caption")},
-        {QStringLiteral("N14"), lang.text(u"TForm1.N14.Caption")},
-        {QStringLiteral("Tile1"), lang.text(u"TForm1.Tile1.Caption")},
-        {QStringLiteral("Cascade1"), lang.text(u"TForm1.Cascade1.Caption")},
-        {QStringLiteral("N29"), lang.text(u"TForm1.N29.Caption")},
-        {QStringLiteral("N13"), lang.text(u"TForm1.N13.Caption")},
-        {QStringLiteral("SensorsNametxt1"), lang.text(u"TForm1.SensorsNametxt1.Caption")},
-        {QStringLiteral("SensorsNametxt2"), lang.text(u"TForm1.SensorsNametxt2.Caption")},
-        {QStringLiteral("TerInfo"), lang.text(u"TForm1.TerInfo.Caption")},
-        {QStringLiteral("N4"), lang.text(u"TForm1.N4.Caption")},
-        {QStringLiteral("N3"), lang.text(u"TForm1.N3.Caption")},
-        {QStringLiteral("N21"), lang.text(u"TForm1.N21.Caption")},
-        {QStringLiteral("N1"), lang.text(u"TForm1.N1.Caption")},
-        {QStringLiteral("About1"), lang.text(u"TForm1.About1.Caption")},
-        {QStringLiteral("ToolButtonOpen"), lang.text(u"TForm1.ToolButtonOpen.Hint")},
-        {QStringLiteral("ToolButtonUsb"), lang.text(u"TForm1.ToolButtonUsb.Hint")},
-        {QStringLiteral("TntToolButton6"), lang.text(u"TForm1.TntToolButton6.Hint")},
-        {QStringLiteral("TntToolButton3"), lang.text(u"TForm1.TntToolButton3.Hint")},
-        {QStringLiteral("ToolButtonMerge"), lang.text(u"TForm1.ToolButtonMerge.Hint")},
-        {QStringLiteral("ToolButtonBase"), lang.text(u"TForm1.ToolButtonBase.Hint")},
-        {QStringLiteral("ToolButton18"), lang.text(u"TForm1.ToolButton18.Hint")},
-        {QStringLiteral("ToolButton2"), lang.text(u"TForm1.ToolButton2.Hint")},
-        {QStringLiteral("ToolButton11"), lang.text(u"TForm1.ToolButton11.Hint")},
-        {QStringLiteral("TntToolButton5"), lang.text(u"TForm1.TntToolButton5.Hint")},
-        {QStringLiteral("TntToolButton1"), lang.text(u"TForm1.TntToolButton1.Hint")},
-        {QStringLiteral("TntToolButton9"), lang.text(u"TForm1.TntToolButton9.Hint")},
-        {QStringLiteral("ToolButtonRecorder"), lang.text(u"TForm1.ToolButtonRecorder.Hint")},
-        {QStringLiteral("ToolButtonSync"), lang.text(u"TForm1.ToolButtonSync.Hint")},
-        {QStringLiteral("TntToolButton12"), lang.text(u"TForm1.TntToolButton12.Hint")},
-        {QStringLiteral("ToolButtonTile"), lang.text(u"TForm1.ToolButtonTile.Hint")},
-        {QStringLiteral("ToolButtonCascade"), lang.text(u"TForm1.ToolButtonCascade.Hint")},
-        {QStringLiteral("TntToolButton8"), lang.text(u"TForm1.TntToolButton8.Hint")},
-    };
 }
 
 constexpr CommandControl kBothControls[] = {CommandControl::MenuItem, CommandControl::ToolButton};
@@ -245,7 +252,7 @@ MainCommands::MainCommands(QMainWindow& window, const core::Lang& lang)
     service->addSeparator();
     m_languageMenu = service->addMenu(Icons::language(), QString());
     m_languageMenu->setObjectName(QStringLiteral("Lang1"));
-    m_menuNames.insert(m_languageMenu, QStringLiteral("Lang1"));
+    m_menuKeys.insert(m_languageMenu, menuTextKey(QLatin1StringView("Lang1")));
 
     QMenu* help = addMenu("Help1");
     addItem(help, Command::Help);
@@ -285,7 +292,7 @@ QMenu* MainCommands::addMenu(const char* name)
 {
     QMenu* made = m_window.menuBar()->addMenu(QString());
     made->setObjectName(QLatin1String(name));
-    m_menuNames.insert(made, QLatin1String(name));
+    m_menuKeys.insert(made, menuTextKey(QLatin1StringView(name)));
     return made;
 }
 
@@ -352,7 +359,7 @@ void MainCommands::adopt(Command command, QAction* listAction)
     Q_ASSERT(listAction && listAction->objectName() == QLatin1String(info.menuItem.objectName));
     listAction->setIcon(info.icon());
     m_controls[static_cast<std::size_t>(command)].menuItem = listAction;
-    setText(command, CommandControl::MenuItem, controlTexts(m_lang));
+    setText(command, CommandControl::MenuItem);
     applyStates(m_source, m_locked, m_polling);
 }
 
@@ -437,37 +444,35 @@ void MainCommands::showLocked(bool locked)
     lock->setText(locked ? m_lang.text(u"set_display") : m_lang.text(u"set_hide"));
 }
 
-void MainCommands::setText(Command command, CommandControl control,
-                           const QHash<QString, QString>& texts)
+void MainCommands::setText(Command command, CommandControl control)
 {
     QAction* item = made(command, control);
     if (!item)
         return;
     const CommandInfo& info = infoOf(command);
     const ControlInfo& controlInfo = controlOf(info, control);
-    const QString name = QLatin1String(controlInfo.objectName);
+    const QString text = m_lang.text(QStringView(controlInfo.textKey));
     const QString planned = m_lang.text(u"TForm1.Planned.Hint");
     if (control == CommandControl::ToolButton) {
-        QString hint = texts.value(name);
+        QString hint = text;
         if (info.planned)
             hint += QStringLiteral(" (") + planned + QLatin1Char(')');
         item->setText(hint);
         item->setToolTip(hint);
         return;
     }
-    item->setText(texts.value(name));
+    item->setText(text);
     if (info.planned)
         item->setToolTip(planned);
 }
 
 void MainCommands::retranslate()
 {
-    const QHash<QString, QString> texts = controlTexts(m_lang);
-    for (auto it = m_menuNames.constBegin(); it != m_menuNames.constEnd(); ++it)
-        it.key()->setTitle(texts.value(it.value()));
+    for (auto it = m_menuKeys.constBegin(); it != m_menuKeys.constEnd(); ++it)
+        it.key()->setTitle(m_lang.text(it.value()));
     for (const CommandInfo& info : kCommands)
         for (CommandControl control : kBothControls)
-            setText(info.command, control, texts);
+            setText(info.command, control);
     for (QMenu* menu : m_window.menuBar()->findChildren<QMenu*>())
         menu->setToolTipsVisible(true);
     showPanelShown(m_panelShown);

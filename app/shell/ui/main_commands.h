@@ -80,8 +80,7 @@ private:
     void addItem(QMenu* menu, Command command);
     QAction* addButton(Command command);
     QAction* made(Command command, CommandControl control) const;
-    // `texts`: controlTexts() of the current language, made once for all controls.
-    void setText(Command command, CommandControl control, const QHash<QString, QString>& texts);
+    void setText(Command command, CommandControl control);
 
     QMainWindow& m_window;
     const core::Lang& m_lang;
@@ -92,7 +91,7 @@ private:
     QActionGroup* m_languages = nullptr;
     std::array<Controls, kCommandCount> m_controls{};
     QHash<QAction*, bool> m_sourceEnabled; // the last state the data source left
-    QHash<QMenu*, QString> m_menuNames;
+    QHash<QMenu*, QString> m_menuKeys;     // the text key of each menu's caption
     core::DataSource m_source = core::DataSource::Devices;
     bool m_locked = false;
     bool m_polling = false;

@@ -78,8 +78,7 @@ void showAdvice(QWidget* field, const FieldAdvice& advice, const core::Lang& lan
 {
     field->setStyleSheet(fieldStyle(advice.level));
     field->setProperty("adviceLevel", static_cast<int>(advice.level));
-    field->setToolTip(!advice.hintConstant.isEmpty() ? lang.text(advice.hintConstant)
-                                                     : advice.hintText);
+    field->setToolTip(advice.hintConstant.isEmpty() ? QString() : lang.text(advice.hintConstant));
 }
 
 } // namespace
