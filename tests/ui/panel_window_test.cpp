@@ -135,7 +135,10 @@ protected:
 
     virtual qint64 clockOffset() const { return 0; }
 
-    void waitIdle() { ASSERT_TRUE(waitFor([this] { return !m_window->busy(); }, 20000)); }
+    void waitIdle()
+    {
+        ASSERT_TRUE(waitFor([this] { return !m_window->busy(); }, 20000));
+    }
 
     QString lastNotice() const
     {
@@ -236,9 +239,9 @@ TEST_F(PanelWindowTest, editorStoresWhatPassesTheRulesAndRefusesTheRest)
 TEST_F(PanelWindowTest, programWrittenFromAFileIsVerifiedAndReadsBackTheSame)
 {
     const std::vector<ProgramStep> steps{
-        make(StepAction::Ramp, 800, 1000),       make(StepAction::Hold, 60, 1000),
-        make(StepAction::Ramp, 1500, 8000, 2),   make(StepAction::ConstantPower, 40, 8000, 2),
-        make(StepAction::Hold, 30, 8000, 1),     make(StepAction::Stop, 0, 0)};
+        make(StepAction::Ramp, 800, 1000),     make(StepAction::Hold, 60, 1000),
+        make(StepAction::Ramp, 1500, 8000, 2), make(StepAction::ConstantPower, 40, 8000, 2),
+        make(StepAction::Hold, 30, 8000, 1),   make(StepAction::Stop, 0, 0)};
     const QString file = m_folder.filePath(QStringLiteral("печь.vpg"));
     ASSERT_TRUE(ProgramFile::write(file, steps, core::RegionalFormat::russian()).ok);
     m_window->showTab(PanelWindow::Tab::Editor);

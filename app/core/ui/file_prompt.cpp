@@ -3,8 +3,8 @@
 #include "core/ui/message_asker.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QFileDialog>
+#include <QFileInfo>
 
 namespace vostrand::core::ui {
 
@@ -45,8 +45,7 @@ std::optional<QString> askSaveFile(FilePrompt& prompt, MessageAsker& asker, QWid
         if (!path || !QFileInfo::exists(*path))
             return path;
         if (asker.ask(parent, caption, question(QDir::toNativeSeparators(*path)),
-                      QMessageBox::Yes | QMessageBox::No,
-                      QMessageBox::Warning) == QMessageBox::Yes)
+                      QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning) == QMessageBox::Yes)
             return path;
     }
 }

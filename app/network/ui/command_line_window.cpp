@@ -298,19 +298,18 @@ void CommandLineWindow::setRunning(bool running)
 std::optional<QString> CommandLineWindow::askSavePath(const core::ui::FileQuestion& question,
                                                       const QString& head, const QString& tail)
 {
-    return core::ui::askSaveFile(*m_prompt, m_asker, this, question, text(u"Warning"),
-                                 [&](const QString& path) {
-                                     return head + QStringLiteral("\n\r") + path +
-                                            QStringLiteral("\n\r\n\r") + tail;
-                                 });
+    return core::ui::askSaveFile(
+        *m_prompt, m_asker, this, question, text(u"Warning"), [&](const QString& path) {
+            return head + QStringLiteral("\n\r") + path + QStringLiteral("\n\r\n\r") + tail;
+        });
 }
 
 void CommandLineWindow::saveCommands()
 {
     const QString name = m_macroName->text().isEmpty() ? kDefaultMacro : m_macroName->text();
     const core::ui::FileQuestion question{text(u"Save_macros"), m_macrosFolder,
-                                QDir(m_macrosFolder).filePath(name),
-                                QStringLiteral("Macros (*.vma)"), MacroFile::kSuffix};
+                                          QDir(m_macrosFolder).filePath(name),
+                                          QStringLiteral("Macros (*.vma)"), MacroFile::kSuffix};
     const auto path = askSavePath(question, text(u"Fil_yes") + QLatin1Char(' '),
                                   text(u"Remove") + QLatin1Char(' '));
     if (!path)
@@ -333,7 +332,8 @@ void CommandLineWindow::openCommands()
                            : snapshot                ? snapshot->settings.dataFolder()
                                                      : QString();
     const core::ui::FileQuestion question{text(u"Mac_file"), folder, QString(),
-                                text(u"Macros") + QStringLiteral(" (*.vma)"), MacroFile::kSuffix};
+                                          text(u"Macros") + QStringLiteral(" (*.vma)"),
+                                          MacroFile::kSuffix};
     const auto path = m_prompt->openFile(this, question);
     if (!path)
         return;

@@ -1,7 +1,10 @@
 #include "panel/ui/panel_window.h"
 
 #include "acquisition/ui/job_runner.h"
+#include "comm/bus_job.h"
+#include "comm/device_link.h"
 #include "core/lang.h"
+#include "core/link_protocol.h"
 #include "core/ui/file_prompt.h"
 #include "core/ui/icons.h"
 #include "core/ui/message_asker.h"
@@ -112,7 +115,8 @@ void PanelWindow::buildControls()
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("PanelTabs"));
     for (int index = 0; index < static_cast<int>(kTabs.size()); ++index)
-        m_tabs->addTab(makeTab(static_cast<Tab>(index)), text(kTabs.at(std::size_t(index)).caption));
+        m_tabs->addTab(makeTab(static_cast<Tab>(index)),
+                       text(kTabs.at(std::size_t(index)).caption));
     m_tabs->setCurrentIndex(static_cast<int>(Tab::Programs));
     connect(m_tabs, &QTabWidget::currentChanged, this, &PanelWindow::tabChanged);
 
@@ -190,8 +194,8 @@ QWidget* PanelWindow::makeTab(Tab tab)
         m_programsText->setReadOnly(true);
         return m_programsText;
     case Tab::Parameters:
-        m_parameters = new ParametersPage(m_lang.table(), *m_context.dialog.asker,
-                                          *m_context.files, this);
+        m_parameters =
+            new ParametersPage(m_lang.table(), *m_context.dialog.asker, *m_context.files, this);
         connect(m_parameters, &ParametersPage::commandsChanged, this, &PanelWindow::updateCommands);
         return m_parameters;
     case Tab::Inputs:
@@ -201,8 +205,8 @@ QWidget* PanelWindow::makeTab(Tab tab)
         break;
     }
     // Pages of the next version: what they will do, and that they are not here yet.
-    auto* note = new QLabel(core::withLineFeeds(text(textsOf(tab).help)) +
-                                QStringLiteral("\n\n") + text(u"PnlComesNext"),
+    auto* note = new QLabel(core::withLineFeeds(text(textsOf(tab).help)) + QStringLiteral("\n\n") +
+                                text(u"PnlComesNext"),
                             this);
     note->setObjectName(QStringLiteral("ComingPage"));
     note->setWordWrap(true);
@@ -240,6 +244,21 @@ void PanelWindow::selectDevice(int index)
     const core::DeviceRecord& record = m_devices.at(index);
     m_editor->setDevice(record.Prtype, record.Pidtype);
     m_clock->setToolTip(m_clockTexts.buttonHint());
+    if (!record.YesRJ45 && !core::isMathAddress(record.NetAdress)) {
+        // The shared serial line goes over to the device's port and speed at once, so that a
+        // port that will not open is told on selection rather than at the first request.
+        auto opened = std::make_shared<bool>(true);
+        auto job =
+            std::make_shared<comm::BusJob>(comm::BusJob::Kind::Long, QStringLiteral("panel port"));
+        job->addStep([record, opened](comm::Bus& bus) {
+            *opened = comm::useLinkOf(bus, record);
+            return true;
+        });
+        runJob(std::move(job), [this, opened] {
+            if (!*opened)
+                setStatus(text(u"Err_Port2"));
+        });
+    }
     if (m_acquisition.lastSnapshot() &&
         m_acquisition.lastSnapshot()->settings.correctDeviceClocks() && hasRegisters(record))
         synchroniseClock();
@@ -362,8 +381,7 @@ void PanelWindow::updateCommands()
     m_allChannels->setEnabled(idle && editor);
     const bool parameters = m_tab == Tab::Parameters;
     m_open->setEnabled(idle && (editor || (parameters && m_parameters->canOpen())));
-    m_save->setEnabled(idle &&
-                       ((editor && steps) || (parameters && m_parameters->canSave())));
+    m_save->setEnabled(idle && ((editor && steps) || (parameters && m_parameters->canSave())));
     m_open->setToolTip(text(parameters ? u"PnlParOpenHint" : u"PnlOpenHint"));
     m_save->setToolTip(text(parameters ? u"PnlParSaveHint" : u"PnlSaveHint"));
     m_clock->setEnabled(idle && record && hasRegisters(*record) &&
@@ -453,9 +471,9 @@ void PanelWindow::readProgram()
         inform(*refusal, true);
         return;
     }
-    const std::optional<QString> typed =
-        m_context.dialog.asker->askText(this, m_plan.readCaption(*record),
-                                        m_plan.readPrompt(*record), QString::number(m_programNumber));
+    const std::optional<QString> typed = m_context.dialog.asker->askText(
+        this, m_plan.readCaption(*record), m_plan.readPrompt(*record),
+        QString::number(m_programNumber));
     if (!typed)
         return;
     const ProgramNumberAnswer answer = m_plan.readNumber(*typed, *record);
@@ -492,8 +510,8 @@ void PanelWindow::writeProgram()
     }
     const SetpointProgram& program = m_editor->program();
     const QString title = program.fileName();
-    const std::optional<QString> typed = asker.askText(
-        this, m_plan.writeCaption(title, *record), m_plan.writePrompt(*record), QString());
+    const std::optional<QString> typed = asker.askText(this, m_plan.writeCaption(title, *record),
+                                                       m_plan.writePrompt(*record), QString());
     if (!typed)
         return;
     const ProgramNumberAnswer answer = m_plan.writeNumber(*typed, *record);
@@ -561,7 +579,9 @@ void PanelWindow::checkClock()
                auto set = std::make_shared<ClockSetResult>();
                runJob(PanelClockJobs::set(asked, m_context.clock,
                                           [set](const ClockSetResult& done) { *set = done; }),
-                      [this, set] { inform(m_clockTexts.afterSet(*set), set->end != ClockSetEnd::Set); });
+                      [this, set] {
+                          inform(m_clockTexts.afterSet(*set), set->end != ClockSetEnd::Set);
+                      });
            });
 }
 

@@ -39,8 +39,7 @@ ParametersPage::ParametersPage(core::TextTable texts, core::ui::MessageAsker& as
 }
 
 void ParametersPage::enter(const core::DeviceRecord& device, const core::SensorTable& sensors,
-                           int deviceIndex, EngineerPassword& password,
-                           const QString& folder)
+                           int deviceIndex, EngineerPassword& password, const QString& folder)
 {
     if (password.mustAsk()) {
         const std::optional<QString> code = m_asker.askPassword(
@@ -73,15 +72,15 @@ void ParametersPage::saveFile(const QString& folder)
     if (!m_table)
         return;
     core::ui::FileQuestion question{m_texts.text(u"PnlParSaveHint"), folder,
-                                    m_table->proposedFileName(),
-                                    m_texts.text(u"PnlParOpenFilter"), QStringLiteral("ini")};
+                                    m_table->proposedFileName(), m_texts.text(u"PnlParOpenFilter"),
+                                    QStringLiteral("ini")};
     const auto overwrite = [this](const QString& path) {
         return m_texts.text(u"Fil_yes") + QStringLiteral(" \r\r") + path + QStringLiteral("\r\r") +
                m_texts.text(u"Remove") + QLatin1Char(' ');
     };
     QDir().mkpath(folder);
-    const std::optional<QString> path =
-        core::ui::askSaveFile(m_files, m_asker, this, question, m_texts.text(u"Warning"), overwrite);
+    const std::optional<QString> path = core::ui::askSaveFile(m_files, m_asker, this, question,
+                                                              m_texts.text(u"Warning"), overwrite);
     if (!path)
         return;
     const core::FileResult saved = m_table->save(*path);
@@ -105,9 +104,8 @@ void ParametersPage::editRow(int row)
     const std::vector<ParameterRow> rows = m_table->rows();
     if (row >= static_cast<int>(rows.size()))
         return;
-    const std::optional<QString> typed = m_asker.askText(this, m_table->editCaption(),
-                                                         m_table->editPrompt(row),
-                                                         rows.at(std::size_t(row)).value);
+    const std::optional<QString> typed = m_asker.askText(
+        this, m_table->editCaption(), m_table->editPrompt(row), rows.at(std::size_t(row)).value);
     if (!typed)
         return;
     const ParameterEdit edit = m_table->edit(row, *typed);

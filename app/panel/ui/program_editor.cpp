@@ -57,8 +57,8 @@ bool hasCondition(int ty)
 bool hasPid(int ty)
 {
     const auto action = static_cast<StepAction>(ty);
-    return action == StepAction::Ramp || action == StepAction::Hold ||
-           action == StepAction::Heat || action == StepAction::Cool;
+    return action == StepAction::Ramp || action == StepAction::Hold || action == StepAction::Heat ||
+           action == StepAction::Cool;
 }
 
 // Keys a field never filters: editing and moving keys carry no text or a control code.
@@ -92,8 +92,7 @@ void ProgramEditor::buildControls()
     m_steps->installEventFilter(this);
     connect(m_steps, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem* item) { selectStep(m_steps->indexOfTopLevelItem(item)); });
-    connect(m_steps, &QTreeWidget::customContextMenuRequested, this,
-            &ProgramEditor::showListMenu);
+    connect(m_steps, &QTreeWidget::customContextMenuRequested, this, &ProgramEditor::showListMenu);
 
     m_stepLabel = new QLabel(this);
     m_stepLabel->setObjectName(QStringLiteral("StepLabel"));
