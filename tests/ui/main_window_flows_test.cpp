@@ -373,8 +373,9 @@ TEST(MainWindowCommands, dataSourceAndLockDecideWhatCanBeUsed)
         EXPECT_EQ(enabled(panel.serviceZoneAction()), c.serviceZone);
         EXPECT_EQ(sensorList(*rig.window)->horizontalHeader()->sectionsClickable(), !c.locked);
         EXPECT_TRUE(enabled(commands.action(Command::OpenDataFile)));
-        // The control panel goes with the device commands: off while locked or served.
-        EXPECT_EQ(enabled(commands.action(Command::ControlPanel)), c.deleteDevice);
+        // The control panel is off while locked or while a server is the source.
+        EXPECT_EQ(enabled(commands.action(Command::ControlPanel)),
+                  !c.locked && c.source != core::DataSource::Server);
     }
 }
 

@@ -125,6 +125,8 @@ protected:
         panel.files = &m_files;
         panel.password = &m_password;
         m_window = std::make_unique<PanelWindow>(acquisition(), m_lang, panel);
+        // Selecting the first device readies its serial line first.
+        waitIdle();
     }
 
     void TearDown() override
@@ -165,6 +167,7 @@ TEST_F(PanelWindowTest, opensOnTheProgramsTabWithTheDevicesAndTheirKinds)
         QStringLiteral("- готовить программы для программных регуляторов - Редактор")));
 
     m_window->selectDevice(1);
+    waitIdle();
     EXPECT_EQ(m_window->programsText(), QStringLiteral("Управление программами в приборе Счетчик\n"
                                                        "невозможно. Это не программный регулятор"));
     m_window->showTab(PanelWindow::Tab::Editor);
@@ -173,6 +176,9 @@ TEST_F(PanelWindowTest, opensOnTheProgramsTabWithTheDevicesAndTheirKinds)
     EXPECT_FALSE(m_window->action(QStringLiteral("NewProgram"))->isEnabled());
 
     m_window->selectDevice(0);
+    EXPECT_FALSE(m_window->action(QStringLiteral("NewProgram"))->isEnabled())
+        << "nothing to use while the line is readied";
+    waitIdle();
     EXPECT_TRUE(m_window->action(QStringLiteral("NewProgram"))->isEnabled());
     EXPECT_FALSE(m_window->action(QStringLiteral("WriteProgram"))->isEnabled())
         << "nothing to write before a program has a step";
