@@ -13,6 +13,7 @@
 #include "panel/program_file.h"
 #include "panel/program_read.h"
 #include "panel/program_write.h"
+#include "panel/ui/panel_files.h"
 #include "panel/ui/parameters_page.h"
 #include "panel/ui/profile_chart.h"
 #include "panel/ui/program_editor.h"
@@ -144,9 +145,8 @@ void PanelWindow::buildControls()
     layout->addWidget(m_status);
 }
 
-void PanelWindow::buildToolBar(QWidget* parent)
+void PanelWindow::buildToolBar(QToolBar* bar)
 {
-    auto* bar = static_cast<QToolBar*>(parent);
     const auto add = [&](const char* name, const QIcon& icon, QStringView hint,
                          void (PanelWindow::*slot)()) {
         QAction* made = bar->addAction(icon, text(hint));
@@ -218,7 +218,7 @@ QWidget* PanelWindow::makeTab(Tab tab)
 void PanelWindow::fillDevices()
 {
     for (const core::DeviceRecord& record : m_devices.records())
-        m_deviceBox->addItem(Icons::icon(core::ui::Icons::Device),
+        m_deviceBox->addItem(Icons::icon(Icons::Device),
                              ProgramTransferPlan::deviceBoxText(record));
     if (m_devices.Devcount() > 0) {
         m_deviceBox->setCurrentIndex(0);
@@ -243,6 +243,7 @@ void PanelWindow::selectDevice(int index)
         m_deviceBox->setCurrentIndex(index);
     const core::DeviceRecord& record = m_devices.at(index);
     m_editor->setDevice(record.Prtype, record.Pidtype);
+    m_clockRight = false;
     m_clock->setToolTip(m_clockTexts.buttonHint());
     if (!record.YesRJ45 && !core::isMathAddress(record.NetAdress)) {
         // The shared serial line goes over to the device's port and speed at once, so that a
@@ -259,8 +260,8 @@ void PanelWindow::selectDevice(int index)
                 setStatus(text(u"Err_Port2"));
         });
     }
-    if (m_acquisition.lastSnapshot() &&
-        m_acquisition.lastSnapshot()->settings.correctDeviceClocks() && hasRegisters(record))
+    const acquisition::SnapshotPtr snapshot = m_acquisition.lastSnapshot();
+    if (snapshot && snapshot->settings.correctDeviceClocks() && hasRegisters(record))
         synchroniseClock();
     if (m_tab != Tab::Programs)
         setUpTab(m_tab);
@@ -274,11 +275,13 @@ void PanelWindow::synchroniseClock()
     auto result = std::make_shared<ClockSyncResult>();
     runJob(PanelClockJobs::synchronise(*device(), m_context.clock,
                                        [result](const ClockSyncResult& done) { *result = done; }),
-           [this, result] {
+           [this, result, synchronised = m_device] {
                setStatus(m_clockTexts.afterSync(*result));
-               if (result->synchronised()) {
-                   m_clock->setEnabled(false);
+               // Another device may have been chosen while the clock was being set.
+               if (result->synchronised() && m_device == synchronised) {
+                   m_clockRight = true;
                    m_clock->setToolTip(m_clockTexts.noCorrectionHint());
+                   updateCommands();
                }
            });
 }
@@ -384,8 +387,7 @@ void PanelWindow::updateCommands()
     m_save->setEnabled(idle && ((editor && steps) || (parameters && m_parameters->canSave())));
     m_open->setToolTip(text(parameters ? u"PnlParOpenHint" : u"PnlOpenHint"));
     m_save->setToolTip(text(parameters ? u"PnlParSaveHint" : u"PnlSaveHint"));
-    m_clock->setEnabled(idle && record && hasRegisters(*record) &&
-                        m_clock->toolTip() != m_clockTexts.noCorrectionHint());
+    m_clock->setEnabled(idle && record && hasRegisters(*record) && !m_clockRight);
     m_info->setEnabled(idle && record);
 }
 
@@ -444,13 +446,8 @@ void PanelWindow::saveFile()
     const core::ui::FileQuestion question{text(u"PnlSaveTitle"), optionsFolder(),
                                           m_editor->program().fileName(), text(u"PnlSaveFilter"),
                                           QStringLiteral("vpg")};
-    const auto overwrite = [this](const QString& path) {
-        return text(u"Fil_yes") + QStringLiteral(" \r\r") + path + QStringLiteral("\r\r") +
-               text(u"Remove") + QLatin1Char(' ');
-    };
-    QDir().mkpath(optionsFolder());
-    const std::optional<QString> path = core::ui::askSaveFile(
-        *m_context.files, *m_context.dialog.asker, this, question, text(u"Warning"), overwrite);
+    const std::optional<QString> path =
+        askPanelSaveFile(*m_context.files, *m_context.dialog.asker, this, question, m_lang.table());
     if (!path)
         return;
     const core::FileResult written =

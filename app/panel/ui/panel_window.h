@@ -19,6 +19,7 @@ class QComboBox;
 class QLabel;
 class QTabWidget;
 class QTextEdit;
+class QToolBar;
 
 namespace vostrand::acquisition::ui {
 class JobRunner;
@@ -109,7 +110,7 @@ private:
     using Finished = std::function<void()>;
 
     void buildControls();
-    void buildToolBar(QWidget* bar);
+    void buildToolBar(QToolBar* bar);
     QWidget* makeTab(Tab tab);
     void fillDevices();
     const core::DeviceRecord* device() const;
@@ -142,7 +143,8 @@ private:
     core::SensorTable m_sensors;
     int m_device = -1;
     int m_programNumber = 1;
-    bool m_watching = false; // the programs tab's watch of running programs
+    bool m_watching = false;   // the programs tab's watch of running programs
+    bool m_clockRight = false; // set on selection: the button has nothing to correct
     Tab m_tab = Tab::Programs;
 
     QComboBox* m_deviceBox = nullptr;

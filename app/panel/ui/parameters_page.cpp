@@ -2,6 +2,7 @@
 
 #include "core/ui/file_prompt.h"
 #include "core/ui/message_asker.h"
+#include "panel/ui/panel_files.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -74,13 +75,7 @@ void ParametersPage::saveFile(const QString& folder)
     core::ui::FileQuestion question{m_texts.text(u"PnlParSaveHint"), folder,
                                     m_table->proposedFileName(), m_texts.text(u"PnlParOpenFilter"),
                                     QStringLiteral("ini")};
-    const auto overwrite = [this](const QString& path) {
-        return m_texts.text(u"Fil_yes") + QStringLiteral(" \r\r") + path + QStringLiteral("\r\r") +
-               m_texts.text(u"Remove") + QLatin1Char(' ');
-    };
-    QDir().mkpath(folder);
-    const std::optional<QString> path = core::ui::askSaveFile(m_files, m_asker, this, question,
-                                                              m_texts.text(u"Warning"), overwrite);
+    const std::optional<QString> path = askPanelSaveFile(m_files, m_asker, this, question, m_texts);
     if (!path)
         return;
     const core::FileResult saved = m_table->save(*path);
