@@ -1,3 +1,5 @@
+#include "core/config_location.h"
+#include "core/config_store.h"
 #include "core/ui/file_prompt.h"
 #include "device_dialog_fixture.h"
 #include "panel/program_file.h"
@@ -14,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTreeWidget>
 
 namespace vostrand::panel::ui {
@@ -93,7 +96,11 @@ protected:
         sim::EndpointSpec pty;
         pty.kind = sim::EndpointSpec::Kind::Pty;
         pty.link = m_folder.filePath(QStringLiteral("ttySIM0"));
-        const auto failed = m_host.start({pty});
+        // The headless verbs reach the same instruments over RTU over TCP.
+        sim::EndpointSpec tcp;
+        tcp.mode = sim::FrameSplitter::Mode::Rtu;
+        tcp.framingName = QStringLiteral("rtu");
+        const auto failed = m_host.start({pty, tcp});
         ASSERT_FALSE(failed) << failed->toStdString();
         startStation([link = pty.link](core::Station& station) {
             station.settings().set(core::SettingKey::ReplyTimeout, 150);
@@ -278,6 +285,133 @@ TEST_F(PanelWindowTest, programWrittenFromAFileIsVerifiedAndReadsBackTheSame)
     }
     EXPECT_EQ(read.fileName(), QStringLiteral(" Программа 3"));
     EXPECT_FALSE(read.modified());
+}
+
+// The window and the headless verbs read what the other wrote: the window over the serial
+// line, `vostrandnet --read-program`/`--write-program` over RTU over TCP to the same instrument.
+class PanelAndVerbsTest : public PanelWindowTest
+{
+protected:
+    struct Run
+    {
+        int status = -1;
+        QStringList lines;
+    };
+
+    void SetUp() override
+    {
+        PanelWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        core::Station station(m_folder.path());
+        core::DeviceRecord device;
+        device.Name = QStringLiteral("Печь");
+        device.NetAdress = QStringLiteral("05");
+        device.Canals = 2;
+        device.setProtocol(core::LinkProtocol::ModbusRtu);
+        device.YesRJ45 = true;
+        device.IP = QStringLiteral("127.0.0.1");
+        device.IPPort = QString::number(m_host.endpoints().at(1).port);
+        device.Regtype = core::DeviceRecord::kProgramRegulator;
+        device.Prcount = 20;
+        device.Prtype = 2;
+        device.Sttype = 1;
+        device.Pidtype = 1;
+        ASSERT_TRUE(station.devices().append(device));
+        QDir().mkpath(verbsConfig());
+        const core::ConfigStore store(core::ConfigLocation(verbsConfig()).iniFilePath());
+        ASSERT_TRUE(store.saveSettings(station).ok);
+        ASSERT_TRUE(store.saveDevicesAndSensors(station).ok);
+    }
+
+    QString verbsConfig() const { return m_folder.filePath(QStringLiteral("verbs")); }
+
+    Run runVerb(const QStringList& arguments) const
+    {
+        QProcess process;
+        process.start(
+            QDir(QStringLiteral(VOSTRAND_TEST_BIN_DIR)).filePath(QStringLiteral("vostrandnet")),
+            QStringList{QStringLiteral("--config-dir"), verbsConfig(), QStringLiteral("--locale"),
+                        QStringLiteral("ru_RU")} +
+                arguments);
+        Run run;
+        if (!process.waitForFinished(60000)) {
+            ADD_FAILURE() << "vostrandnet did not finish";
+            process.kill();
+            process.waitForFinished();
+            return run;
+        }
+        run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        run.lines = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'));
+        return run;
+    }
+
+    void expectSteps(const std::vector<ProgramStep>& read, const std::vector<ProgramStep>& written)
+    {
+        ASSERT_EQ(read.size(), written.size());
+        for (std::size_t index = 0; index < read.size(); ++index) {
+            EXPECT_EQ(read[index].ty, written[index].ty) << index;
+            EXPECT_EQ(read[index].ti_v_n_pw, written[index].ti_v_n_pw) << index;
+            EXPECT_EQ(read[index].sp, written[index].sp) << index;
+            EXPECT_EQ(read[index].nextif, written[index].nextif) << index;
+        }
+    }
+
+    // The verb prints the steps as the window's list shows them after a read.
+    void expectListedAsTheWindowShows(const QStringList& lines)
+    {
+        const ProgramEditor& editor = m_window->editor();
+        ASSERT_GT(lines.size(), editor.program().stepCount());
+        for (int index = 0; index < editor.program().stepCount(); ++index) {
+            EXPECT_EQ(lines.at(index + 1),
+                      editor.stepCaption(index) + QLatin1Char('\t') + editor.stepDescription(index))
+                << index;
+        }
+    }
+};
+
+TEST_F(PanelAndVerbsTest, programWrittenByOneSideReadsTheSameOnTheOther)
+{
+    const std::vector<ProgramStep> firing{
+        make(StepAction::Ramp, 800, 1000),     make(StepAction::Hold, 60, 1000),
+        make(StepAction::Ramp, 1500, 8000, 2), make(StepAction::ConstantPower, 40, 8000, 2),
+        make(StepAction::Hold, 30, 8000, 1),   make(StepAction::Stop, 0, 0)};
+    const QString windowFile = m_folder.filePath(QStringLiteral("окно.vpg"));
+    ASSERT_TRUE(ProgramFile::write(windowFile, firing, core::RegionalFormat::russian()).ok);
+    m_window->showTab(PanelWindow::Tab::Editor);
+    m_files.path = windowFile;
+    m_window->openFile();
+    m_asker.texts = {QStringLiteral("3")};
+    m_window->writeProgram();
+    waitIdle();
+    ASSERT_TRUE(lastNotice().contains(QStringLiteral("Проверка: совпадает")));
+
+    const QString readFile = m_folder.filePath(QStringLiteral("read.vpg"));
+    const Run read =
+        runVerb({QStringLiteral("--read-program"), QStringLiteral("05"), QStringLiteral("--number"),
+                 QStringLiteral("3"), QStringLiteral("--out"), readFile});
+    ASSERT_EQ(read.status, 0) << read.lines.join(QLatin1Char('\n')).toStdString();
+    expectSteps(ProgramFile::read(readFile).steps, firing);
+
+    const std::vector<ProgramStep> annealing{
+        make(StepAction::Ramp, 500, 6000), make(StepAction::Hold, 240, 6000),
+        make(StepAction::Ramp, 300, 2000), make(StepAction::Stop, 0, 0)};
+    const QString verbFile = m_folder.filePath(QStringLiteral("verb.vpg"));
+    ASSERT_TRUE(ProgramFile::write(verbFile, annealing, core::RegionalFormat::russian()).ok);
+    const Run written =
+        runVerb({QStringLiteral("--write-program"), verbFile, QStringLiteral("--device"),
+                 QStringLiteral("05"), QStringLiteral("--number"), QStringLiteral("4")});
+    ASSERT_EQ(written.status, 0) << written.lines.join(QLatin1Char('\n')).toStdString();
+
+    m_window->newProgram();
+    m_asker.texts = {QStringLiteral("4")};
+    m_window->readProgram();
+    waitIdle();
+    expectSteps(m_window->editor().program().steps(), annealing);
+    const Run listed = runVerb({QStringLiteral("--read-program"), QStringLiteral("05"),
+                                QStringLiteral("--number"), QStringLiteral("4")});
+    ASSERT_EQ(listed.status, 0);
+    expectListedAsTheWindowShows(listed.lines);
 }
 
 TEST_F(PanelWindowTest, parametersAskThePasswordOnceAndNeverWriteToTheDevice)
