@@ -152,7 +152,7 @@ public:
                     m_lastPass = snapshot->passTime;
                 });
         connect(&acquisition, &acquisition::AcquisitionThread::statusChanged, this,
-                [this](comm::StatusPanel, const QString& text) {
+                [this](core::StatusKind, const QString& text) {
                     if (m_counting && text == m_overload)
                         ++m_round.overloads;
                 });

@@ -48,7 +48,7 @@ AcquisitionThread::AcquisitionThread(Setup setup, QObject* parent)
     , m_worker(std::make_unique<Worker>())
 {
     qRegisterMetaType<SnapshotPtr>();
-    qRegisterMetaType<comm::StatusPanel>();
+    qRegisterMetaType<core::StatusKind>();
     qRegisterMetaType<FileCaption>();
     m_thread.setObjectName(QStringLiteral("acquisition"));
     Worker& worker = *m_worker;
@@ -117,8 +117,8 @@ void AcquisitionThread::connectWorker()
             relay([this, snapshot] { emit snapshotPublished(snapshot); });
         },
         Qt::DirectConnection);
-    const auto relayStatus = [this, relay](comm::StatusPanel panel, const QString& text) {
-        relay([this, panel, text] { emit statusChanged(panel, text); });
+    const auto relayStatus = [this, relay](core::StatusKind kind, const QString& text) {
+        relay([this, kind, text] { emit statusChanged(kind, text); });
     };
     connect(cycle, &PollingCycle::statusChanged, this, relayStatus, Qt::DirectConnection);
     connect(bus, &comm::Bus::statusText, this, relayStatus, Qt::DirectConnection);

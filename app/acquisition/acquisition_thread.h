@@ -84,7 +84,7 @@ public:
 
 signals:
     void snapshotPublished(vostrand::acquisition::SnapshotPtr snapshot);
-    void statusChanged(vostrand::comm::StatusPanel panel, const QString& text);
+    void statusChanged(vostrand::core::StatusKind kind, const QString& text);
     void captionChanged(const vostrand::acquisition::FileCaption& caption);
     void message(const QString& text);
     // A failure that repeats for every device and pass (the helper library missing).

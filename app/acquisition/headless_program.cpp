@@ -141,8 +141,8 @@ int HeadlessProgram::run()
     // A status the cycle repeats every pass (" Идет прием по TCP/IP") is logged once.
     QString lastStatus;
     QObject::connect(&acquisition, &AcquisitionThread::statusChanged, &loop,
-                     [&](comm::StatusPanel panel, const QString& text) {
-                         if (m_options.quiet || panel != comm::StatusPanel::Activity ||
+                     [&](core::StatusKind kind, const QString& text) {
+                         if (m_options.quiet || kind != core::StatusKind::Activity ||
                              routinePanelText(text, m_options.texts) || text == lastStatus)
                              return;
                          lastStatus = text;

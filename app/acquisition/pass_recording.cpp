@@ -9,9 +9,9 @@
 
 namespace vostrand::acquisition {
 
-using comm::StatusPanel;
 using core::DeviceRecord;
 using core::SensorRecord;
+using core::StatusKind;
 
 namespace {
 
@@ -37,12 +37,12 @@ void PassRecording::begin(const std::optional<ChosenDataFile>& chosen)
 {
     m_files.begin(chosen);
     updateCaption();
-    showStatus(StatusPanel::Activity,
+    showStatus(core::StatusKind::Activity,
                QLatin1Char(' ') + m_texts.text(u"Lo_dat") + QStringLiteral(".."));
-    showStatus(StatusPanel::Records, QLatin1Char(' ') + m_texts.text(u"Load_cou") +
-                                         QLatin1Char(' ') +
-                                         QString::number(m_files.dataLines().count()) +
-                                         QLatin1Char(' ') + m_texts.text(u"Cou"));
+    showStatus(core::StatusKind::RecordCount, QLatin1Char(' ') + m_texts.text(u"Load_cou") +
+                                                  QLatin1Char(' ') +
+                                                  QString::number(m_files.dataLines().count()) +
+                                                  QLatin1Char(' ') + m_texts.text(u"Cou"));
     m_passCounter = 0;
     m_passesThisRun = 0;
     m_noValueCounter = 0;
@@ -79,7 +79,7 @@ void PassRecording::removeConsumer(PassConsumer& consumer)
 void PassRecording::record(const PassOutcome& pass)
 {
     m_recordTime = pass.recordTime;
-    showStatus(StatusPanel::Activity,
+    showStatus(core::StatusKind::Activity,
                QLatin1Char(' ') + m_texts.text(u"Lo_dat") + QStringLiteral(".."));
     ++m_passCounter;
     if (m_passCounter > kPassCounterWrap)
@@ -148,7 +148,7 @@ void PassRecording::noteValue(bool passHasValue, qint64 passDurationMs)
             m_station.settings().writeDataFiles() ? m_files.dataLines().count() : m_passCounter;
         const QString seconds = m_regional.formatNumber(
             static_cast<double>(passDurationMs) / kMillisecondsPerSecond, 2);
-        showStatus(StatusPanel::Records,
+        showStatus(core::StatusKind::RecordCount,
                    QLatin1Char(' ') + m_texts.text(u"Total_Re") + QLatin1Char(' ') +
                        QString::number(count) + QLatin1Char(' ') + m_texts.text(u"Records") +
                        QStringLiteral(" ( ") + seconds + QStringLiteral(" s)"));
@@ -156,9 +156,9 @@ void PassRecording::noteValue(bool passHasValue, qint64 passDurationMs)
         return;
     }
     if (m_noValueCounter > 0)
-        showStatus(StatusPanel::Records, QLatin1Char(' ') + m_texts.text(u"No_or_obr") +
-                                             QLatin1Char(' ') +
-                                             QString::number(m_noValueCounter + 1));
+        showStatus(core::StatusKind::RecordCount, QLatin1Char(' ') + m_texts.text(u"No_or_obr") +
+                                                      QLatin1Char(' ') +
+                                                      QString::number(m_noValueCounter + 1));
     ++m_noValueCounter;
     if (m_noValueCounter > m_station.settings().failedPollLimit())
         m_noValueCounter = 0;
@@ -207,9 +207,9 @@ void PassRecording::tellConsumers()
         consumer->passRecorded(recorded);
 }
 
-void PassRecording::showStatus(StatusPanel panel, const QString& text)
+void PassRecording::showStatus(core::StatusKind kind, const QString& text)
 {
-    emit statusChanged(panel, text);
+    emit statusChanged(kind, text);
 }
 
 } // namespace vostrand::acquisition

@@ -84,7 +84,7 @@ public:
     int unwrittenLineCount() const { return m_files.unwrittenLineCount(); }
 
 signals:
-    void statusChanged(vostrand::comm::StatusPanel panel, const QString& text);
+    void statusChanged(vostrand::core::StatusKind kind, const QString& text);
     void captionChanged(const vostrand::acquisition::FileCaption& caption);
     // A data file or names file could not be written; the lines stay for the next write.
     void writeFailed(const QString& message);
@@ -95,7 +95,7 @@ private:
     void tellConsumers();
 
     void updateCaption();
-    void showStatus(comm::StatusPanel panel, const QString& text);
+    void showStatus(core::StatusKind kind, const QString& text);
     SensorListOptions rowOptions() const;
     RecordLineFormat lineFormat() const;
 

@@ -12,11 +12,11 @@
 
 namespace vostrand::acquisition {
 
-using comm::StatusPanel;
 using core::DeviceRecord;
 using core::ExchangeStatus;
 using core::RegisterMap;
 using core::SensorRecord;
+using core::StatusKind;
 
 namespace {
 
@@ -167,8 +167,8 @@ PassOutcome Poller::pollOnce()
 PassOutcome Poller::askServer()
 {
     const QDateTime started = now();
-    const StatusSink showStatus = [this](StatusPanel panel, const QString& text) {
-        Poller::showStatus(panel, text);
+    const StatusSink showStatus = [this](core::StatusKind kind, const QString& text) {
+        Poller::showStatus(kind, text);
     };
     const auto serverTime =
         m_serverSource ? m_serverSource(m_station, showStatus) : std::optional<QDateTime>();
@@ -180,16 +180,16 @@ PassOutcome Poller::askServer()
 void Poller::pollDevices()
 {
     m_passTime = now();
-    showStatus(StatusPanel::Messages, QString());
+    showStatus(core::StatusKind::LinkMessage, QString());
     m_exchanges.beginPass();
     for (int i = 0; i < m_station.devices().Devcount(); ++i) {
         pollDevice(i);
         noteOverrun();
     }
     if (const auto summary = m_exchanges.endOfPass()) {
-        showStatus(StatusPanel::Activity, summary->errorText);
+        showStatus(core::StatusKind::Activity, summary->errorText);
         // Panel 0 was cleared when the pass began: the failed ports are all it shows.
-        showStatus(StatusPanel::Messages, summary->failedPorts);
+        showStatus(core::StatusKind::LinkMessage, summary->failedPorts);
     }
     m_lastPassMs = m_passTime.msecsTo(now());
 }
@@ -336,9 +336,9 @@ void Poller::countFailure(int index, ExchangeStatus status)
     if (limit <= 0)
         return;
     const DeviceRecord& device = devices.at(index);
-    showStatus(StatusPanel::Activity, m_texts.text(u"Device") + QLatin1Char(' ') + device.Name +
-                                          m_texts.text(u"PollUntilPause") +
-                                          QString::number(limit - device.FailCount));
+    showStatus(core::StatusKind::Activity, m_texts.text(u"Device") + QLatin1Char(' ') +
+                                               device.Name + m_texts.text(u"PollUntilPause") +
+                                               QString::number(limit - device.FailCount));
     devices.edit(index, [](DeviceRecord& d) { ++d.FailCount; });
     if (devices.at(index).FailCount < limit)
         return;
@@ -359,7 +359,7 @@ void Poller::noteOverrun()
 void Poller::skipTicks(qint64 count)
 {
     m_skippedTicks += count;
-    showStatus(StatusPanel::Activity, m_texts.text(u"PollOverload"));
+    showStatus(core::StatusKind::Activity, m_texts.text(u"PollOverload"));
 }
 
 void Poller::armTimer()
@@ -367,9 +367,9 @@ void Poller::armTimer()
     m_timer.start(static_cast<int>(m_schedule.msUntilNextTick(m_elapsed())));
 }
 
-void Poller::showStatus(StatusPanel panel, const QString& text)
+void Poller::showStatus(core::StatusKind kind, const QString& text)
 {
-    emit statusChanged(panel, text);
+    emit statusChanged(kind, text);
 }
 
 } // namespace vostrand::acquisition

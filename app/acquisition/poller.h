@@ -35,7 +35,7 @@ public:
     // Runs a pass later on the acquisition thread (as a Bus job); tests run it by hand.
     using PassScheduler = std::function<void(std::function<void()> pass)>;
     // Shows a text in a status panel, as the cycle shows its own.
-    using StatusSink = std::function<void(comm::StatusPanel panel, const QString& text)>;
+    using StatusSink = std::function<void(core::StatusKind kind, const QString& text)>;
     // Fills the stored replies from a data server; the record time of the pass (null: now).
     using ServerSource =
         std::function<std::optional<QDateTime>(core::Station&, const StatusSink& showStatus)>;
@@ -77,7 +77,7 @@ public:
     std::optional<qint64> msUntilNextTick() const;
 
 signals:
-    void statusChanged(vostrand::comm::StatusPanel panel, const QString& text);
+    void statusChanged(vostrand::core::StatusKind kind, const QString& text);
     // After every pass that was scheduled, whether it ran or found polling stopped.
     void passEnded(const vostrand::acquisition::PassOutcome& outcome);
 
@@ -97,7 +97,7 @@ private:
     void noteOverrun();
     void skipTicks(qint64 count);
     void armTimer();
-    void showStatus(comm::StatusPanel panel, const QString& text);
+    void showStatus(core::StatusKind kind, const QString& text);
     QDateTime now() const { return m_clock(); }
 
     core::Station& m_station;

@@ -2,7 +2,7 @@
 
 namespace vostrand::acquisition {
 
-using comm::StatusPanel;
+using core::StatusKind;
 
 namespace {
 
@@ -21,8 +21,8 @@ PollingCycle::PollingCycle(Dependencies dependencies, QObject* parent)
                    std::move(dependencies.texts), std::move(dependencies.clock)},
                   this)
 {
-    connect(&m_poller, &Poller::statusChanged, this, &PollingCycle::setPanel);
-    connect(&m_recording, &PassRecording::statusChanged, this, &PollingCycle::setPanel);
+    connect(&m_poller, &Poller::statusChanged, this, &PollingCycle::setStatus);
+    connect(&m_recording, &PassRecording::statusChanged, this, &PollingCycle::setStatus);
     connect(&m_recording, &PassRecording::captionChanged, this, &PollingCycle::setCaption);
     connect(&m_recording, &PassRecording::writeFailed, this, &PollingCycle::writeFailed);
     connect(&m_poller, &Poller::passEnded, this, &PollingCycle::passEnded);
@@ -79,8 +79,8 @@ void PollingCycle::finishStop()
 {
     m_stopAfterPass = false;
     m_state = PollingState::Stopped;
-    setPanel(StatusPanel::Messages, QStringLiteral(" "));
-    setPanel(StatusPanel::Activity, QStringLiteral(" "));
+    setStatus(core::StatusKind::LinkMessage, QStringLiteral(" "));
+    setStatus(core::StatusKind::Activity, QStringLiteral(" "));
     m_recording.finish();
     if (m_station.settings().dataSource() == core::DataSource::Server)
         m_poller.forgetReplies();
@@ -88,13 +88,13 @@ void PollingCycle::finishStop()
     emit stopped();
 }
 
-void PollingCycle::setPanel(StatusPanel panel, const QString& text)
+void PollingCycle::setStatus(core::StatusKind kind, const QString& text)
 {
-    QString* target = panel == StatusPanel::Messages  ? &m_status.messages
-                      : panel == StatusPanel::Records ? &m_status.records
-                                                      : &m_status.activity;
+    QString* target = kind == core::StatusKind::LinkMessage   ? &m_status.messages
+                      : kind == core::StatusKind::RecordCount ? &m_status.records
+                                                              : &m_status.activity;
     *target = text;
-    emit statusChanged(panel, text);
+    emit statusChanged(kind, text);
 }
 
 void PollingCycle::setCaption(const FileCaption& caption)

@@ -94,7 +94,7 @@ public:
     SnapshotPtr snapshot() const { return m_snapshot; }
 
 signals:
-    void statusChanged(vostrand::comm::StatusPanel panel, const QString& text);
+    void statusChanged(vostrand::core::StatusKind kind, const QString& text);
     void captionChanged(const vostrand::acquisition::FileCaption& caption);
     void snapshotPublished(vostrand::acquisition::SnapshotPtr snapshot);
     // A data file or names file could not be written; the lines stay for the next write.
@@ -104,7 +104,7 @@ signals:
 private:
     void passEnded(const PassOutcome& outcome);
     void finishStop();
-    void setPanel(comm::StatusPanel panel, const QString& text);
+    void setStatus(core::StatusKind kind, const QString& text);
     void setCaption(const FileCaption& caption);
     void publish();
 

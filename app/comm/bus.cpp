@@ -167,9 +167,9 @@ std::optional<PortSummary> Bus::endOfPassSummary() const
     return summary;
 }
 
-void Bus::showStatus(StatusPanel panel, const QString& text)
+void Bus::showStatus(core::StatusKind kind, const QString& text)
 {
-    emit statusText(panel, text);
+    emit statusText(kind, text);
 }
 
 void Bus::showMessage(const QString& text)
@@ -187,10 +187,10 @@ void Bus::reopenUnavailablePort()
     const QString port = m_serialEndpoint.portName;
     m_serial->close();
     if (m_serial->open(m_serialEndpoint, m_timing.replyTimeout)) {
-        showStatus(StatusPanel::Messages, m_texts.text(u"BusReopened") + port);
+        showStatus(core::StatusKind::LinkMessage, m_texts.text(u"BusReopened") + port);
         setPortAvailable(port, true);
     } else {
-        showStatus(StatusPanel::Messages, m_texts.text(u"BusReplugUsb"));
+        showStatus(core::StatusKind::LinkMessage, m_texts.text(u"BusReplugUsb"));
         setPortAvailable(port, false);
     }
 }

@@ -3,10 +3,10 @@
 #include "comm/bus_job.h"
 #include "comm/exchange_timing.h"
 #include "comm/modbus_codec.h"
-#include "comm/status_panel.h"
 #include "comm/transport.h"
 #include "core/command_queue.h"
 #include "core/link_protocol.h"
+#include "core/status_kind.h"
 #include "core/text_table.h"
 
 #include <atomic>
@@ -125,14 +125,14 @@ public:
     std::optional<PortSummary> endOfPassSummary() const;
 
     // Bus thread: status texts for the window or the headless log.
-    void showStatus(StatusPanel panel, const QString& text);
+    void showStatus(core::StatusKind kind, const QString& text);
     void showMessage(const QString& text);
     // A failure that repeats for every device and pass (the helper library missing); the
     // window decides how often it is shown.
     void reportRepeatingFailure(const QString& text);
 
 signals:
-    void statusText(vostrand::comm::StatusPanel panel, const QString& text);
+    void statusText(vostrand::core::StatusKind kind, const QString& text);
     // A text the window shows in a message box.
     void message(const QString& text);
     void repeatingFailure(const QString& text);

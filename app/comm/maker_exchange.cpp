@@ -21,14 +21,14 @@ MakerReply MakerExchange::Exchange(QStringView netAdress, QChar command, bool ov
 {
     MakerReply result;
     if (overTcp) {
-        m_bus.showStatus(StatusPanel::Activity, m_bus.texts().text(u"MakerNoTcp"));
+        m_bus.showStatus(core::StatusKind::Activity, m_bus.texts().text(u"MakerNoTcp"));
         return result;
     }
     const auto address = ModbusCodec::parseAddress(netAdress);
     if (!address)
         return result;
     if (!m_bus.openSerialIfClosed())
-        m_bus.showStatus(StatusPanel::Activity, m_bus.texts().text(u"Err_Port2"));
+        m_bus.showStatus(core::StatusKind::Activity, m_bus.texts().text(u"Err_Port2"));
     // The framing is passed here rather than through identification mode, so that a later
     // Modbus request is never framed as this protocol.
     const LinkReply link = m_bus.serialExchange(

@@ -195,7 +195,7 @@ ClockWriteReply ModbusExchanges::WriteSixRegisters(QStringView netAdress, int fi
                                          : reply.status;
     }
     if (!result.written)
-        m_bus.showStatus(StatusPanel::Messages, m_bus.texts().text(u"No_time"));
+        m_bus.showStatus(core::StatusKind::LinkMessage, m_bus.texts().text(u"No_time"));
     pauseShare(1, 1);
     return result;
 }
@@ -271,11 +271,11 @@ NormalisedReply ModbusExchanges::transfer(const Request& request, const Route& r
     if (!m_bus.openSerialIfClosed()) {
         const QString text = m_bus.texts().text(u"Err_Port2");
         if (closedPort == ClosedPort::SendNothing) {
-            m_bus.showStatus(StatusPanel::Messages,
+            m_bus.showStatus(core::StatusKind::LinkMessage,
                              text + QLatin1Char(' ') + m_bus.serialEndpoint().portName);
             return noReply();
         }
-        m_bus.showStatus(StatusPanel::Activity, text);
+        m_bus.showStatus(core::StatusKind::Activity, text);
     }
     return core::rowOf(*route.protocol).framing == core::Framing::RtuBinary
                ? serialRtu(request)

@@ -271,7 +271,7 @@ RawReply RawExchange::Exchange(QStringView command, const RawRoute& route,
         if (framing != core::Framing::AsciiHex && framing != core::Framing::RtuBinary)
             return {};
         if (!m_bus.openSerialIfClosed())
-            m_bus.showStatus(StatusPanel::Activity, m_bus.texts().text(u"Err_Port2"));
+            m_bus.showStatus(core::StatusKind::Activity, m_bus.texts().text(u"Err_Port2"));
         reply = framing == core::Framing::RtuBinary ? serialRtu(*bytes, wait)
                                                     : serialAscii(*bytes, wait);
     }

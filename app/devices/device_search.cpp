@@ -109,8 +109,8 @@ bool DeviceSearch::start(comm::Bus& bus)
         m_end = SearchEnd::Completed;
     }
     m_pending.reset();
-    bus.showStatus(comm::StatusPanel::Messages, QString());
-    bus.showStatus(comm::StatusPanel::Records, m_request.texts.text(u"Scan_Net"));
+    bus.showStatus(core::StatusKind::LinkMessage, QString());
+    bus.showStatus(core::StatusKind::RecordCount, m_request.texts.text(u"Scan_Net"));
     if (!bus.selectPort(m_request.serial)) {
         finishEnd(SearchEnd::PortUnavailable);
         return false;

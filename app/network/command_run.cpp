@@ -138,7 +138,7 @@ bool CommandRun::runStep(comm::Bus& bus, std::size_t last, bool withMaker)
 QStringList CommandRun::exchange(comm::Bus& bus, const Command& command)
 {
     if (command.serial && !bus.usePort(*command.serial)) {
-        bus.showStatus(comm::StatusPanel::Activity, bus.texts().text(u"Err_Port2"));
+        bus.showStatus(core::StatusKind::Activity, bus.texts().text(u"Err_Port2"));
         return {m_answerTexts.noReply(command.text)};
     }
     comm::RawExchange raw(bus);
@@ -159,7 +159,7 @@ QStringList CommandRun::makerRead(comm::Bus& bus)
         overTcp = device.YesRJ45;
         const comm::SerialEndpoint port{device.Port, device.BaudRate.toInt()};
         if (!overTcp && !bus.usePort(port)) {
-            bus.showStatus(comm::StatusPanel::Activity, bus.texts().text(u"Err_Port2"));
+            bus.showStatus(core::StatusKind::Activity, bus.texts().text(u"Err_Port2"));
             return {m_answerTexts.noReply(line)};
         }
     }

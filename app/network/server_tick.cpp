@@ -162,7 +162,7 @@ std::optional<QDateTime> ServerTick::run(core::Station& station, const StatusSin
                               ServerClient::Timing::fromReplyTimeout(settings.replyTimeoutMs()));
     const auto show = [&showStatus](const QString& text) {
         if (showStatus)
-            showStatus(comm::StatusPanel::Activity, text);
+            showStatus(core::StatusKind::Activity, text);
     };
 
     const ServerReply all = client.request(QStringLiteral("allmodbus"));

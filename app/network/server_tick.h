@@ -23,7 +23,7 @@ namespace vostrand::network {
 class ServerTick
 {
 public:
-    using StatusSink = std::function<void(comm::StatusPanel panel, const QString& text)>;
+    using StatusSink = std::function<void(core::StatusKind kind, const QString& text)>;
 
     // The program-monitoring arrays in the order "gstat" sends them: the run state, the
     // status words S0 .. S6, the program-state icon.

@@ -81,7 +81,7 @@ int RunMacroVerb::run(const QCommandLineParser& parser, const core::ConfigLocati
     if (const auto baud = station->settings().serialBaudRate())
         bus.selectPort({station->settings().serialPortName(), *baud});
     QObject::connect(&bus, &comm::Bus::statusText, &bus,
-                     [&err](comm::StatusPanel, const QString& text) {
+                     [&err](core::StatusKind, const QString& text) {
                          if (!text.isEmpty())
                              err << text << Qt::endl;
                      });

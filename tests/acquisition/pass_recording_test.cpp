@@ -67,8 +67,8 @@ TEST_F(PassRecordingTest, passWithoutValueAddsNoLineAndCountsUnansweredPasses)
     start();
     QStringList panel1;
     QObject::connect(&cycle(), &PollingCycle::statusChanged,
-                     [&panel1](StatusPanel panel, const QString& text) {
-                         if (panel == StatusPanel::Records)
+                     [&panel1](core::StatusKind kind, const QString& text) {
+                         if (kind == core::StatusKind::RecordCount)
                              panel1.append(text);
                      });
     for (int i = 0; i < 6; ++i)

@@ -30,9 +30,9 @@ inline void PrintTo(const QString& text, std::ostream* os)
 namespace vostrand::acquisition {
 
 using comm::ModbusCodec;
-using comm::StatusPanel;
 using core::ExchangeStatus;
 using core::NO_VALUE;
+using core::StatusKind;
 
 inline constexpr int kSignals = 0x0000;
 inline constexpr int kSetpoints = 0x0030;
@@ -186,8 +186,8 @@ protected:
                 }});
             m_cycle->setTimerDriven(false);
             QObject::connect(m_cycle.get(), &PollingCycle::statusChanged,
-                             [this](StatusPanel panel, const QString& text) {
-                                 if (panel == StatusPanel::Activity)
+                             [this](core::StatusKind kind, const QString& text) {
+                                 if (kind == core::StatusKind::Activity)
                                      m_panel2.append(text);
                              });
         }

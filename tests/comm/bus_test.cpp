@@ -68,12 +68,13 @@ protected:
 
     void record(Bus& bus)
     {
-        QObject::connect(&bus, &Bus::statusText, [this](StatusPanel panel, const QString& text) {
-            statusTexts.push_back({panel, text});
-        });
+        QObject::connect(&bus, &Bus::statusText,
+                         [this](core::StatusKind kind, const QString& text) {
+                             statusTexts.push_back({kind, text});
+                         });
     }
 
-    std::vector<std::pair<StatusPanel, QString>> statusTexts;
+    std::vector<std::pair<core::StatusKind, QString>> statusTexts;
 };
 
 TEST_F(BusTest, portIsSwitchedBetweenDevicesOnTwoLines)
@@ -135,7 +136,8 @@ TEST_F(BusTest, vanishedPortIsFlaggedAndReopenFailureSaysReplug)
 
     EXPECT_EQ(exchanges.ReadRegisterBlock(0, 1, 0).status, ExchangeStatus::NoReply);
     ASSERT_FALSE(statusTexts.empty());
-    EXPECT_EQ(statusTexts.back(), std::make_pair(StatusPanel::Messages, QStringLiteral("Replug")));
+    EXPECT_EQ(statusTexts.back(),
+              std::make_pair(core::StatusKind::LinkMessage, QStringLiteral("Replug")));
 
     const auto summary = bus.endOfPassSummary();
     ASSERT_TRUE(summary);

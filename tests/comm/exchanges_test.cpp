@@ -46,9 +46,10 @@ protected:
         bus.setAsciiToTcp(fakeAsciiToTcp);
         bus.setTiming({kTimeout, 50ms});
         bus.setPauser([this](std::chrono::milliseconds pause) { pauses.push_back(pause); });
-        QObject::connect(&bus, &Bus::statusText, [this](StatusPanel panel, const QString& text) {
-            statusTexts.push_back({panel, text});
-        });
+        QObject::connect(&bus, &Bus::statusText,
+                         [this](core::StatusKind kind, const QString& text) {
+                             statusTexts.push_back({kind, text});
+                         });
     }
 
     // Lists one device "01" on `link`, served by `responder`.
@@ -72,7 +73,7 @@ protected:
     std::unique_ptr<PtyDevice> pty;
     std::unique_ptr<TcpDevice> tcp;
     std::vector<std::chrono::milliseconds> pauses;
-    std::vector<std::pair<StatusPanel, QString>> statusTexts;
+    std::vector<std::pair<core::StatusKind, QString>> statusTexts;
 };
 
 struct StatusCase
@@ -353,7 +354,7 @@ TEST_F(ExchangesTest, closedPortThatWillNotOpenSendsNoPollingRead)
     EXPECT_EQ(exchanges.ReadRegisterBlock(0, 8, 0x0000).status, ExchangeStatus::NoReply);
     ASSERT_FALSE(statusTexts.empty());
     EXPECT_EQ(statusTexts.back(),
-              std::make_pair(StatusPanel::Messages,
+              std::make_pair(core::StatusKind::LinkMessage,
                              bus.texts().text(u"Err_Port2") + QStringLiteral(" /nonexistent/tty")));
 }
 
@@ -385,7 +386,7 @@ TEST_F(ExchangesTest, makerProtocolRefusesTcp)
     EXPECT_EQ(maker.Exchange(QStringLiteral("05"), QLatin1Char('1'), true).status,
               ExchangeStatus::NoReply);
     ASSERT_FALSE(statusTexts.empty());
-    EXPECT_EQ(statusTexts.back().first, StatusPanel::Activity);
+    EXPECT_EQ(statusTexts.back().first, core::StatusKind::Activity);
     EXPECT_EQ(statusTexts.back().second,
               QStringLiteral("Протокол Vostrand через TCP/IP не работает"));
 }

@@ -229,8 +229,8 @@ protected:
     {
         m_station.settings().set(core::SettingKey::SourceServerPort, QString::number(port));
         m_panels.clear();
-        return m_tick.run(m_station, [this](comm::StatusPanel panel, const QString& text) {
-            if (panel == comm::StatusPanel::Activity)
+        return m_tick.run(m_station, [this](core::StatusKind kind, const QString& text) {
+            if (kind == core::StatusKind::Activity)
                 m_panels.append(text);
         });
     }

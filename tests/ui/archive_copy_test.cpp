@@ -194,7 +194,7 @@ TEST(ArchiveCopy, cancelledMergeLeavesTheOldFileAndOpensNothing)
     EXPECT_EQ(readFileBytes(std::filesystem::path(merged.toStdString())), "old\r\n");
     EXPECT_EQ(QDir(QFileInfo(merged).absolutePath()).entryList(QDir::Files | QDir::Hidden),
               QStringList{"big.vst"});
-    EXPECT_TRUE(rig.window->statusText(comm::StatusPanel::Messages).contains("прервано"));
+    EXPECT_TRUE(rig.window->statusText(core::StatusKind::LinkMessage).contains("прервано"));
     waitUntil([] { return false; }, 50);
     EXPECT_EQ(rig.window->recorderWindows().count(), 0);
 }

@@ -79,8 +79,8 @@ TEST_F(TableDialogsTest, deletingTheFocusedDeviceKeepsTheOthersSettingsAndSaves)
 {
     QStringList panel1;
     QObject::connect(&acquisition(), &acquisition::AcquisitionThread::statusChanged,
-                     [&panel1](comm::StatusPanel panel, const QString& text) {
-                         if (panel == comm::StatusPanel::Records)
+                     [&panel1](core::StatusKind kind, const QString& text) {
+                         if (kind == core::StatusKind::RecordCount)
                              panel1 << text;
                      });
     whenShown<DeleteDevicesDialog>([](DeleteDevicesDialog& dialog) {

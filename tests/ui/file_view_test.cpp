@@ -70,7 +70,7 @@ protected:
         frame.resize(1200, 800);
         frame.show();
         recorders.setStatusSink(
-            [this](comm::StatusPanel panel, const QString& text) { status[panel] = text; });
+            [this](core::StatusKind kind, const QString& text) { status[kind] = text; });
         QObject::connect(&opener, &DataFileOpener::opened,
                          [this](RecorderWindow* window) { lastOpened = window; });
         QObject::connect(&opener, &DataFileOpener::failed,
@@ -124,7 +124,7 @@ protected:
     QString configFile = path("VostrandNet.ini");
     RecorderPersistence persistence{recorders, configFile};
     DataFileOpener opener{recorders};
-    std::map<comm::StatusPanel, QString> status;
+    std::map<core::StatusKind, QString> status;
     RecorderWindow* lastOpened = nullptr;
     QString lastFailure;
 };
@@ -135,7 +135,7 @@ TEST_F(FileViewTest, aFileComesBackExactlyAsItWasClosed)
     RecorderWindow* view = openAndWait(path("day.vst"));
     ASSERT_TRUE(view);
     EXPECT_EQ(view->windowTitle(), QStringLiteral("day.vst"));
-    EXPECT_EQ(status[comm::StatusPanel::Activity], QStringLiteral("day.vst"));
+    EXPECT_EQ(status[core::StatusKind::Activity], QStringLiteral("day.vst"));
     // Measured values and setpoints, no power: the file has none.
     const qint16 t = RecorderRow::kNeutralIcon;
     const qint16 sp = RecorderRow::kSetpointIcon;

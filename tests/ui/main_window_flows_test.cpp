@@ -105,7 +105,7 @@ TEST(MainWindowStart, roleCancelledMeansNoDataSourceAndNoPanel)
     }));
     // Without a source the device commands are off and the status bar says what to do.
     EXPECT_FALSE(rig.window->commands().action(shell::ui::Command::AddDevice)->isEnabled());
-    EXPECT_FALSE(rig.window->statusText(comm::StatusPanel::Messages).trimmed().isEmpty());
+    EXPECT_FALSE(rig.window->statusText(core::StatusKind::LinkMessage).trimmed().isEmpty());
     EXPECT_EQ(rig.window->findChild<QLabel*>(QStringLiteral("TntLabel1"))->text(),
               QStringLiteral("без приборов"));
 }
@@ -142,7 +142,7 @@ TEST(MainWindowPolling, startButtonPollsTheControllerAndStopsAgain)
     ASSERT_TRUE(waitUntil([&] { return !signalText(*rig.window, 0).isEmpty(); }));
     const QString first = signalText(*rig.window, 0);
     EXPECT_NEAR(QString(first).replace(u',', u'.').toDouble(), 100.0, 2.0) << first.toStdString();
-    EXPECT_FALSE(rig.window->statusText(comm::StatusPanel::Activity).trimmed().isEmpty());
+    EXPECT_FALSE(rig.window->statusText(core::StatusKind::Activity).trimmed().isEmpty());
     // The menu command now stops.
     EXPECT_EQ(rig.window->commands().action(shell::ui::Command::Polling)->text(),
               QLatin1Char('&') + rig.lang.text(u"Lo_stop"));
@@ -474,11 +474,11 @@ TEST(MainWindowHandOver, handedFileIsOpenedByItsKind)
         EXPECT_TRUE(asker.asked[0].text.contains(QLatin1String(file))) << file;
     }
     rig.window->handOver(QString::fromStdString((rig.folder / "notes.txt").string()));
-    EXPECT_TRUE(rig.window->statusText(comm::StatusPanel::Activity).contains(u"типа"));
-    EXPECT_TRUE(rig.window->statusText(comm::StatusPanel::Activity).contains(u"notes.txt"));
-    const QString before = rig.window->statusText(comm::StatusPanel::Activity);
+    EXPECT_TRUE(rig.window->statusText(core::StatusKind::Activity).contains(u"типа"));
+    EXPECT_TRUE(rig.window->statusText(core::StatusKind::Activity).contains(u"notes.txt"));
+    const QString before = rig.window->statusText(core::StatusKind::Activity);
     rig.window->handOver(QString());
-    EXPECT_EQ(rig.window->statusText(comm::StatusPanel::Activity), before);
+    EXPECT_EQ(rig.window->statusText(core::StatusKind::Activity), before);
     EXPECT_TRUE(rig.window->isVisible());
 
     // A data file opens in a file view of the running window, named as the file is.

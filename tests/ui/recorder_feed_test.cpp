@@ -39,7 +39,7 @@ protected:
         frame.resize(1200, 800);
         frame.show();
         recorders.setStatusSink(
-            [this](comm::StatusPanel panel, const QString& text) { status[panel] = text; });
+            [this](core::StatusKind kind, const QString& text) { status[kind] = text; });
     }
 
     ~RecorderFeedTest() override { recorders.closeAll(); }
@@ -74,7 +74,7 @@ protected:
     ScriptedAsker asker;
     LinesOnHand station;
     RecorderWindows recorders{*area, lang, asker, station, core::RegionalFormat::russian()};
-    std::map<comm::StatusPanel, QString> status;
+    std::map<core::StatusKind, QString> status;
 };
 
 TEST_F(RecorderFeedTest, aRolloverEmptiesLiveRecordersAfterTheirCompanionsAreWritten)
@@ -152,7 +152,7 @@ TEST_F(RecorderFeedTest, aFileViewAsksAboutTheGapAndLetsItsLinesGo)
     EXPECT_TRUE(asker.wasAsked(QStringLiteral("Период данных файла превышает")));
     EXPECT_EQ(view->number(), 0);
     EXPECT_FALSE(view->model().hasOwnLines());
-    EXPECT_TRUE(status[comm::StatusPanel::Records].endsWith(QStringLiteral(" c")));
+    EXPECT_TRUE(status[core::StatusKind::RecordCount].endsWith(QStringLiteral(" c")));
     EXPECT_EQ(view->model().store().column(0).value(4), 4.0f); // joined after the doubling
     // Fitted: the whole span in view.
     EXPECT_LT(view->model().view().timeAxis.min, view->model().store().time(0));

@@ -71,7 +71,7 @@ MergeSettings UsbCopyCommand::mergeSettings(const core::Settings& settings) cons
 
 void UsbCopyCommand::openWithDialog()
 {
-    m_context.status(comm::StatusPanel::Messages, QString());
+    m_context.status(core::StatusKind::LinkMessage, QString());
     const core::Settings settings = m_context.settings();
     const QString remembered = settings.value(core::SettingKey::ArchiveCopyFolder).toString();
     const QString start = QFileInfo(remembered).isDir() ? remembered : archivesFolder(settings);
@@ -182,10 +182,10 @@ void UsbCopyCommand::showTable(const QString& path, TableCsv::Opened opened, int
         return;
     }
     TableCsv::Table& table = *opened.table;
-    m_context.status(comm::StatusPanel::Records, QLatin1Char(' ') + lang.text(u"Lo_dev") +
-                                                     QLatin1Char(' ') +
-                                                     QString::number(table.dataLines) +
-                                                     QLatin1Char(' ') + lang.text(u"Records"));
+    m_context.status(core::StatusKind::RecordCount, QLatin1Char(' ') + lang.text(u"Lo_dev") +
+                                                        QLatin1Char(' ') +
+                                                        QString::number(table.dataLines) +
+                                                        QLatin1Char(' ') + lang.text(u"Records"));
     recorders::ui::RecorderWindows& windows = *m_context.windows;
     std::vector<recorders::RecorderRow> rows = TableCsv::rows(table, lang.text(u"Sens"));
     // Each series is titled with its address; colours follow the fields.
@@ -258,7 +258,7 @@ void UsbCopyCommand::read(TextArchive archive, const QString& archiveName,
     auto reader =
         std::make_shared<const ArchiveReader>(std::move(archive), archiveName, openedFile,
                                               settings.dataFolder(), mergeSettings(settings));
-    m_context.status(comm::StatusPanel::Messages,
+    m_context.status(core::StatusKind::LinkMessage,
                      m_context.lang->text(u"TOKRightDlg8.Folder") + QLatin1Char(' ') +
                          QDir::toNativeSeparators(archivesFolder(settings)));
     const auto choice =
@@ -340,7 +340,7 @@ void UsbCopyCommand::startMerge(std::shared_ptr<const ArchiveReader> reader, Rea
     const QPointer<QProgressDialog> dialog = mergeProgress(reader->mergedPath(), stop);
     m_merges.push_back({id, stop, dialog});
     const auto progress = core::deliverTo<int>(this, [status, progressText, dialog](int percent) {
-        status(comm::StatusPanel::Activity,
+        status(core::StatusKind::Activity,
                progressText + QString::number(percent) + QStringLiteral(" %)"));
         if (dialog && !dialog->wasCanceled())
             dialog->setValue(percent);
@@ -363,13 +363,13 @@ void UsbCopyCommand::startMerge(std::shared_ptr<const ArchiveReader> reader, Rea
 void UsbCopyCommand::mergeDone(const ArchiveReader& reader, const ReaderChoice& choice,
                                const ArchiveMerge::Outcome& outcome, qint64 elapsedMs)
 {
-    m_context.status(comm::StatusPanel::Activity, QString());
-    m_context.status(comm::StatusPanel::Records,
+    m_context.status(core::StatusKind::Activity, QString());
+    m_context.status(core::StatusKind::RecordCount,
                      QStringLiteral(" t ") + QString::number(double(elapsedMs) / 1000.0, 'f', 1) +
                          QStringLiteral(" c"));
     if (outcome.stopped) {
         // The file is written through a temporary one: a cancelled merge leaves the old file.
-        m_context.status(comm::StatusPanel::Messages,
+        m_context.status(core::StatusKind::LinkMessage,
                          m_context.lang->text(u"Arch_MergeStopped") +
                              QDir::toNativeSeparators(reader.mergedPath()));
         emit merged(outcome);

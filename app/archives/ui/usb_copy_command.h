@@ -3,10 +3,10 @@
 #include "archives/archive_reader.h"
 #include "archives/table_csv.h"
 #include "archives/usb_copy.h"
-#include "comm/status_panel.h"
 #include "core/helper_library.h"
 #include "core/regional_format.h"
 #include "core/settings.h"
+#include "core/status_kind.h"
 
 #include <functional>
 #include <memory>
@@ -54,7 +54,7 @@ public:
         core::RegionalFormat regional = core::RegionalFormat::russian();
         std::function<core::Settings()> settings;
         std::function<std::unique_ptr<core::HelperLibrary>()> bindLibrary;
-        std::function<void(comm::StatusPanel, const QString&)> status;
+        std::function<void(core::StatusKind, const QString&)> status;
         // "из csv создавать vst файл" and "год в csv файлах" of the settings window (they are
         // not stored); the defaults without it.
         std::function<TableCsvOptions()> tableOptions;

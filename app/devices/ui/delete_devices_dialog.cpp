@@ -114,7 +114,7 @@ bool DeleteDevicesDialog::run(QWidget* parent, acquisition::AcquisitionThread& a
             done.result = DeviceDeletion::deleteMarked(station, marked, texts);
             if (done.result.removedDevices > 0)
                 done.saved = acquisition::ui::saveConfiguration(station, configFile);
-            bus.showStatus(comm::StatusPanel::Records,
+            bus.showStatus(core::StatusKind::RecordCount,
                            QLatin1Char(' ') + sensorsWord + QLatin1Char(' ') +
                                QString::number(done.result.sensorCount));
             return done;

@@ -342,8 +342,8 @@ void DeviceSearchDialog::descriptorsRead(comm::BusJob::Outcome outcome)
             Acceptance done;
             done.result = acceptance->apply(station, texts);
             if (done.result.limitText)
-                bus.showStatus(comm::StatusPanel::Messages, *done.result.limitText);
-            bus.showStatus(comm::StatusPanel::Records, done.result.sensorCountText);
+                bus.showStatus(core::StatusKind::LinkMessage, *done.result.limitText);
+            bus.showStatus(core::StatusKind::RecordCount, done.result.sensorCountText);
             core::ScanParameters scan = choices;
             scan.Scan_IP_adr = station.scan().Scan_IP_adr;
             scan.Scan_IP_port = station.scan().Scan_IP_port;

@@ -87,7 +87,7 @@ RecorderWindow* DataFileOpener::openWithDialog(QWidget* parent)
 RecorderWindow* DataFileOpener::open(const QString& path, Mode mode, const QString& leftAxisTitle)
 {
     const RecorderEnvironment& environment = m_windows.environment();
-    environment.status(comm::StatusPanel::Messages, QString());
+    environment.status(core::StatusKind::LinkMessage, QString());
     const QString name = QFileInfo(path).fileName();
     const QString caption =
         mode == Mode::Dialog ? environment.text(u"File") + QStringLiteral(" - ") + name : name;
@@ -169,7 +169,7 @@ void DataFileOpener::makeRows(Opening& opening)
     const std::shared_ptr<const DataLines> lines = opening.loader.lines();
     const QString sensorWord = environment.text(u"Sens");
 
-    environment.status(comm::StatusPanel::Records,
+    environment.status(core::StatusKind::RecordCount,
                        QLatin1Char(' ') + environment.text(u"Lo_dev") + QLatin1Char(' ') +
                            QString::number(summary.lines) + QLatin1Char(' ') +
                            environment.text(u"Records"));
@@ -259,11 +259,11 @@ void DataFileOpener::filled(RecorderWindow* window)
             window, environment.text(u"Error"),
             environment.text(u"FileView.NoTimes").arg(QDir::toNativeSeparators(view.filePath)),
             QMessageBox::Warning);
-    environment.status(comm::StatusPanel::Activity, QFileInfo(view.filePath).fileName());
+    environment.status(core::StatusKind::Activity, QFileInfo(view.filePath).fileName());
     // The time since the command started, as the fill's end shows it.
     if (const auto started = m_started.constFind(window); started != m_started.constEnd()) {
         environment.status(
-            comm::StatusPanel::Records,
+            core::StatusKind::RecordCount,
             QString::number(static_cast<double>(started->elapsed()) / 1000.0, 'f', 1)
                     .replace(QLatin1Char('.'), environment.regional.decimalSeparator()) +
                 QStringLiteral(" c"));

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "comm/status_panel.h"
 #include "core/regional_format.h"
+#include "core/status_kind.h"
 #include "core/text_table.h"
 #include "recorders/recorder_settings.h"
 
@@ -32,7 +32,7 @@ struct RecorderEnvironment
     core::RegionalFormat regional = core::RegionalFormat::russian();
     RecorderSettings settings;
     // The main window's status panels; may be empty.
-    std::function<void(comm::StatusPanel panel, const QString& text)> showStatus;
+    std::function<void(core::StatusKind kind, const QString& text)> showStatus;
     // Opens a data table file in a new file view, fitted (the spectrum); may be empty.
     std::function<void(const QString& path)> openDataFile;
     // Hands a written file to the desktop's default application; false when none took it.
@@ -54,10 +54,10 @@ struct RecorderEnvironment
     QString text(QStringView key) const;
     // The current language's texts, for work off the UI thread.
     core::TextTable table() const;
-    void status(comm::StatusPanel panel, const QString& text) const
+    void status(core::StatusKind kind, const QString& text) const
     {
         if (showStatus)
-            showStatus(panel, text);
+            showStatus(kind, text);
     }
 };
 

@@ -100,7 +100,7 @@ void RecorderPersistence::reportFailure(const core::FileResult& result)
         return;
     const QString message =
         QDir::toNativeSeparators(result.fileName) + QStringLiteral(": ") + result.error;
-    m_windows.environment().status(comm::StatusPanel::Activity, message);
+    m_windows.environment().status(core::StatusKind::Activity, message);
     emit writeFailed(message);
 }
 

@@ -393,16 +393,16 @@ void RecorderWindow::showProgress(qint64 done, qint64 total, qint64 lineNumber)
 {
     if (total <= 0) {
         m_progressRow->hide();
-        m_environment.status(comm::StatusPanel::Activity, QString());
+        m_environment.status(core::StatusKind::Activity, QString());
         return;
     }
     // Progress bars hold ints: a share in thousandths.
     m_progress->setRange(0, 1000);
     m_progress->setValue(static_cast<int>(1000 * done / total));
     m_progressRow->show();
-    m_environment.status(comm::StatusPanel::Activity, m_environment.text(u"To_diagram") +
-                                                          QLatin1Char(' ') +
-                                                          QString::number(lineNumber));
+    m_environment.status(core::StatusKind::Activity, m_environment.text(u"To_diagram") +
+                                                         QLatin1Char(' ') +
+                                                         QString::number(lineNumber));
 }
 
 void RecorderWindow::showLoading(qint64 done, qint64 total)
@@ -414,7 +414,7 @@ void RecorderWindow::showLoading(qint64 done, qint64 total)
     m_progress->setRange(0, 1000);
     m_progress->setValue(static_cast<int>(1000 * done / total));
     m_progressRow->show();
-    m_environment.status(comm::StatusPanel::Activity,
+    m_environment.status(core::StatusKind::Activity,
                          m_environment.text(u"Lo_dev") +
                              QStringLiteral(" %1 %").arg(100 * done / total));
 }

@@ -68,18 +68,18 @@ void RecorderWindow::connectTools()
     connect(m_output, &TableOutput::progress, this, [this](qint64 done, qint64 total) {
         if (total <= 0) {
             m_progressRow->hide();
-            m_environment.status(comm::StatusPanel::Activity, QString());
+            m_environment.status(core::StatusKind::Activity, QString());
             return;
         }
         m_progress->setRange(0, 1000);
         m_progress->setValue(static_cast<int>(1000 * done / total));
         m_progressRow->show();
-        m_environment.status(comm::StatusPanel::Activity,
+        m_environment.status(core::StatusKind::Activity,
                              m_environment.text(u"TChildForm.Saving") + QString::number(done));
     });
     connect(m_text, &VisiblePointsText::hovered, this, [this] {
         const int lines = m_text->document()->blockCount();
-        m_environment.status(comm::StatusPanel::Messages,
+        m_environment.status(core::StatusKind::LinkMessage,
                              QLatin1Char(' ') + m_environment.text(u"Sample") +
                                  QStringLiteral(". ") + m_environment.text(u"Records") +
                                  QLatin1Char(' ') + QString::number(lines - 3));

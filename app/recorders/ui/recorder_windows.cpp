@@ -78,7 +78,7 @@ RecorderWindows::~RecorderWindows()
     }
 }
 
-void RecorderWindows::setStatusSink(std::function<void(comm::StatusPanel, const QString&)> sink)
+void RecorderWindows::setStatusSink(std::function<void(core::StatusKind, const QString&)> sink)
 {
     m_environment.showStatus = std::move(sink);
 }
@@ -433,7 +433,7 @@ void RecorderWindows::fileViewFilled(RecorderWindow* window, qint64 elapsedMs)
     if (model.view().fitWhenFilled)
         window->fitAll();
     m_environment.status(
-        comm::StatusPanel::Records,
+        core::StatusKind::RecordCount,
         QString::number(static_cast<double>(elapsedMs) / 1000.0, 'f', 1)
                 .replace(QLatin1Char('.'), m_environment.regional.decimalSeparator()) +
             QStringLiteral(" c"));

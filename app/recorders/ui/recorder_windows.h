@@ -60,7 +60,7 @@ public:
     ~RecorderWindows() override;
 
     // The main window's status panels.
-    void setStatusSink(std::function<void(comm::StatusPanel panel, const QString& text)> sink);
+    void setStatusSink(std::function<void(core::StatusKind kind, const QString& text)> sink);
 
     // Every snapshot published (passes, edits, stops): rows and points of the live recorders,
     // the data-file rollover, and the tables the new-recorder dialog lists.

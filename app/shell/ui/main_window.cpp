@@ -128,7 +128,7 @@ void MainWindow::buildFrame()
     m_recorders = new recorders::ui::RecorderWindows(*m_mdi, m_lang, asker(), *m_recorderStation,
                                                      m_setup.regional, this);
     m_recorders->setStatusSink(
-        [this](comm::StatusPanel panel, const QString& text) { showStatus(panel, text); });
+        [this](core::StatusKind kind, const QString& text) { showStatus(kind, text); });
     m_opener = new recorders::ui::DataFileOpener(*m_recorders, this);
     m_usbCopy = new archives::ui::UsbCopyCommand(usbCopyContext(), this);
     // A spectrum written by a window opens as a file view, fitted once its points are in.
@@ -221,7 +221,7 @@ void MainWindow::connectCommands()
     c.onTriggered(Command::RestoreSensorNames, [this] { m_fileCommands->restoreSensorNames(); });
     c.onTriggered(Command::SettingsDump, [this] { m_fileCommands->dumpSettings(); });
     connect(m_fileCommands, &ConfigFileCommands::namesRestored, this, [this](int renamed) {
-        showStatus(comm::StatusPanel::Activity,
+        showStatus(core::StatusKind::Activity,
                    m_lang.text(u"TForm1.SensorsNametxt2.Done").arg(renamed));
         if (renamed > 0)
             writeDatabaseNames();
@@ -245,7 +245,7 @@ void MainWindow::connectAcquisition()
     using acquisition::AcquisitionThread;
     connect(&m_acquisition, &AcquisitionThread::snapshotPublished, this, &MainWindow::showSnapshot);
     connect(&m_acquisition, &AcquisitionThread::statusChanged, this,
-            [this](comm::StatusPanel panel, const QString& text) { showStatus(panel, text); });
+            [this](core::StatusKind kind, const QString& text) { showStatus(kind, text); });
     connect(&m_acquisition, &AcquisitionThread::captionChanged, this,
             [this](const acquisition::FileCaption& caption) {
                 setWindowTitle(WindowCaption::text(caption, m_lang));
@@ -258,10 +258,10 @@ void MainWindow::connectAcquisition()
                 if (m_runMessages.boxFirstTime(text))
                     asker().inform(this, QStringLiteral("VostrandNet"), text, QMessageBox::Warning);
                 else
-                    showStatus(comm::StatusPanel::Messages, text);
+                    showStatus(core::StatusKind::LinkMessage, text);
             });
     connect(&m_acquisition, &AcquisitionThread::writeFailed, this,
-            [this](const QString& text) { showStatus(comm::StatusPanel::Activity, text); });
+            [this](const QString& text) { showStatus(core::StatusKind::Activity, text); });
     connect(&m_acquisition, &AcquisitionThread::pollingStopped, this, [this] {
         if (m_stopBeforeClose) {
             m_stopBeforeClose = false;
@@ -313,9 +313,22 @@ void MainWindow::restoreGeometry(const core::WindowLayout& layout)
     m_panel->setColumnWidths(widths);
 }
 
-QString MainWindow::statusText(comm::StatusPanel panel) const
+QString MainWindow::statusText(core::StatusKind kind) const
 {
-    return m_status[static_cast<int>(panel)]->text();
+    return statusLabel(kind)->text();
+}
+
+QLabel* MainWindow::statusLabel(core::StatusKind kind) const
+{
+    switch (kind) {
+    case core::StatusKind::LinkMessage:
+        return m_status[0];
+    case core::StatusKind::RecordCount:
+        return m_status[1];
+    case core::StatusKind::Activity:
+        break;
+    }
+    return m_status[2];
 }
 
 shell::ui::SettingsWindow* MainWindow::settingsWindow() const
@@ -350,8 +363,8 @@ archives::ui::UsbCopyCommand::Context MainWindow::usbCopyContext()
     context.bindLibrary = [this] {
         return ProgramSetup::bindHelperLibrary(m_setup.configFile);
     };
-    context.status = [this](comm::StatusPanel panel, const QString& text) {
-        showStatus(panel, text);
+    context.status = [this](core::StatusKind kind, const QString& text) {
+        showStatus(kind, text);
     };
     context.tableOptions = [this] {
         archives::TableCsvOptions options;
@@ -427,9 +440,9 @@ void MainWindow::fitUnsavedColumns()
     }
 }
 
-void MainWindow::showStatus(comm::StatusPanel panel, const QString& text)
+void MainWindow::showStatus(core::StatusKind kind, const QString& text)
 {
-    QLabel* label = m_status[static_cast<int>(panel)];
+    QLabel* label = statusLabel(kind);
     label->setText(text);
     label->setToolTip(text.trimmed());
 }
@@ -441,8 +454,8 @@ void MainWindow::applyCommandStates()
     m_panel->setHeaderMarkingEnabled(!m_locked);
     showSourceLabel(m_source);
     if (const auto status = noSourceStatus(m_source, m_lang)) {
-        showStatus(comm::StatusPanel::Messages, status->messages);
-        showStatus(comm::StatusPanel::Records, status->records);
+        showStatus(core::StatusKind::LinkMessage, status->messages);
+        showStatus(core::StatusKind::RecordCount, status->records);
     }
 }
 
@@ -477,7 +490,7 @@ void MainWindow::toggleLock()
 void MainWindow::switchServer(bool on, const QString& address, quint16 port)
 {
     if (!m_setup.server) {
-        showStatus(comm::StatusPanel::Activity, m_lang.text(u"TForm1.NoServer"));
+        showStatus(core::StatusKind::Activity, m_lang.text(u"TForm1.NoServer"));
         return;
     }
     if (!on) {

@@ -121,7 +121,7 @@ public:
                QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    QString statusText(comm::StatusPanel panel) const;
+    QString statusText(core::StatusKind kind) const;
     acquisition::ui::SensorPanel* sensorPanel() const { return m_panel; }
     shell::ui::SettingsWindow* settingsWindow() const;
     MainCommands& commands() const { return *m_commands; }
@@ -174,7 +174,7 @@ private:
     void continueStartup();
 
     void showSnapshot(const acquisition::SnapshotPtr& snapshot);
-    void showStatus(comm::StatusPanel panel, const QString& text);
+    void showStatus(core::StatusKind kind, const QString& text);
     // The start command's texts and icon for the polling state.
     void showPollingCommand(acquisition::PollingState state);
     void fitUnsavedColumns();
@@ -252,7 +252,9 @@ private:
     recorders::ui::RecorderPersistence* m_persistence = nullptr;
     bool m_firstRecorderOpened = false;
     RunMessages m_runMessages;
+    // The status bar's panels, left to right: link messages, record counts, activity.
     QLabel* m_status[3] = {nullptr, nullptr, nullptr};
+    QLabel* statusLabel(core::StatusKind kind) const;
     QLabel* m_sourceLabel = nullptr; // TntLabel1
     QPointer<shell::ui::SettingsWindow> m_settingsWindow;
     QPointer<network::ui::CommandLineWindow> m_commandLine;

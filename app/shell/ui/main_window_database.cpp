@@ -33,10 +33,7 @@ void MainWindow::connectDatabase()
 {
     m_databaseView = new storage::ui::DatabaseView(
         *m_recorders, m_lang, asker(), databasePrompts(), m_setup.regional,
-        [this](int panel, const QString& text) {
-            showStatus(static_cast<comm::StatusPanel>(panel), text);
-        },
-        this);
+        [this](core::StatusKind kind, const QString& text) { showStatus(kind, text); }, this);
     storage::DatabaseStorage* database = m_setup.database;
     if (!database)
         return;
@@ -48,11 +45,11 @@ void MainWindow::connectDatabase()
             &SettingsWindow::showDatabaseInformation);
     connect(database, &storage::DatabaseStorage::statusChanged, this,
             [this, database](const QString& text, const QString& hint) {
-                QLabel* panel = m_status[static_cast<int>(comm::StatusPanel::Messages)];
+                QLabel* panel = statusLabel(core::StatusKind::LinkMessage);
                 // A database answering again clears only its own error.
                 if (text.isEmpty() && !panel->text().startsWith(database->errorText()))
                     return;
-                showStatus(comm::StatusPanel::Messages, text);
+                showStatus(core::StatusKind::LinkMessage, text);
                 panel->setToolTip(hint);
                 statusBar()->setToolTip(hint);
             });

@@ -22,8 +22,9 @@ void MainWindow::startPolling(bool askForFile)
     std::optional<ChosenDataFile> chosen;
     if (askForFile && !choosePerStartFile(chosen))
         return; // the question was cancelled: polling stays off
-    auto noDevice = core::deliverTo(
-        this, [this] { showStatus(comm::StatusPanel::Messages, m_lang.text(u"TForm1.NoDevice")); });
+    auto noDevice = core::deliverTo(this, [this] {
+        showStatus(core::StatusKind::LinkMessage, m_lang.text(u"TForm1.NoDevice"));
+    });
     m_acquisition.startPolling(
         std::move(chosen),
         [noDevice = std::move(noDevice)](std::optional<acquisition::StartRefusal> refusal) {

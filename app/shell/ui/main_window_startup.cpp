@@ -211,7 +211,7 @@ void MainWindow::handOver(const QString& path)
         m_usbCopy->openPreset(info.absoluteFilePath());
         break;
     case HandOverKind::Unknown:
-        showStatus(comm::StatusPanel::Activity, m_lang.text(u"TForm1.UnknownFile") + name);
+        showStatus(core::StatusKind::Activity, m_lang.text(u"TForm1.UnknownFile") + name);
         break;
     case HandOverKind::None:
         break;
@@ -247,7 +247,7 @@ void MainWindow::downloadArchive()
     auto* dialog = archives::ui::ArchiveDownloadDialog::run(
         this, m_acquisition, m_lang, dialogContext(m_setup),
         [this](const archives::ArchiveDownloadResult& result, int /*deviceIndex*/) {
-            showStatus(comm::StatusPanel::Messages, QDir::toNativeSeparators(result.archivePath));
+            showStatus(core::StatusKind::LinkMessage, QDir::toNativeSeparators(result.archivePath));
             // The reader keeps the device's clock readings as they are, in UTC.
             const auto asRead = [](const QDateTime& time) {
                 return QDateTime(time.date(), time.time(), Qt::UTC);
@@ -257,9 +257,10 @@ void MainWindow::downloadArchive()
     if (!dialog)
         return;
     // Database mode: the count in the status bar, and the database view when asked for.
-    connect(
-        dialog, &archives::ui::ArchiveDownloadDialog::databaseLoadFinished, this,
-        [this](qint64, const QString& status) { showStatus(comm::StatusPanel::Messages, status); });
+    connect(dialog, &archives::ui::ArchiveDownloadDialog::databaseLoadFinished, this,
+            [this](qint64, const QString& status) {
+                showStatus(core::StatusKind::LinkMessage, status);
+            });
     connect(dialog, &archives::ui::ArchiveDownloadDialog::databaseViewWanted, this,
             &MainWindow::openDatabaseView);
 }
@@ -325,7 +326,7 @@ void MainWindow::openHelp()
     if (QFileInfo::exists(path))
         QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     else
-        showStatus(comm::StatusPanel::Activity,
+        showStatus(core::StatusKind::Activity,
                    m_lang.text(u"TForm1.NoHelp") + QDir::toNativeSeparators(path));
 }
 

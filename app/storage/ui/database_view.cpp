@@ -122,8 +122,8 @@ void DatabaseView::load(const DatabaseLocation& location, double from, double to
         emit viewOpened();
         if (!loaded.error.isEmpty()) {
             // The window stays with its rows and no points.
-            m_status(1, QLatin1Char(' ') + m_lang.text(u"Er_to_base2") + QLatin1Char(' ') +
-                            location.displayText());
+            m_status(core::StatusKind::RecordCount, QLatin1Char(' ') + m_lang.text(u"Er_to_base2") +
+                                                        QLatin1Char(' ') + location.displayText());
             return;
         }
         if (loaded.matched == 0)

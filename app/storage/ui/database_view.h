@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/regional_format.h"
+#include "core/status_kind.h"
 #include "storage/database_location.h"
 #include "storage/database_view_rows.h"
 
@@ -38,8 +39,8 @@ class DatabaseView : public QObject
     Q_OBJECT
 
 public:
-    // `status(panel, text)` writes to the main window's status panels (0..2).
-    using StatusSink = std::function<void(int panel, const QString& text)>;
+    // Shows a text in the main window's status bar.
+    using StatusSink = std::function<void(core::StatusKind kind, const QString& text)>;
 
     DatabaseView(recorders::ui::RecorderWindows& windows, const core::Lang& lang,
                  core::ui::MessageAsker& asker, DatabasePrompts& prompts,
