@@ -3,6 +3,7 @@
 #include "archive_memory.h"
 #include "device_clock.h"
 #include "float16.h"
+#include "parameter_registers.h"
 
 #include <algorithm>
 #include <bit>
@@ -57,6 +58,8 @@ InstrumentModel::InstrumentModel(InstrumentConfig config)
     if (m_config.archive)
         addRegion(std::make_unique<ArchiveMemory>(ArchiveImage(*m_config.archive, m_config),
                                                   m_config.archive->faults));
+    addRegion(std::make_unique<ParameterRegisters>(channelCount(), m_config.absentRegisters,
+                                                   m_config.readOnlyRegisters));
     const bool programRegulator = regulatorType() == kProgramRegulator;
     if (!m_config.noProgramWindow && (m_config.programWindow || programRegulator)) {
         ProgramLayout layout = ProgramLayout::ofConfigurationWord(m_config.configurationWord);
