@@ -58,8 +58,6 @@ InstrumentModel::InstrumentModel(InstrumentConfig config)
     if (m_config.archive)
         addRegion(std::make_unique<ArchiveMemory>(ArchiveImage(*m_config.archive, m_config),
                                                   m_config.archive->faults));
-    addRegion(std::make_unique<ParameterRegisters>(channelCount(), m_config.absentRegisters,
-                                                   m_config.readOnlyRegisters));
     const bool programRegulator = regulatorType() == kProgramRegulator;
     if (!m_config.noProgramWindow && (m_config.programWindow || programRegulator)) {
         ProgramLayout layout = ProgramLayout::ofConfigurationWord(m_config.configurationWord);
@@ -69,6 +67,9 @@ InstrumentModel::InstrumentModel(InstrumentConfig config)
         m_programs = programs.get();
         addRegion(std::move(programs));
     }
+    // Last: a window placed over the settings' addresses comes first.
+    addRegion(std::make_unique<ParameterRegisters>(channelCount(), m_config.absentRegisters,
+                                                   m_config.readOnlyRegisters));
 }
 
 std::optional<QString> InstrumentModel::check(const InstrumentConfig& config)
