@@ -2,13 +2,31 @@
 
 #include "core/device_record.h"
 #include "core/device_table.h"
-#include "panel/program_window_link.h"
+
+#include <vector>
+
+#include <QtGlobal>
 
 namespace vostrand::comm {
 class Bus;
 }
 
 namespace vostrand::panel {
+
+// How one request to the device ended.
+enum class WindowReply
+{
+    Good,
+    Exception, // the device refused it
+    None,      // nothing usable came back
+};
+
+// A read from the device.
+struct WindowRead
+{
+    WindowReply reply = WindowReply::None;
+    std::vector<quint16> values; // `count` of them when good
+};
 
 // Single registers and blocks of one device over its own link, by absolute address. Bus
 // thread; one request per call, counted.

@@ -11,6 +11,7 @@
 #include "shell/exit_status.h"
 #include "shell/program_setup.h"
 #include "shell/verb_bus.h"
+#include "shell/verb_device.h"
 
 #include <QFileInfo>
 
@@ -25,32 +26,6 @@ const QString kOut = QStringLiteral("out");
 QString console(const QString& text)
 {
     return core::withLineFeeds(text);
-}
-
-struct FoundDevice
-{
-    std::unique_ptr<core::Station> station;
-    std::optional<core::DeviceRecord> device;
-};
-
-FoundDevice findDevice(const QString& addressText, const core::ConfigLocation& location,
-                       QTextStream& err)
-{
-    FoundDevice found;
-    QString error;
-    const auto address = devices::DeviceUri::parseAddress(addressText, &error);
-    if (!address) {
-        err << "vostrandnet: " << error << Qt::endl;
-        return found;
-    }
-    found.station = ProgramSetup::loadStation(location.iniFilePath(), err);
-    const auto index = devices::DeviceTableEdits::findByAddress(found.station->devices(), *address);
-    if (!index) {
-        err << "vostrandnet: no device at address " << *address << Qt::endl;
-        return found;
-    }
-    found.device = found.station->devices().at(*index);
-    return found;
 }
 
 QString tokenOf(const panel::ParameterWriteItem& item)
@@ -105,7 +80,7 @@ int ParameterVerbs::run(const QCommandLineParser& parser, const core::ConfigLoca
 int ParameterVerbs::read(const QCommandLineParser& parser, const core::ConfigLocation& location,
                          QTextStream& out, QTextStream& err) const
 {
-    const FoundDevice found = findDevice(parser.value(m_read), location, err);
+    const VerbDevice found = VerbDevice::find(parser.value(m_read), location, err);
     if (!found.device)
         return ExitStatus::kFailed;
     const panel::ParameterPage page = *panel::ParameterPageTable::pageNamed(parser.value(m_page));
@@ -153,7 +128,7 @@ int ParameterVerbs::write(const QCommandLineParser& parser, const core::ConfigLo
         err << "vostrandnet: " << file.result.fileName << ": " << file.result.error << Qt::endl;
         return ExitStatus::kFailed;
     }
-    const FoundDevice found = findDevice(parser.value(kDevice), location, err);
+    const VerbDevice found = VerbDevice::find(parser.value(kDevice), location, err);
     if (!found.device)
         return ExitStatus::kFailed;
     panel::ParameterEditor editor(page, *found.device, lang.table());
