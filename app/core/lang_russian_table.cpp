@@ -1503,6 +1503,7 @@ const std::vector<LangConstant>& Lang::russianTable()
         {u"PnlTmStateText0", u"Остановлен"},
         {u"PnlTmStateText1", u"Запущен"},
         {u"PnlTmRunning", u"запущен"},
+        {u"PnlTmWatch", u"Следить"},
         {u"PnlTmDone", u"завершил счет"},
         {u"PnlTmTypeNo", u"Правка типа таймера не поддерживается"},
         {u"PnlTmSpNo", u"Правка уставки таймера не поддерживается"},

@@ -204,6 +204,14 @@ QString ParameterEditor::cellText(int channel, int columnIndex) const
     return formatted(channel, definition);
 }
 
+bool ParameterEditor::countingDown(int channel) const
+{
+    if (m_table.page != ParameterPage::Timers)
+        return false;
+    return value(channel, m_table.slotIndex(u"CurRegTi")) == 1 &&
+           value(channel, m_table.columns.back().fields.front()) == 1;
+}
+
 QString ParameterEditor::alarmOutputs() const
 {
     QString text = m_texts.text(u"PnlAlOutRole");

@@ -81,6 +81,8 @@ public:
 
     QStringList headers() const;
     QString cellText(int channel, int column) const;
+    // A timer running in countdown mode: its row blinks while the timers are watched.
+    bool countingDown(int channel) const;
     // The alarm page's output indication.
     QString alarmOutputs() const;
 

@@ -378,6 +378,11 @@ TEST_F(PanelWindowTest, parameterPagesReadEditAndWriteTheirProfiles)
 
     m_window->showTab(PanelWindow::Tab::Timers);
     ParameterPageView& timers = m_window->parameterPage(PanelWindow::Tab::Timers);
+    timers.setWatching(true);
+    EXPECT_TRUE(timers.watching());
+    m_window->showTab(PanelWindow::Tab::Alarm);
+    EXPECT_FALSE(timers.watching()) << "another tab stops the timer watch";
+    m_window->showTab(PanelWindow::Tab::Timers);
     EXPECT_EQ(timers.rowCount(), 0);
     EXPECT_EQ(timers.infoText(),
               QStringLiteral("Возможность работы из этого окна с таймерами\nприбора Печь закрыта"));

@@ -329,6 +329,8 @@ void PanelWindow::tabChanged(int index)
         return;
     }
     m_tab = tab;
+    if (tab != Tab::Timers)
+        parameterPage(Tab::Timers).setWatching(false);
     setStatus({});
     m_chart->hide();
     setUpTab(tab);

@@ -2,6 +2,7 @@
 
 #include "comm/bus_job.h"
 #include "core/ui/file_prompt.h"
+#include "core/ui/icons.h"
 #include "core/ui/message_asker.h"
 #include "panel/parameter_profile.h"
 #include "panel/parameter_read.h"
@@ -10,6 +11,7 @@
 
 #include <array>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
 #include <QFileInfo>
@@ -19,6 +21,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace vostrand::panel::ui {
@@ -92,6 +95,20 @@ ParameterPageView::ParameterPageView(ParameterPage page, core::TextTable texts,
         m_outputs->setObjectName(QStringLiteral("AlarmOutputs"));
         side->addWidget(m_outputs);
     }
+    if (page == ParameterPage::Timers) {
+        m_watch = new QCheckBox(m_texts.text(u"PnlTmWatch"), this);
+        m_watch->setObjectName(QStringLiteral("TimerWatch"));
+        m_watchTimer = new QTimer(this);
+        m_watchTimer->setInterval(5000);
+        connect(m_watchTimer, &QTimer::timeout, this, &ParameterPageView::watchTick);
+        connect(m_watch, &QCheckBox::toggled, this, [this](bool on) {
+            if (on)
+                m_watchTimer->start();
+            else
+                m_watchTimer->stop();
+        });
+        side->addWidget(m_watch);
+    }
     side->addWidget(m_info);
     side->addStretch(1);
     auto* layout = new QHBoxLayout(this);
@@ -109,18 +126,41 @@ void ParameterPageView::enter(const core::DeviceRecord& device)
         return;
     }
     m_info->setText(core::withLineFeeds(m_texts.text(u"PnlProfLiveInfo")));
-    auto read = std::make_shared<ParameterRead>(m_page, device);
+    read();
+    refresh();
+    emit commandsChanged();
+}
+
+void ParameterPageView::read()
+{
+    auto job = std::make_shared<ParameterRead>(m_page, m_editor->device());
     m_busy = true;
-    m_runJob(ParameterRead::makeJob(read), [this, read] {
+    m_runJob(ParameterRead::makeJob(job), [this, job] {
         m_busy = false;
-        m_editor->showDevice(read->result().values);
+        m_editor->showDevice(job->result().values);
         refresh();
         if (m_table->rowCount() > 0)
             m_table->selectRow(0);
         emit commandsChanged();
     });
-    refresh();
-    emit commandsChanged();
+}
+
+void ParameterPageView::setWatching(bool on)
+{
+    if (m_watch)
+        m_watch->setChecked(on);
+}
+
+bool ParameterPageView::watching() const
+{
+    return m_watchTimer && m_watchTimer->isActive();
+}
+
+void ParameterPageView::watchTick()
+{
+    m_blink = !m_blink;
+    if (!m_busy && m_editor && !m_editor->closed())
+        read();
 }
 
 void ParameterPageView::refresh()
@@ -136,6 +176,8 @@ void ParameterPageView::refresh()
         for (int column = 0; column < columns; ++column) {
             auto* item = new QTableWidgetItem(m_editor->cellText(row, column));
             item->setFont(font);
+            if (column == 0 && m_editor->countingDown(row))
+                item->setIcon(m_blink ? core::ui::Icons::clock() : core::ui::Icons::start());
             m_table->setItem(row, column, item);
         }
     }

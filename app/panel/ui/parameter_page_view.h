@@ -10,10 +10,12 @@
 
 #include <QWidget>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
 class QTableWidget;
+class QTimer;
 
 namespace vostrand::comm {
 class BusJob;
@@ -57,6 +59,10 @@ public:
     void chooseItem(int row, int column, int index);
     void chooseExtraOutput(int index);
     void editArchivePeriod();
+    // The timers' watch: every 5 s the blink phase flips and the tab is read again.
+    void setWatching(bool on);
+    bool watching() const;
+    void watchTick();
 
     // For tests.
     QString cellText(int row, int column) const;
@@ -69,6 +75,7 @@ signals:
     void commandsChanged();
 
 private:
+    void read();
     void refresh();
     void apply(const CellEdit& edit);
     void inform(const QString& text, bool warning = false);
@@ -86,6 +93,9 @@ private:
     QLabel* m_outputs = nullptr;        // alarm: the output indication
     QComboBox* m_extraOutput = nullptr; // regulation
     QPushButton* m_archive = nullptr;   // inputs: the archive period
+    QCheckBox* m_watch = nullptr;       // timers
+    QTimer* m_watchTimer = nullptr;
+    bool m_blink = false;
 };
 
 } // namespace vostrand::panel::ui
