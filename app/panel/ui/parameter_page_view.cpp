@@ -364,8 +364,16 @@ void ParameterPageView::writeProfile(const QString& deviceText)
     const ParameterWritePlan plan = m_editor->profilePlan();
     auto write = std::make_shared<ParameterWrite>(m_editor->device(), plan, false);
     m_info->setText(report.progress(0, 0, m_editor->device().Name));
+    // The label follows the write: the channel and a dot per register written.
+    auto* progress = new QTimer(this);
+    connect(progress, &QTimer::timeout, this, [this, write, report] {
+        m_info->setText(
+            report.progress(std::max(write->channel(), 0), write->dots(), m_editor->device().Name));
+    });
+    progress->start(100);
     m_busy = true;
-    m_runJob(ParameterWrite::makeJob(write), [this, write, plan, report] {
+    m_runJob(ParameterWrite::makeJob(write), [this, write, plan, report, progress] {
+        progress->deleteLater();
         m_busy = false;
         const ParameterWriteResult& result = write->result();
         m_info->setText(
