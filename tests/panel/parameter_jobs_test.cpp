@@ -95,8 +95,10 @@ TEST_F(ParameterJobs, eachPageReadsItsRegistersInBlocks)
 
 TEST_F(ParameterJobs, aLiveEditWritesAtOnceAndAFailureLeavesTheCellUnknown)
 {
-    ParameterEditor regulation = readInto(ParameterPage::Regulation, kStrict);
+    int exchanges = 0;
+    ParameterEditor regulation = readInto(ParameterPage::Regulation, kStrict, &exchanges);
     EXPECT_EQ(regulation.cellText(0, 8), "X");
+    EXPECT_EQ(exchanges, 1 + 2 * 5) << "the absent PWM period is never asked for";
     const CellEdit kp = regulation.type(1, 1, QStringLiteral("12.5"));
     EXPECT_EQ(regulation.written(kp, write(regulation.device(), regulation.livePlan(kp))),
               "Канал 2. Записан пропорциональный коэффициент\r"

@@ -118,6 +118,7 @@ ParameterPageView::ParameterPageView(ParameterPage page, core::TextTable texts,
 
 void ParameterPageView::enter(const core::DeviceRecord& device)
 {
+    ++m_generation;
     m_editor.emplace(m_page, device, m_texts);
     if (m_editor->closed()) {
         m_table->setRowCount(0);
@@ -134,13 +135,23 @@ void ParameterPageView::enter(const core::DeviceRecord& device)
 void ParameterPageView::read()
 {
     auto job = std::make_shared<ParameterRead>(m_page, m_editor->device());
-    m_busy = true;
-    m_runJob(ParameterRead::makeJob(job), [this, job] {
-        m_busy = false;
+    run(ParameterRead::makeJob(job), [this, job] {
         m_editor->showDevice(job->result().values);
         refresh();
         if (m_table->rowCount() > 0)
             m_table->selectRow(0);
+        emit commandsChanged();
+    });
+}
+
+void ParameterPageView::run(std::shared_ptr<comm::BusJob> job, std::function<void()> done)
+{
+    ++m_pending;
+    // A job of a device no longer shown (another device entered meanwhile) changes nothing.
+    m_runJob(std::move(job), [this, done = std::move(done), generation = m_generation] {
+        --m_pending;
+        if (generation == m_generation)
+            done();
         emit commandsChanged();
     });
 }
@@ -159,7 +170,7 @@ bool ParameterPageView::watching() const
 void ParameterPageView::watchTick()
 {
     m_blink = !m_blink;
-    if (!m_busy && m_editor && !m_editor->closed())
+    if (!busy() && m_editor && !m_editor->closed())
         read();
 }
 
@@ -196,7 +207,7 @@ void ParameterPageView::refresh()
 
 void ParameterPageView::clickCell(int row, int column)
 {
-    if (m_busy || !m_editor || m_editor->closed())
+    if (busy() || !m_editor || m_editor->closed())
         return;
     const CellAction action = m_editor->click(row, column);
     if (!action.message.isEmpty() && action.kind != CellAction::Kind::NotSupported)
@@ -247,14 +258,14 @@ void ParameterPageView::clickCell(int row, int column)
 
 void ParameterPageView::chooseItem(int row, int column, int index)
 {
-    if (m_busy || !m_editor)
+    if (busy() || !m_editor)
         return;
     apply(m_editor->choose(row, column, index));
 }
 
 void ParameterPageView::chooseExtraOutput(int index)
 {
-    if (m_busy || !m_editor)
+    if (busy() || !m_editor)
         return;
     const ParameterSlot& slot = m_editor->table().deviceSlots.front();
     if (!m_editor->device().registers.has(*slot.entry)) {
@@ -266,9 +277,7 @@ void ParameterPageView::chooseExtraOutput(int index)
     const CellEdit edit = m_editor->chooseDevice(0, index);
     auto write =
         std::make_shared<ParameterWrite>(m_editor->device(), m_editor->livePlan(edit), false);
-    m_busy = true;
-    m_runJob(ParameterWrite::makeJob(write), [this, write, edit] {
-        m_busy = false;
+    run(ParameterWrite::makeJob(write), [this, write, edit] {
         m_info->setText(core::withLineFeeds(m_editor->written(edit, write->result())));
         refresh();
     });
@@ -276,7 +285,7 @@ void ParameterPageView::chooseExtraOutput(int index)
 
 void ParameterPageView::editArchivePeriod()
 {
-    if (m_busy || !m_editor)
+    if (busy() || !m_editor)
         return;
     const ParameterSlot& slot = m_editor->table().deviceSlots.front();
     if (!m_editor->device().registers.has(*slot.entry)) {
@@ -302,9 +311,7 @@ void ParameterPageView::apply(const CellEdit& edit)
     }
     auto write =
         std::make_shared<ParameterWrite>(m_editor->device(), m_editor->livePlan(edit), false);
-    m_busy = true;
-    m_runJob(ParameterWrite::makeJob(write), [this, write, edit] {
-        m_busy = false;
+    run(ParameterWrite::makeJob(write), [this, write, edit] {
         m_info->setText(core::withLineFeeds(m_editor->written(edit, write->result())));
         refresh();
     });
@@ -366,15 +373,15 @@ void ParameterPageView::writeProfile(const QString& deviceText)
     m_info->setText(report.progress(0, 0, m_editor->device().Name));
     // The label follows the write: the channel and a dot per register written.
     auto* progress = new QTimer(this);
-    connect(progress, &QTimer::timeout, this, [this, write, report] {
+    connect(progress, &QTimer::timeout, this, [this, write, report, progress] {
+        if (write->finished())
+            progress->deleteLater();
         m_info->setText(
             report.progress(std::max(write->channel(), 0), write->dots(), m_editor->device().Name));
     });
     progress->start(100);
-    m_busy = true;
-    m_runJob(ParameterWrite::makeJob(write), [this, write, plan, report, progress] {
+    run(ParameterWrite::makeJob(write), [this, write, plan, report, progress] {
         progress->deleteLater();
-        m_busy = false;
         const ParameterWriteResult& result = write->result();
         m_info->setText(
             report.progress(std::max(write->channel(), 0), write->dots(), m_editor->device().Name));
@@ -385,7 +392,7 @@ void ParameterPageView::writeProfile(const QString& deviceText)
 
 bool ParameterPageView::canOpen() const
 {
-    return m_editor.has_value() && !m_editor->closed() && !m_busy;
+    return m_editor.has_value() && !m_editor->closed() && !busy();
 }
 
 bool ParameterPageView::canWrite() const

@@ -76,6 +76,8 @@ signals:
 
 private:
     void read();
+    void run(std::shared_ptr<comm::BusJob> job, std::function<void()> done);
+    bool busy() const { return m_pending > 0; }
     void refresh();
     void apply(const CellEdit& edit);
     void inform(const QString& text, bool warning = false);
@@ -86,7 +88,8 @@ private:
     core::ui::FilePrompt& m_files;
     const RunJob m_runJob;
     std::optional<ParameterEditor> m_editor;
-    bool m_busy = false;
+    int m_pending = 0;    // jobs queued and not yet ended
+    int m_generation = 0; // which device's editor the jobs belong to
 
     QTableWidget* m_table = nullptr;
     QLabel* m_info = nullptr;
