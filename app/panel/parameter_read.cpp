@@ -1,7 +1,7 @@
 #include "panel/parameter_read.h"
 
 #include "comm/bus.h"
-#include "comm/bus_job.h"
+#include "panel/stepped_job.h"
 
 namespace vostrand::panel {
 
@@ -34,10 +34,7 @@ ParameterRead::ParameterRead(ParameterPage page, core::DeviceRecord device)
 
 std::shared_ptr<comm::BusJob> ParameterRead::makeJob(std::shared_ptr<ParameterRead> self)
 {
-    auto job =
-        std::make_shared<comm::BusJob>(comm::BusJob::Kind::Long, QStringLiteral("parameter read"));
-    job->addLoop([self](comm::Bus& bus) { return self->step(bus); });
-    return job;
+    return steppedJob(std::move(self), QStringLiteral("parameter read"));
 }
 
 const ParameterReadResult& ParameterRead::run(comm::Bus& bus)

@@ -1,8 +1,8 @@
 #include "panel/parameter_write.h"
 
 #include "comm/bus.h"
-#include "comm/bus_job.h"
 #include "panel/parameter_read.h"
+#include "panel/stepped_job.h"
 
 #include <algorithm>
 
@@ -103,10 +103,7 @@ ParameterWrite::ParameterWrite(core::DeviceRecord device, ParameterWritePlan pla
 
 std::shared_ptr<comm::BusJob> ParameterWrite::makeJob(std::shared_ptr<ParameterWrite> self)
 {
-    auto job =
-        std::make_shared<comm::BusJob>(comm::BusJob::Kind::Long, QStringLiteral("parameter write"));
-    job->addLoop([self](comm::Bus& bus) { return self->step(bus); });
-    return job;
+    return steppedJob(std::move(self), QStringLiteral("parameter write"));
 }
 
 const ParameterWriteResult& ParameterWrite::run(comm::Bus& bus)
