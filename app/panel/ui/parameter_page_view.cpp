@@ -187,8 +187,8 @@ void ParameterPageView::refresh()
         for (int column = 0; column < columns; ++column) {
             auto* item = new QTableWidgetItem(m_editor->cellText(row, column));
             item->setFont(font);
-            if (column == 0 && m_editor->countingDown(row))
-                item->setIcon(m_blink ? core::ui::Icons::clock() : core::ui::Icons::start());
+            if (column == 0)
+                item->setIcon(rowIcon(row));
             m_table->setItem(row, column, item);
         }
     }
@@ -203,6 +203,28 @@ void ParameterPageView::refresh()
     }
     if (m_outputs)
         m_outputs->setText(core::withLineFeeds(m_editor->alarmOutputs()));
+}
+
+QIcon ParameterPageView::rowIcon(int row) const
+{
+    using core::ui::Icons;
+    // A running countdown blinks: two icons in turn, one a watch tick.
+    if (m_editor->countingDown(row))
+        return m_blink ? Icons::clock() : Icons::start();
+    const int type = m_editor->values().at(row, 0);
+    switch (m_page) {
+    case ParameterPage::Regulation:
+        return m_editor->device().Regtype == core::DeviceRecord::kProgramRegulator
+                   ? Icons::icon(Icons::Program)
+                   : QIcon();
+    case ParameterPage::Alarm:
+        return type > 0 && type != kUnknownValue ? Icons::alarm() : QIcon();
+    case ParameterPage::Timers:
+        return type > 0 && type != kUnknownValue ? Icons::clock() : QIcon();
+    case ParameterPage::Inputs:
+        break;
+    }
+    return {};
 }
 
 void ParameterPageView::clickCell(int row, int column)

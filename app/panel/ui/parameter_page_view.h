@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include <QIcon>
 #include <QWidget>
 
 class QCheckBox;
@@ -79,6 +80,7 @@ private:
     void run(std::shared_ptr<comm::BusJob> job, std::function<void()> done);
     bool busy() const { return m_pending > 0; }
     void refresh();
+    QIcon rowIcon(int row) const;
     void apply(const CellEdit& edit);
     void inform(const QString& text, bool warning = false);
 
