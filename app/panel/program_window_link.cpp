@@ -1,13 +1,11 @@
 #include "panel/program_window_link.h"
 
-#include "comm/bus.h"
-#include "comm/modbus_exchanges.h"
 #include "core/register_map.h"
 
 namespace vostrand::panel {
 
 ProgramWindowLink::ProgramWindowLink(core::DeviceRecord device)
-    : m_devices(core::DeviceTable::of(std::move(device)))
+    : m_link(std::move(device))
 {}
 
 quint16 ProgramWindowLink::address(int field, int channel) const
@@ -18,42 +16,17 @@ quint16 ProgramWindowLink::address(int field, int channel) const
 
 bool ProgramWindowLink::portReady(comm::Bus& bus) const
 {
-    const core::DeviceRecord& record = device();
-    return record.YesRJ45 || bus.usePort({record.Port, record.BaudRate.toInt()});
+    return m_link.portReady(bus);
 }
 
 WindowReply ProgramWindowLink::write(comm::Bus& bus, int field, int channel, quint16 value)
 {
-    ++m_exchanges;
-    comm::ModbusExchanges exchanges(bus, m_devices);
-    const comm::WriteReply reply =
-        exchanges.WriteRegister(device().NetAdress, channel,
-                                device().registers.at(core::RegisterMap::MPrg0160) + field, value);
-    if (reply.exception)
-        return WindowReply::Exception;
-    return reply.written && reply.status == core::ExchangeStatus::Good ? WindowReply::Good
-                                                                       : WindowReply::None;
+    return m_link.write(bus, address(field, channel), value);
 }
 
 WindowRead ProgramWindowLink::read(comm::Bus& bus, int field, int channel, int count)
 {
-    ++m_exchanges;
-    comm::ModbusExchanges exchanges(bus, m_devices);
-    const comm::BlockReply block =
-        exchanges.ReadRegisters(device().NetAdress, address(field, channel), count);
-    WindowRead result;
-    if (block.status == core::ExchangeStatus::Exception) {
-        result.reply = WindowReply::Exception;
-        return result;
-    }
-    std::vector<quint16> values = block.registers();
-    // A reply that does not hold every register asked is no reply.
-    if (!block.good() || static_cast<int>(values.size()) < count)
-        return result;
-    values.resize(static_cast<std::size_t>(count));
-    result.reply = WindowReply::Good;
-    result.values = std::move(values);
-    return result;
+    return m_link.read(bus, address(field, channel), count);
 }
 
 } // namespace vostrand::panel

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/device_record.h"
-#include "core/device_table.h"
+#include "panel/register_link.h"
 
 #include <optional>
 #include <vector>
@@ -13,21 +13,6 @@ class Bus;
 }
 
 namespace vostrand::panel {
-
-// How one request to the program window ended.
-enum class WindowReply
-{
-    Good,
-    Exception, // the device refused it
-    None,      // nothing usable came back
-};
-
-// A read from the program window.
-struct WindowRead
-{
-    WindowReply reply = WindowReply::None;
-    std::vector<quint16> values; // `count` of them when good
-};
 
 // The program window of one device (registers P + field, channel copies at + 0x400 ×
 // channel) over the device's own link. Bus thread; one request per call, counted.
@@ -43,18 +28,17 @@ public:
 
     explicit ProgramWindowLink(core::DeviceRecord device);
 
-    const core::DeviceRecord& device() const { return m_devices.at(0); }
+    const core::DeviceRecord& device() const { return m_link.device(); }
     quint16 address(int field, int channel = 0) const;
     // Selects the device's serial port (a TCP device needs none); false when it will not open.
     bool portReady(comm::Bus& bus) const;
 
     WindowReply write(comm::Bus& bus, int field, int channel, quint16 value);
     WindowRead read(comm::Bus& bus, int field, int channel, int count);
-    int exchanges() const { return m_exchanges; }
+    int exchanges() const { return m_link.exchanges(); }
 
 private:
-    core::DeviceTable m_devices; // the one device, for the exchanges' routes
-    int m_exchanges = 0;
+    RegisterLink m_link;
 };
 
 } // namespace vostrand::panel

@@ -197,6 +197,9 @@ std::unique_ptr<core::Station> DemoPlant::makeStation() const
             device.Prtype = 2;
             device.Sttype = 1;
             device.Pidtype = 1;
+            // Its alarm and timer settings are simulated too: the panel's tabs are open.
+            device.alarm_in = 1;
+            device.timer_in = 1;
         }
         if (demo.protocol == core::LinkProtocol::Maker) {
             device.Port = m_ptyDevice;

@@ -15,6 +15,7 @@
 #include "panel/program_write.h"
 #include "shell/exit_status.h"
 #include "shell/program_setup.h"
+#include "shell/verb_device.h"
 
 #include <QFileInfo>
 
@@ -25,33 +26,6 @@ namespace {
 QString console(const QString& text)
 {
     return core::withLineFeeds(text);
-}
-
-// The device at the decimal address of the configuration, with the station that holds it.
-struct FoundDevice
-{
-    std::unique_ptr<core::Station> station;
-    std::optional<core::DeviceRecord> device;
-};
-
-FoundDevice findDevice(const QString& addressText, const core::ConfigLocation& location,
-                       QTextStream& err)
-{
-    FoundDevice found;
-    QString error;
-    const auto address = devices::DeviceUri::parseAddress(addressText, &error);
-    if (!address) {
-        err << "vostrandnet: " << error << Qt::endl;
-        return found;
-    }
-    found.station = ProgramSetup::loadStation(location.iniFilePath(), err);
-    const auto index = devices::DeviceTableEdits::findByAddress(found.station->devices(), *address);
-    if (!index) {
-        err << "vostrandnet: no device at address " << *address << Qt::endl;
-        return found;
-    }
-    found.device = found.station->devices().at(*index);
-    return found;
 }
 
 // Runs `job` on a Bus of this thread set up as the station's settings say.
@@ -132,7 +106,7 @@ int ProgramVerbs::readProgram(const QCommandLineParser& parser,
                               const core::RegionalFormat& regional, QTextStream& out,
                               QTextStream& err) const
 {
-    const FoundDevice found = findDevice(parser.value(m_read), location, err);
+    const VerbDevice found = VerbDevice::find(parser.value(m_read), location, err);
     if (!found.device)
         return ExitStatus::kFailed;
     const core::DeviceRecord& device = *found.device;
@@ -199,7 +173,7 @@ int ProgramVerbs::writeProgram(const QCommandLineParser& parser,
         return ExitStatus::kFailed;
     }
 
-    const FoundDevice found = findDevice(parser.value(m_device), location, err);
+    const VerbDevice found = VerbDevice::find(parser.value(m_device), location, err);
     if (!found.device)
         return ExitStatus::kFailed;
     const core::DeviceRecord& device = *found.device;

@@ -96,7 +96,7 @@ TEST(InstrumentModel, setpointWrittenAtChannelRegisterShowsInTheSetpointBlock)
 TEST(InstrumentModel, otherRegistersAreAPlainStore)
 {
     InstrumentModel model(instrument(4, 2));
-    EXPECT_EQ(read(model, 0x059A, 1), std::vector<quint16>{0}); // alarm type of channel 2
+    EXPECT_EQ(read(model, 0x05F0, 1), std::vector<quint16>{0}); // no region holds it
     const QByteArray write = QByteArray::fromHex("10015000020400070009");
     EXPECT_EQ(model.handlePdu(write, 0.0), pdu(0x10, {0x0150, 2}));
     EXPECT_EQ(read(model, 0x0150, 2), (std::vector<quint16>{7, 9}));

@@ -4,6 +4,7 @@
 #include "device_dialog_fixture.h"
 #include "panel/program_file.h"
 #include "panel/ui/panel_window.h"
+#include "panel/ui/parameter_page_view.h"
 #include "panel/ui/parameters_page.h"
 #include "panel/ui/profile_chart.h"
 #include "panel/ui/program_editor.h"
@@ -455,6 +456,71 @@ TEST_P(PanelClockTest, buttonLeavesAClockWithinTwoSecondsAndSetsAnyOther)
 }
 
 INSTANTIATE_TEST_SUITE_P(Offsets, PanelClockTest, ::testing::Values(qint64(2), qint64(-40)));
+
+TEST_F(PanelWindowTest, parameterPagesReadEditAndWriteTheirProfiles)
+{
+    m_window->showTab(PanelWindow::Tab::Regulation);
+    waitIdle();
+    ParameterPageView& page = m_window->parameterPage(PanelWindow::Tab::Regulation);
+    ASSERT_EQ(page.rowCount(), 2);
+    EXPECT_EQ(page.cellText(0, 0), QStringLiteral("1. Прогр.ПИД регулятор"));
+    EXPECT_EQ(page.cellText(1, 1), QStringLiteral("20"));
+    EXPECT_EQ(page.cellText(1, 8), QStringLiteral("10"));
+    EXPECT_TRUE(page.bold());
+    EXPECT_EQ(page.deviceBoxText(), QStringLiteral("Нет или не используется"));
+    EXPECT_FALSE(m_window->action(QStringLiteral("WriteProgram"))->isEnabled())
+        << "nothing to write before a profile is opened";
+
+    // Kp of channel 2, written at once; 241 s of PWM refused.
+    m_asker.texts = {QStringLiteral("12.5"), QStringLiteral("241")};
+    page.clickCell(1, 1);
+    waitIdle();
+    EXPECT_EQ(m_asker.textsAsked.back(),
+              QStringLiteral("Печь Канал 2|ПИД регулирование\n\nПропорциональный коэффициент "
+                             "Kp,°С \n|20"));
+    EXPECT_EQ(page.infoText(), QStringLiteral("Канал 2. Записан пропорциональный коэффициент\n"
+                                              "для ПИД-закона регулирования Kp = 12.5°C"));
+    EXPECT_EQ(page.cellText(1, 1), QStringLiteral("12.5"));
+    page.clickCell(0, 8);
+    waitIdle();
+    EXPECT_EQ(lastNotice(), QStringLiteral("241 Ошибка ввода. Надо от 1 до 240"));
+
+    // Saved, opened as a profile (normal font), changed and written back.
+    m_files.path = m_folder.filePath(QStringLiteral("Regul_Печь.ini"));
+    m_window->saveFile();
+    m_window->openFile();
+    EXPECT_FALSE(page.bold());
+    EXPECT_EQ(page.infoText(), QStringLiteral("Настройки из файла Regul_Печь.ini\n"
+                                              "можно поправить и записать в прибор"));
+    page.chooseItem(0, 9, 3);
+    EXPECT_EQ(page.cellText(0, 9), QStringLiteral("Нагреватель двухпозиционный"));
+    ASSERT_TRUE(m_window->action(QStringLiteral("WriteProgram"))->isEnabled());
+    m_asker.answer(QMessageBox::Yes);
+    m_window->writeProgram();
+    waitIdle();
+    EXPECT_EQ(lastNotice(), QStringLiteral("Успешная запись"));
+    EXPECT_TRUE(m_asker.asked[m_asker.asked.size() - 2].text.endsWith(
+        QStringLiteral("Записываем настройки регулирования в прибор\r\rВы уверены?")));
+
+    m_window->showTab(PanelWindow::Tab::Regulation);
+    m_window->showTab(PanelWindow::Tab::Inputs);
+    waitIdle();
+    m_window->showTab(PanelWindow::Tab::Regulation);
+    waitIdle();
+    EXPECT_EQ(page.cellText(0, 9), QStringLiteral("Нагреватель двухпозиционный"));
+    EXPECT_TRUE(page.bold());
+
+    m_window->showTab(PanelWindow::Tab::Timers);
+    ParameterPageView& timers = m_window->parameterPage(PanelWindow::Tab::Timers);
+    timers.setWatching(true);
+    EXPECT_TRUE(timers.watching());
+    m_window->showTab(PanelWindow::Tab::Alarm);
+    EXPECT_FALSE(timers.watching()) << "another tab stops the timer watch";
+    m_window->showTab(PanelWindow::Tab::Timers);
+    EXPECT_EQ(timers.rowCount(), 0);
+    EXPECT_EQ(timers.infoText(),
+              QStringLiteral("Возможность работы из этого окна с таймерами\nприбора Печь закрыта"));
+}
 
 } // namespace
 } // namespace vostrand::panel::ui

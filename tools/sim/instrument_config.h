@@ -5,6 +5,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include <QString>
@@ -52,6 +53,10 @@ struct InstrumentConfig
     // a register listed here keeps at most its limit (signed), whatever is written.
     std::optional<int> silentAfterWrites;
     std::map<quint16, qint16> clamps;
+    // Parameter registers (channel 0's addresses, for every channel) the instrument lacks
+    // (every request refused) or will not let a computer write.
+    std::set<quint16> absentRegisters;
+    std::set<quint16> readOnlyRegisters;
 };
 
 } // namespace vostrand::sim

@@ -3,6 +3,7 @@
 #include "archive_memory.h"
 #include "device_clock.h"
 #include "float16.h"
+#include "parameter_registers.h"
 
 #include <algorithm>
 #include <bit>
@@ -66,6 +67,9 @@ InstrumentModel::InstrumentModel(InstrumentConfig config)
         m_programs = programs.get();
         addRegion(std::move(programs));
     }
+    // Last: a window placed over the settings' addresses comes first.
+    addRegion(std::make_unique<ParameterRegisters>(channelCount(), m_config.absentRegisters,
+                                                   m_config.readOnlyRegisters));
 }
 
 std::optional<QString> InstrumentModel::check(const InstrumentConfig& config)

@@ -178,8 +178,24 @@ bool applyClamps(const QString& value, InstrumentConfig& config)
     return true;
 }
 
+// "ADDR/ADDR...": parameter registers, by channel 0's address.
+bool applyRegisterSet(const QString& value, std::set<quint16>& registers)
+{
+    for (const QString& item : value.split(QLatin1Char('/'))) {
+        const std::optional<qint64> address = toInteger(item);
+        if (!address || *address < 0 || *address >= 0x0400)
+            return false;
+        registers.insert(static_cast<quint16>(*address));
+    }
+    return true;
+}
+
 bool applyProgramKey(const QString& key, const QString& value, InstrumentConfig& config)
 {
+    if (key == QLatin1String("absent"))
+        return applyRegisterSet(value, config.absentRegisters);
+    if (key == QLatin1String("read-only"))
+        return applyRegisterSet(value, config.readOnlyRegisters);
     if (key == QLatin1String("clamp"))
         return applyClamps(value, config);
     if (key == QLatin1String("program") && value == QLatin1String("none")) {
@@ -208,7 +224,7 @@ bool applyDeviceKey(const QString& key, const QString& value, InstrumentConfig& 
     if (key.startsWith(QLatin1String("archive")))
         return applyArchiveKey(key, value, config);
     static const QStringList kProgramKeys{"program", "program-strict", "silent-after-writes",
-                                          "clamp"};
+                                          "clamp",   "absent",         "read-only"};
     if (kProgramKeys.contains(key))
         return applyProgramKey(key, value, config);
     if (key == QLatin1String("model")) {
@@ -460,6 +476,8 @@ QString SimCommandLine::usage()
         "      program-strict=1     refuse (exception) step types the layout lacks\n"
         "      silent-after-writes=N  answer nothing after N writes\n"
         "      clamp=0xADDR@LIMIT   the register keeps at most LIMIT (joined by /)\n"
+        "      absent=0xADDR/..     parameter registers the device lacks (exception on\n"
+        "                           every channel); read-only=0xADDR/.. refuse writes\n"
         "  --fault ADDR:KIND[:PROBABILITY]    KIND no-reply|late-reply|bad-checksum|\n"
         "                                     exception[=CODE]|garbage|partial|disconnect\n"
         "  --late-ms N                        delay of late replies (default 2000)\n"

@@ -14,6 +14,7 @@
 #include "panel/program_read.h"
 #include "panel/program_write.h"
 #include "panel/ui/panel_files.h"
+#include "panel/ui/parameter_page_view.h"
 #include "panel/ui/parameters_page.h"
 #include "panel/ui/profile_chart.h"
 #include "panel/ui/program_editor.h"
@@ -204,15 +205,36 @@ QWidget* PanelWindow::makeTab(Tab tab)
     case Tab::Timers:
         break;
     }
-    // Pages of the next version: what they will do, and that they are not here yet.
-    auto* note = new QLabel(core::withLineFeeds(text(textsOf(tab).help)) + QStringLiteral("\n\n") +
-                                text(u"PnlComesNext"),
-                            this);
-    note->setObjectName(QStringLiteral("ComingPage"));
-    note->setWordWrap(true);
-    note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    note->setMargin(12);
-    return note;
+    const auto index = static_cast<std::size_t>(tab) - static_cast<std::size_t>(Tab::Inputs);
+    auto* page = new ParameterPageView(
+        static_cast<ParameterPage>(index), m_lang.table(), *m_context.dialog.asker,
+        *m_context.files,
+        [this](std::shared_ptr<comm::BusJob> job, Finished finished) {
+            runJob(std::move(job), std::move(finished));
+        },
+        this);
+    connect(page, &ParameterPageView::commandsChanged, this, &PanelWindow::updateCommands);
+    m_parameterPages.at(index) = page;
+    return page;
+}
+
+ParameterPageView& PanelWindow::parameterPage(Tab tab) const
+{
+    return *m_parameterPages.at(static_cast<std::size_t>(tab) -
+                                static_cast<std::size_t>(Tab::Inputs));
+}
+
+ParameterPageView* PanelWindow::currentParameterPage() const
+{
+    switch (m_tab) {
+    case Tab::Inputs:
+    case Tab::Regulation:
+    case Tab::Alarm:
+    case Tab::Timers:
+        return &parameterPage(m_tab);
+    default:
+        return nullptr;
+    }
 }
 
 void PanelWindow::fillDevices()
@@ -307,6 +329,8 @@ void PanelWindow::tabChanged(int index)
         return;
     }
     m_tab = tab;
+    if (tab != Tab::Timers)
+        parameterPage(Tab::Timers).setWatching(false);
     setStatus({});
     m_chart->hide();
     setUpTab(tab);
@@ -329,6 +353,8 @@ void PanelWindow::setUpTab(Tab tab)
     case Tab::Regulation:
     case Tab::Alarm:
     case Tab::Timers:
+        if (const core::DeviceRecord* record = device())
+            parameterPage(tab).enter(*record);
         break;
     }
 }
@@ -387,6 +413,15 @@ void PanelWindow::updateCommands()
     m_save->setEnabled(idle && ((editor && steps) || (parameters && m_parameters->canSave())));
     m_open->setToolTip(text(parameters ? u"PnlParOpenHint" : u"PnlOpenHint"));
     m_save->setToolTip(text(parameters ? u"PnlParSaveHint" : u"PnlSaveHint"));
+    m_write->setToolTip(text(u"PnlWriteHint"));
+    if (const ParameterPageView* page = currentParameterPage()) {
+        m_open->setEnabled(idle && page->canOpen());
+        m_save->setEnabled(idle && page->canOpen());
+        m_write->setEnabled(idle && page->canWrite());
+        m_open->setToolTip(page->hint(0));
+        m_save->setToolTip(page->hint(1));
+        m_write->setToolTip(page->hint(2));
+    }
     m_clock->setEnabled(idle && record && hasRegisters(*record) && !m_clockRight);
     m_info->setEnabled(idle && record);
 }
@@ -418,6 +453,10 @@ void PanelWindow::openFile()
         m_parameters->openFile(optionsFolder());
         return;
     }
+    if (ParameterPageView* page = currentParameterPage()) {
+        page->openFile(optionsFolder());
+        return;
+    }
     if (!keepChanges())
         return;
     const core::ui::FileQuestion question{text(u"PnlOpenTitle"), optionsFolder(), QString(),
@@ -441,6 +480,10 @@ void PanelWindow::saveFile()
 {
     if (m_tab == Tab::Parameters) {
         m_parameters->saveFile(optionsFolder());
+        return;
+    }
+    if (ParameterPageView* page = currentParameterPage()) {
+        page->saveFile(optionsFolder());
         return;
     }
     const core::ui::FileQuestion question{text(u"PnlSaveTitle"), optionsFolder(),
@@ -497,6 +540,10 @@ void PanelWindow::readProgram()
 
 void PanelWindow::writeProgram()
 {
+    if (ParameterPageView* page = currentParameterPage()) {
+        page->writeProfile(m_deviceBox->currentText());
+        return;
+    }
     const core::DeviceRecord* record = device();
     if (!record || m_editor->program().isEmpty())
         return;

@@ -7,6 +7,7 @@
 #include "panel/program_texts.h"
 #include "panel/program_transfer_plan.h"
 
+#include <array>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -36,6 +37,7 @@ class MessageAsker;
 
 namespace vostrand::panel::ui {
 
+class ParameterPageView;
 class ParametersPage;
 class ProfileChart;
 class ProgramEditor;
@@ -95,6 +97,8 @@ public:
     // For tests.
     ProgramEditor& editor() const { return *m_editor; }
     ParametersPage& parameters() const { return *m_parameters; }
+    // The inputs, regulation, alarm or timers tab.
+    ParameterPageView& parameterPage(Tab tab) const;
     ProfileChart& chart() const { return *m_chart; }
     QString statusText() const;
     QString programsText() const;
@@ -119,6 +123,8 @@ private:
     void enterEditor();
     void enterPrograms();
     void enterParameters();
+    // The current tab's parameter page (inputs, regulation, alarm, timers); null otherwise.
+    ParameterPageView* currentParameterPage() const;
     void updateCommands();
     void showProfile();
     void synchroniseClock();
@@ -161,6 +167,7 @@ private:
     QTextEdit* m_programsText = nullptr;
     ProgramEditor* m_editor = nullptr;
     ParametersPage* m_parameters = nullptr;
+    std::array<ParameterPageView*, 4> m_parameterPages{}; // inputs, regulation, alarm, timers
     ProfileChart* m_chart = nullptr;
     QLabel* m_status = nullptr;
 };
