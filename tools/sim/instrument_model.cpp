@@ -3,6 +3,7 @@
 #include "archive_memory.h"
 #include "device_clock.h"
 #include "float16.h"
+#include "program_runner.h"
 
 #include <algorithm>
 #include <bit>
@@ -65,6 +66,8 @@ InstrumentModel::InstrumentModel(InstrumentConfig config)
             m_config.programWindow.value_or(kProgramWindow), channelCount(), layout);
         m_programs = programs.get();
         addRegion(std::move(programs));
+        addRegion(std::make_unique<ProgramRunner>(*m_programs, channelCount(),
+                                                  m_config.programTimeScale));
     }
 }
 
