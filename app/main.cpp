@@ -7,8 +7,9 @@
 #include "shell/exit_status.h"
 #include "shell/headless_verbs.h"
 #include "shell/library_verb.h"
-#include "shell/program_verbs.h"
 #include "shell/panel_verbs.h"
+#include "shell/program_run_verbs.h"
+#include "shell/program_verbs.h"
 #include "shell/server_list_verb.h"
 #ifdef VOSTRAND_HAVE_UI
 #include "shell/ui/gui_program.h"
@@ -118,6 +119,8 @@ int main(int argc, char* argv[])
     programVerbs.addOptions(parser);
     const vostrand::shell::PanelVerbs panelVerbs;
     panelVerbs.addOptions(parser);
+    const vostrand::shell::ProgramRunVerbs programRunVerbs;
+    programRunVerbs.addOptions(parser);
 #ifdef VOSTRAND_HAVE_UI
     vostrand::shell::ui::addGuiOptions(parser);
 #endif
@@ -165,6 +168,8 @@ int main(int argc, char* argv[])
         return programVerbs.run(parser, location, regional, out, err);
     if (panelVerbs.isRequested(parser))
         return panelVerbs.run(parser, location, regional, out, err);
+    if (programRunVerbs.isRequested(parser))
+        return programRunVerbs.run(parser, location, regional, out, err);
     if (parser.isSet(demo)) {
         // A system locale may write dates with blanks, which the record lines cannot carry;
         // the demo pins a known format unless one is asked for.
