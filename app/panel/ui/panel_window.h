@@ -39,6 +39,7 @@ namespace vostrand::panel::ui {
 class ParametersPage;
 class ProfileChart;
 class ProgramEditor;
+class ProgramsPage;
 
 // What the control panel needs besides the station: the questions, the files, the clock and
 // the engineer password, which is given once a run and so outlives the window.
@@ -95,6 +96,7 @@ public:
     // For tests.
     ProgramEditor& editor() const { return *m_editor; }
     ParametersPage& parameters() const { return *m_parameters; }
+    ProgramsPage& programs() const { return *m_programsPage; }
     ProfileChart& chart() const { return *m_chart; }
     QString statusText() const;
     QString programsText() const;
@@ -118,6 +120,7 @@ private:
     void setUpTab(Tab tab);
     void enterEditor();
     void enterPrograms();
+    QWidget* makeProgramsPage();
     void enterParameters();
     void updateCommands();
     void showProfile();
@@ -159,6 +162,7 @@ private:
     QAction* m_help = nullptr;
     QTabWidget* m_tabs = nullptr;
     QTextEdit* m_programsText = nullptr;
+    ProgramsPage* m_programsPage = nullptr;
     ProgramEditor* m_editor = nullptr;
     ParametersPage* m_parameters = nullptr;
     ProfileChart* m_chart = nullptr;
