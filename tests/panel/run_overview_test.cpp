@@ -1,3 +1,4 @@
+#include "panel/run_chart.h"
 #include "panel/run_control.h"
 #include "panel/run_overview.h"
 #include "station_builder.h"
@@ -116,6 +117,29 @@ TEST(ChannelRunStatus, wordsFrom0x7F00To0x7FFFAreNoValue)
     EXPECT_EQ(ChannelRunStatus::word(0x7EFF), 32511);
     // A furnace below zero (−10.0 °C) has a temperature.
     EXPECT_EQ(ChannelRunStatus::word(0xFF9C), -100);
+}
+
+TEST(RunChart, aHoldMarksItsPositionWithSetpointTemperatureAndPower)
+{
+    ProgramStep ramp = timed(make(StepAction::Ramp, 600, 1000), 80.0f);
+    ProgramStep hold = timed(make(StepAction::Hold, 90, 1000), 90.0f);
+    hold.t0 = 80.0f;
+    const ChannelRunStatus status = channel(1, {0, 1, 1, 30, 0, 1000, 1000}, 995, 412,
+                                            {ramp, hold, make(StepAction::Stop, 0, 0)});
+    const RunChart chart = RunChart::of(1, status, core::TextTable());
+    EXPECT_EQ(chart.title, QStringLiteral("Канал 2 программа 1"));
+    ASSERT_EQ(chart.profile.profile.size(), 5u);
+    EXPECT_EQ(chart.profile.profile.front().celsius, 99.5) << "from the channel's temperature";
+    ASSERT_EQ(chart.profile.current.size(), 2u);
+    EXPECT_DOUBLE_EQ(chart.profile.current[1].days, 170.0 / 1440.0);
+    ASSERT_TRUE(chart.positionDays);
+    EXPECT_DOUBLE_EQ(*chart.positionDays, 140.0 / 1440.0); // step end less 30 minutes left
+    EXPECT_EQ(chart.setpoint, 100.0);
+    EXPECT_EQ(chart.temperature, 99.5);
+    EXPECT_DOUBLE_EQ(*chart.power, 41.2);
+
+    // A stopped channel has no position to mark.
+    EXPECT_FALSE(RunChart::of(2, furnaces()[2], core::TextTable()).positionDays);
 }
 
 // Answers from a script; records what was asked and told.

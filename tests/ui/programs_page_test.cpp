@@ -121,9 +121,15 @@ TEST_F(ProgramsPageTest, startPauseAndTheMenuFollowTheRunState)
     EXPECT_TRUE(m_asker.wasAsked(QStringLiteral("Недопустимый шаг 5")));
     EXPECT_EQ(m_asker.textsAsked.back(),
               kBoxText + QStringLiteral("|Программа 1\r\n\r\nСтарт на канале 1\r\n\r\nС шага|1"));
+    std::optional<RunChart> drawn;
+    QObject::connect(m_page.get(), &ProgramsPage::programShown,
+                     [&drawn](const RunChart& chart) { drawn = chart; });
     m_asker.texts = {QStringLiteral("1")};
     m_page->startStop();
     EXPECT_EQ(item(0), QStringLiteral("1. Программа 1 работает"));
+    ASSERT_TRUE(drawn);
+    EXPECT_EQ(drawn->title, QStringLiteral("Канал 1 программа 1"));
+    EXPECT_TRUE(drawn->positionDays && drawn->setpoint && drawn->temperature && drawn->power);
     EXPECT_EQ(m_page->startAction().text(), QStringLiteral("Стоп"));
     EXPECT_EQ(m_page->pauseAction().text(), QStringLiteral("На паузу"));
     EXPECT_FALSE(m_page->selectAction().isEnabled());

@@ -11,7 +11,6 @@
 #include "devices/device_parameter_file.h"
 #include "panel/device_information.h"
 #include "panel/program_file.h"
-#include "panel/program_profile.h"
 #include "panel/program_read.h"
 #include "panel/program_write.h"
 #include "panel/ui/panel_files.h"
@@ -374,13 +373,12 @@ QWidget* PanelWindow::makeProgramsPage()
         setStatus(on ? text(u"PnlRunWatchStatus") : QString());
         updateCommands();
     });
-    connect(m_programsPage, &ProgramsPage::programShown, this,
-            [this](const SetpointProgram& program) {
-                if (m_tab != Tab::Programs)
-                    return;
-                m_chart->showProfile(ProgramProfile::of(program));
-                m_chart->show();
-            });
+    connect(m_programsPage, &ProgramsPage::programShown, this, [this](const RunChart& chart) {
+        if (m_tab != Tab::Programs)
+            return;
+        m_chart->showRunning(chart, m_lang.table());
+        m_chart->show();
+    });
     return m_programsPage;
 }
 

@@ -155,7 +155,7 @@ void ProgramsPage::showChannels(std::optional<int> only)
         overview.text(m_device->Name, m_regional.formatTime(QTime::currentTime()), m_channels, only,
                       m_selected)));
     if (m_selected < static_cast<int>(m_channels.size()))
-        emit programShown(m_channels[std::size_t(m_selected)].program);
+        emit programShown(RunChart::of(m_selected, m_channels[std::size_t(m_selected)], m_texts));
     updateMenu();
 }
 

@@ -4,6 +4,7 @@
 #include "core/regional_format.h"
 #include "core/text_table.h"
 #include "panel/channel_run_status.h"
+#include "panel/run_chart.h"
 #include "panel/run_command.h"
 
 #include <functional>
@@ -71,7 +72,7 @@ public:
 signals:
     void watchingChanged(bool on);
     // The running program of the selected channel, to be drawn.
-    void programShown(const vostrand::panel::SetpointProgram& program);
+    void programShown(const vostrand::panel::RunChart& chart);
 
 private:
     void refresh(std::optional<int> only, bool probe, std::function<void(bool)> after = {});
