@@ -147,6 +147,15 @@ TEST_F(ProgramsPageTest, startPauseAndTheMenuFollowTheRunState)
     EXPECT_FALSE(m_page->startAction().isEnabled());
 }
 
+TEST_F(ProgramsPageTest, aCommandBeforeAnyReadReadsTheChannelFirst)
+{
+    m_asker.texts = {std::nullopt}; // the start step's box cancelled
+    m_page->startStop();
+    EXPECT_EQ(item(0), QStringLiteral("1. Программа 1 остановлена"));
+    ASSERT_EQ(m_asker.textsAsked.size(), 1);
+    EXPECT_TRUE(m_asker.asked.empty()) << m_asker.asked.front().text.toStdString();
+}
+
 TEST_F(ProgramsPageTest, theWatchReadsEveryChannelAndNeverWrites)
 {
     int watching = 0;

@@ -203,9 +203,22 @@ void ProgramsPage::runCommand(std::optional<RunCommandRequest> request)
     });
 }
 
+bool ProgramsPage::readFirst(void (ProgramsPage::*command)())
+{
+    if (m_channels[std::size_t(m_selected)].takesPart())
+        return false;
+    // Not read yet (a double-click before its click's read): read, then decide.
+    refresh(m_selected, false, [this, command](bool answered) {
+        if (answered && m_channels[std::size_t(m_selected)].takesPart())
+            (this->*command)();
+    });
+    return true;
+}
+
 void ProgramsPage::startStop()
 {
-    if (!m_device || watching() || m_selected >= static_cast<int>(m_channels.size()))
+    if (!m_device || watching() || m_selected >= static_cast<int>(m_channels.size()) ||
+        readFirst(&ProgramsPage::startStop))
         return;
     AskerAnswers answers(m_asker, this, m_texts);
     runCommand(RunControl(*m_device, m_texts, m_boxText)
@@ -214,7 +227,8 @@ void ProgramsPage::startStop()
 
 void ProgramsPage::pauseResume()
 {
-    if (!m_device || watching() || m_selected >= static_cast<int>(m_channels.size()))
+    if (!m_device || watching() || m_selected >= static_cast<int>(m_channels.size()) ||
+        readFirst(&ProgramsPage::pauseResume))
         return;
     AskerAnswers answers(m_asker, this, m_texts);
     runCommand(RunControl(*m_device, m_texts, m_boxText)

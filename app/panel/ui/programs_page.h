@@ -79,6 +79,9 @@ private:
     void showChannels(std::optional<int> only);
     void updateMenu();
     void runCommand(std::optional<RunCommandRequest> request);
+    // Reads the selected channel first when it has not been read, then runs `command`;
+    // false when it has been read and the command can go on at once.
+    bool readFirst(void (ProgramsPage::*command)());
     void tick();
     void inform(const QString& message);
 
