@@ -41,12 +41,11 @@ class ProgramsPageTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        sim::InstrumentConfig regulator;
-        regulator.address = kAddress;
-        regulator.channels.resize(2);
-        regulator.configurationWord = kRegulatorWord;
-        regulator.programTimeScale = 100.0;
-        ASSERT_FALSE(m_simulator.addInstrument(regulator));
+        m_regulator.address = kAddress;
+        m_regulator.channels.resize(2);
+        m_regulator.configurationWord = kRegulatorWord;
+        m_regulator.programTimeScale = 100.0;
+        ASSERT_FALSE(m_simulator.addInstrument(m_regulator));
         QString error;
         const auto listener =
             sim::SimCommandLine::parseListen(QStringLiteral("tcp:127.0.0.1:0:rtu"), error);
@@ -94,6 +93,7 @@ protected:
 
     QString item(int row) const { return m_page->channelList().item(row)->text(); }
 
+    sim::InstrumentConfig m_regulator;
     sim::Simulator m_simulator;
     sim::SimulatorHost m_host{m_simulator};
     comm::Bus m_bus{std::make_unique<comm::SerialTransport>(),
@@ -105,8 +105,10 @@ protected:
 
 TEST_F(ProgramsPageTest, startPauseAndTheMenuFollowTheRunState)
 {
+    // Selecting the device read every channel for the list; the text waits for a click.
     ASSERT_EQ(m_page->channelList().count(), 2);
-    EXPECT_EQ(item(1), QStringLiteral("2. Канал "));
+    EXPECT_EQ(item(1), QStringLiteral("2. Программа 1 остановлена"));
+    EXPECT_TRUE(m_page->textArea().toPlainText().isEmpty());
     m_page->selectChannel(0);
     EXPECT_EQ(item(0), QStringLiteral("1. Программа 1 остановлена"));
     EXPECT_TRUE(m_page->textArea().toPlainText().contains(QStringLiteral("Канал\t\t[ 1 ]\t\t\n")))
@@ -149,6 +151,11 @@ TEST_F(ProgramsPageTest, startPauseAndTheMenuFollowTheRunState)
 
 TEST_F(ProgramsPageTest, aCommandBeforeAnyReadReadsTheChannelFirst)
 {
+    // The device did not answer when it was selected.
+    m_simulator.removeInstrument(kAddress);
+    m_page->setDevice(&m_device, kBoxText);
+    EXPECT_EQ(item(0), QStringLiteral("1. Канал "));
+    ASSERT_FALSE(m_simulator.addInstrument(m_regulator));
     m_asker.texts = {std::nullopt}; // the start step's box cancelled
     m_page->startStop();
     EXPECT_EQ(item(0), QStringLiteral("1. Программа 1 остановлена"));
@@ -174,8 +181,8 @@ TEST_F(ProgramsPageTest, theWatchReadsEveryChannelAndNeverWrites)
         QThread::msleep(20);
     }
     EXPECT_EQ(item(1), QStringLiteral("2. Программа 1 остановлена"));
-    // Only the program window's selections of the first reads: never a run state.
-    EXPECT_EQ(writes(), before + 2 * 4);
+    // The programs were read when the device was selected: nothing is written.
+    EXPECT_EQ(writes(), before);
     m_page->startStop();
     EXPECT_TRUE(m_asker.textsAsked.isEmpty()) << "no command while watching";
     m_page->setWatching(false);

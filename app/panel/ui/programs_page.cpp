@@ -100,6 +100,7 @@ ProgramsPage::ProgramsPage(core::TextTable texts, core::RegionalFormat regional,
 void ProgramsPage::setDevice(const core::DeviceRecord* device, const QString& boxText)
 {
     setWatching(false);
+    ++m_generation;
     m_list->clear();
     m_device.reset();
     m_channels.clear();
@@ -113,9 +114,14 @@ void ProgramsPage::setDevice(const core::DeviceRecord* device, const QString& bo
     }
     m_watch->setEnabled(m_device.has_value());
     updateMenu();
+    // Every channel's state and running program, for the list; the text keeps the
+    // introduction until a channel is clicked.
+    if (m_device)
+        refresh(std::nullopt, true, {}, false);
 }
 
-void ProgramsPage::refresh(std::optional<int> only, bool probe, std::function<void(bool)> after)
+void ProgramsPage::refresh(std::optional<int> only, bool probe, std::function<void(bool)> after,
+                           bool draw)
 {
     if (!m_device)
         return;
@@ -130,20 +136,26 @@ void ProgramsPage::refresh(std::optional<int> only, bool probe, std::function<vo
     if (!m_sinceRefresh.isValid())
         m_sinceRefresh.start();
     auto job = std::make_shared<RunRefresh>(request);
-    m_runJob(RunRefresh::makeJob(job), [this, job, only, after = std::move(after)] {
-        const RunRefreshResult& result = job->result();
-        if (!result.answered) {
-            inform(result.message);
-        } else {
-            m_channels = result.channels;
-            showChannels(only);
-        }
-        if (after)
-            after(result.answered);
-    });
+    const int generation = m_generation;
+    m_runJob(RunRefresh::makeJob(job),
+             [this, job, only, draw, generation, after = std::move(after)] {
+                 // A read for the device that was selected before is of no use now.
+                 if (generation != m_generation)
+                     return;
+                 const RunRefreshResult& result = job->result();
+                 if (!result.answered) {
+                     if (draw)
+                         inform(result.message);
+                 } else {
+                     m_channels = result.channels;
+                     showChannels(only, draw);
+                 }
+                 if (after)
+                     after(result.answered);
+             });
 }
 
-void ProgramsPage::showChannels(std::optional<int> only)
+void ProgramsPage::showChannels(std::optional<int> only, bool draw)
 {
     const RunOverview overview(m_texts, m_regional);
     for (int channel = 0; channel < static_cast<int>(m_channels.size()); ++channel) {
@@ -151,12 +163,14 @@ void ProgramsPage::showChannels(std::optional<int> only)
             m_list->item(channel)->setText(
                 overview.listItem(channel, m_channels[std::size_t(channel)]));
     }
+    updateMenu();
+    if (!draw)
+        return;
     m_text->setPlainText(core::withLineFeeds(
         overview.text(m_device->Name, m_regional.formatTime(QTime::currentTime()), m_channels, only,
                       m_selected)));
     if (m_selected < static_cast<int>(m_channels.size()))
         emit programShown(RunChart::of(m_selected, m_channels[std::size_t(m_selected)], m_texts));
-    updateMenu();
 }
 
 void ProgramsPage::updateMenu()
@@ -193,7 +207,10 @@ void ProgramsPage::runCommand(std::optional<RunCommandRequest> request)
     const int channel = request->channel;
     const bool select = request->kind == RunCommandKind::Select;
     const auto program = static_cast<qint16>(request->program);
-    m_runJob(RunCommand::makeJob(command), [this, command, channel, select, program] {
+    const int generation = m_generation;
+    m_runJob(RunCommand::makeJob(command), [this, command, channel, select, program, generation] {
+        if (generation != m_generation)
+            return;
         const RunCommandResult& result = command->result();
         if (!result.done)
             inform(result.message);

@@ -75,8 +75,10 @@ signals:
     void programShown(const vostrand::panel::RunChart& chart);
 
 private:
-    void refresh(std::optional<int> only, bool probe, std::function<void(bool)> after = {});
-    void showChannels(std::optional<int> only);
+    // `draw` false: the list only, and a device that does not answer is not told about.
+    void refresh(std::optional<int> only, bool probe, std::function<void(bool)> after = {},
+                 bool draw = true);
+    void showChannels(std::optional<int> only, bool draw);
     void updateMenu();
     void runCommand(std::optional<RunCommandRequest> request);
     // Reads the selected channel first when it has not been read, then runs `command`;
@@ -95,6 +97,7 @@ private:
     int m_selected = 0;
     bool m_tickBusy = false;
     bool m_watchOn = false;
+    int m_generation = 0; // counts device selections: a job's end for an earlier one is dropped
     QElapsedTimer m_sinceRefresh;
 
     QListWidget* m_list = nullptr;
