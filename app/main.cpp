@@ -9,6 +9,7 @@
 #include "shell/library_verb.h"
 #include "shell/panel_verbs.h"
 #include "shell/parameter_verbs.h"
+#include "shell/program_run_verbs.h"
 #include "shell/program_verbs.h"
 #include "shell/server_list_verb.h"
 #ifdef VOSTRAND_HAVE_UI
@@ -121,6 +122,8 @@ int main(int argc, char* argv[])
     panelVerbs.addOptions(parser);
     const vostrand::shell::ParameterVerbs parameterVerbs;
     parameterVerbs.addOptions(parser);
+    const vostrand::shell::ProgramRunVerbs programRunVerbs;
+    programRunVerbs.addOptions(parser);
 #ifdef VOSTRAND_HAVE_UI
     vostrand::shell::ui::addGuiOptions(parser);
 #endif
@@ -170,6 +173,8 @@ int main(int argc, char* argv[])
         return panelVerbs.run(parser, location, regional, out, err);
     if (parameterVerbs.isRequested(parser))
         return parameterVerbs.run(parser, location, out, err);
+    if (programRunVerbs.isRequested(parser))
+        return programRunVerbs.run(parser, location, regional, out, err);
     if (parser.isSet(demo)) {
         // A system locale may write dates with blanks, which the record lines cannot carry;
         // the demo pins a known format unless one is asked for.

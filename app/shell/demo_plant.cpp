@@ -34,7 +34,7 @@ const std::array<DemoDevice, 4> kDevices{{
      "seed=1",
      "ТК-08", 8, core::LinkProtocol::ModbusTcp, 0},
     {"2:4:model=Vostrand ПР-04,regtype=3,config=0xE059,shape=ramp,base=20,amplitude=880,"
-     "period=600,sp=900/650/400/300,pw=75/50/25/10,seed=2",
+     "period=600,sp=900/650/400/300,pw=75/50/25/10,seed=2,time-scale=60",
      "ПР-04", 4, core::LinkProtocol::ModbusRtu, 0},
     {"3:2:model=Vostrand ТП-02,shape=sine,base=300/400,amplitude=3,period=60,sp=300/400,seed=3",
      "ТП-02", 2, core::LinkProtocol::Maker, 0},
@@ -179,6 +179,8 @@ std::unique_ptr<core::Station> DemoPlant::makeStation() const
     settings.set(core::SettingKey::PollingPeriod, kPollingPeriodS);
     settings.set(core::SettingKey::ReadPower, true);
     settings.set(core::SettingKey::WriteDataFiles, true);
+    // The regulator's programs run a minute a second; the main window shows their status.
+    settings.set(core::SettingKey::ReadProgramState, true);
 
     const std::array<quint16, 4> ports{m_modbusTcpPort, m_rtuPort, 0, m_asciiPort};
     for (std::size_t d = 0; d < kDevices.size(); ++d) {

@@ -49,6 +49,8 @@ struct InstrumentConfig
     bool noProgramWindow = false;
     // The program memory refuses (exception) step types the layout does not support.
     bool refusesUnsupportedSteps = false;
+    // Simulated seconds per second of the program runner behind the run-state registers.
+    double programTimeScale = 1.0;
     // Faults for checked writes: after this many writes the instrument answers nothing more;
     // a register listed here keeps at most its limit (signed), whatever is written.
     std::optional<int> silentAfterWrites;

@@ -4,6 +4,7 @@
 #include "device_clock.h"
 #include "float16.h"
 #include "parameter_registers.h"
+#include "program_runner.h"
 
 #include <algorithm>
 #include <bit>
@@ -66,6 +67,8 @@ InstrumentModel::InstrumentModel(InstrumentConfig config)
             m_config.programWindow.value_or(kProgramWindow), channelCount(), layout);
         m_programs = programs.get();
         addRegion(std::move(programs));
+        addRegion(std::make_unique<ProgramRunner>(*m_programs, channelCount(),
+                                                  m_config.programTimeScale));
     }
     // Last: a window placed over the settings' addresses comes first.
     addRegion(std::make_unique<ParameterRegisters>(channelCount(), m_config.absentRegisters,

@@ -15,7 +15,7 @@ const std::array<const char*, 3> kDemoDevices{{
     "1:8:model=Vostrand ТК-08,shape=sine,base=120/250/380/450/520/600/700/850,amplitude=5,"
     "period=120,noise=0.3,pw=35/40/45/50/55/60/65/70,seed=1",
     "2:2:model=Vostrand ПР-02,regtype=3,config=0xE003,shape=ramp,base=20,amplitude=880,"
-    "period=600,sp=900/650,pw=75/50,seed=2",
+    "period=600,sp=900/650,pw=75/50,seed=2,time-scale=60",
     "3:1:model=Lumirex ВИТ-2,lumirex=2,unit=8,decimals=0,shape=sine,base=0.005,"
     "amplitude=0.002,period=300,noise=0.0001,seed=3",
 }};
@@ -209,6 +209,8 @@ bool applyProgramKey(const QString& key, const QString& value, InstrumentConfig&
         config.programWindow = static_cast<quint16>(*number);
     else if (key == QLatin1String("program-strict") && (*number == 0 || *number == 1))
         config.refusesUnsupportedSteps = *number == 1;
+    else if (key == QLatin1String("time-scale") && *number >= 1 && *number <= 100000)
+        config.programTimeScale = static_cast<double>(*number);
     else if (key == QLatin1String("silent-after-writes") && *number >= 0 && *number <= 1000000)
         config.silentAfterWrites = static_cast<int>(*number);
     else
@@ -224,7 +226,7 @@ bool applyDeviceKey(const QString& key, const QString& value, InstrumentConfig& 
     if (key.startsWith(QLatin1String("archive")))
         return applyArchiveKey(key, value, config);
     static const QStringList kProgramKeys{"program", "program-strict", "silent-after-writes",
-                                          "clamp",   "absent",         "read-only"};
+                                          "clamp",   "absent",         "read-only", "time-scale"};
     if (kProgramKeys.contains(key))
         return applyProgramKey(key, value, config);
     if (key == QLatin1String("model")) {
@@ -474,6 +476,7 @@ QString SimCommandLine::usage()
         "      program=0xHHHH|none  the program window (default 0x0160 on a program\n"
         "      regulator, regtype=3); its layout (programs, step types) from config=\n"
         "      program-strict=1     refuse (exception) step types the layout lacks\n"
+        "      time-scale=N         programs run N times faster than the clock (0x0180)\n"
         "      silent-after-writes=N  answer nothing after N writes\n"
         "      clamp=0xADDR@LIMIT   the register keeps at most LIMIT (joined by /)\n"
         "      absent=0xADDR/..     parameter registers the device lacks (exception on\n"

@@ -18,6 +18,7 @@
 #include "panel/ui/parameters_page.h"
 #include "panel/ui/profile_chart.h"
 #include "panel/ui/program_editor.h"
+#include "panel/ui/programs_page.h"
 
 #include <array>
 
@@ -190,10 +191,7 @@ QWidget* PanelWindow::makeTab(Tab tab)
         });
         return m_editor;
     case Tab::Programs:
-        m_programsText = new QTextEdit(this);
-        m_programsText->setObjectName(QStringLiteral("ProgramsText"));
-        m_programsText->setReadOnly(true);
-        return m_programsText;
+        return makeProgramsPage();
     case Tab::Parameters:
         m_parameters =
             new ParametersPage(m_lang.table(), *m_context.dialog.asker, *m_context.files, this);
@@ -374,6 +372,7 @@ void PanelWindow::enterEditor()
 void PanelWindow::enterPrograms()
 {
     const core::DeviceRecord* record = device();
+    m_programsPage->setDevice(record, m_deviceBox->currentText());
     if (record && !isProgrammable(*record)) {
         m_programsText->setPlainText(text(u"PnlNoPrograms") + record->Name + QLatin1Char('\n') +
                                      text(u"PnlNotProgrammable"));
@@ -382,9 +381,31 @@ void PanelWindow::enterPrograms()
     QStringList lines{text(u"PnlIntro"), QString()};
     for (const TabTexts& tab : kTabs)
         lines << text(tab.introduction) + QStringLiteral(" - ") + text(tab.caption);
-    lines << QString() << text(u"PnlIntroWarning") << text(u"PnlIntroNote") << QString()
-          << text(u"PnlMonitoringNext");
+    lines << QString() << text(u"PnlIntroWarning") << text(u"PnlIntroNote");
     m_programsText->setPlainText(lines.join(QLatin1Char('\n')));
+}
+
+QWidget* PanelWindow::makeProgramsPage()
+{
+    m_programsPage = new ProgramsPage(
+        m_lang.table(), m_context.dialog.regional, *m_context.dialog.asker,
+        [this](std::shared_ptr<comm::BusJob> job, Finished finished) {
+            runJob(std::move(job), std::move(finished));
+        },
+        this);
+    m_programsText = &m_programsPage->textArea();
+    connect(m_programsPage, &ProgramsPage::watchingChanged, this, [this](bool on) {
+        m_watching = on;
+        setStatus(on ? text(u"PnlRunWatchStatus") : QString());
+        updateCommands();
+    });
+    connect(m_programsPage, &ProgramsPage::programShown, this, [this](const RunChart& chart) {
+        if (m_tab != Tab::Programs)
+            return;
+        m_chart->showRunning(chart, m_lang.table());
+        m_chart->show();
+    });
+    return m_programsPage;
 }
 
 void PanelWindow::enterParameters()
@@ -403,7 +424,7 @@ void PanelWindow::updateCommands()
     const core::DeviceRecord* record = device();
     const bool editor = m_tab == Tab::Editor && record && isProgrammable(*record);
     const bool steps = !m_editor->program().isEmpty();
-    m_deviceBox->setEnabled(idle);
+    m_deviceBox->setEnabled(idle && !m_watching);
     m_new->setEnabled(idle && editor);
     m_read->setEnabled(idle && editor);
     m_write->setEnabled(idle && editor && steps);
@@ -422,8 +443,8 @@ void PanelWindow::updateCommands()
         m_save->setToolTip(page->hint(1));
         m_write->setToolTip(page->hint(2));
     }
-    m_clock->setEnabled(idle && record && hasRegisters(*record) && !m_clockRight);
-    m_info->setEnabled(idle && record);
+    m_clock->setEnabled(idle && record && hasRegisters(*record) && !m_clockRight && !m_watching);
+    m_info->setEnabled(idle && record && !m_watching);
 }
 
 void PanelWindow::showProfile()

@@ -41,6 +41,7 @@ class ParameterPageView;
 class ParametersPage;
 class ProfileChart;
 class ProgramEditor;
+class ProgramsPage;
 
 // What the control panel needs besides the station: the questions, the files, the clock and
 // the engineer password, which is given once a run and so outlives the window.
@@ -99,6 +100,7 @@ public:
     ParametersPage& parameters() const { return *m_parameters; }
     // The inputs, regulation, alarm or timers tab.
     ParameterPageView& parameterPage(Tab tab) const;
+    ProgramsPage& programs() const { return *m_programsPage; }
     ProfileChart& chart() const { return *m_chart; }
     QString statusText() const;
     QString programsText() const;
@@ -122,6 +124,7 @@ private:
     void setUpTab(Tab tab);
     void enterEditor();
     void enterPrograms();
+    QWidget* makeProgramsPage();
     void enterParameters();
     // The current tab's parameter page (inputs, regulation, alarm, timers); null otherwise.
     ParameterPageView* currentParameterPage() const;
@@ -165,6 +168,7 @@ private:
     QAction* m_help = nullptr;
     QTabWidget* m_tabs = nullptr;
     QTextEdit* m_programsText = nullptr;
+    ProgramsPage* m_programsPage = nullptr;
     ProgramEditor* m_editor = nullptr;
     ParametersPage* m_parameters = nullptr;
     std::array<ParameterPageView*, 4> m_parameterPages{}; // inputs, regulation, alarm, timers

@@ -44,10 +44,72 @@ ProfileChart::ProfileChart(const QString& axisTitle, QWidget* parent)
     m_profile->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, 5));
     m_current = addGraph();
     m_current->setPen(QPen(QColor(0xd6, 0x45, 0x3d), 4.0));
+    const auto mark = [this](QCPAxis* valueAxis, const QColor& color,
+                             QCPScatterStyle::ScatterShape shape) {
+        QCPGraph* graph = addGraph(xAxis, valueAxis);
+        graph->setLineStyle(QCPGraph::lsNone);
+        graph->setScatterStyle(QCPScatterStyle(shape, color, color, 10));
+        return graph;
+    };
+    m_setpoint = mark(yAxis, QColor(0x1e, 0x7b, 0xd6), QCPScatterStyle::ssDiamond);
+    m_temperature = mark(yAxis, QColor(0xd6, 0x45, 0x3d), QCPScatterStyle::ssDisc);
+    m_power = mark(yAxis2, QColor(0x2e, 0x9d, 0x4a), QCPScatterStyle::ssSquare);
+    m_axisTitle = axisTitle;
     clearProfile();
 }
 
+void ProfileChart::setRunning(bool running)
+{
+    yAxis2->setVisible(running);
+    legend->setVisible(running);
+    for (QCPGraph* graph : {m_profile, m_current, m_setpoint, m_temperature, m_power}) {
+        if (running)
+            graph->addToLegend();
+        else
+            graph->removeFromLegend();
+    }
+    if (!running) {
+        for (QCPGraph* graph : {m_setpoint, m_temperature, m_power})
+            graph->data()->clear();
+        xAxis->setLabel({});
+        yAxis->setLabel(m_axisTitle);
+    }
+}
+
 void ProfileChart::showProfile(const ProgramProfile& profile)
+{
+    setRunning(false);
+    drawProfile(profile);
+}
+
+void ProfileChart::showRunning(const RunChart& chart, const core::TextTable& texts)
+{
+    setRunning(true);
+    xAxis->setLabel(chart.title);
+    yAxis->setLabel(texts.text(u"PnlRunAxis"));
+    yAxis2->setRange(RunChart::kPowerAxisMin, RunChart::kPowerAxisMax);
+    m_profile->setName(texts.text(u"PnlRunLegendAll"));
+    m_current->setName(texts.text(u"PnlRunLegendCurrent"));
+    m_setpoint->setName(texts.text(u"PnlRunLegendSetpoint"));
+    m_temperature->setName(texts.text(u"PnlRunLegendTemperature"));
+    m_power->setName(texts.text(u"PnlRunLegendPower"));
+    const auto place = [&chart](QCPGraph* graph, const std::optional<double>& value) {
+        graph->data()->clear();
+        if (chart.positionDays && value)
+            graph->addData(*chart.positionDays, *value);
+    };
+    place(m_setpoint, chart.setpoint);
+    place(m_temperature, chart.temperature);
+    place(m_power, chart.power);
+    drawProfile(chart.profile);
+}
+
+int ProfileChart::positionPointCount() const
+{
+    return m_setpoint->dataCount() + m_temperature->dataCount() + m_power->dataCount();
+}
+
+void ProfileChart::drawProfile(const ProgramProfile& profile)
 {
     fill(m_profile, profile.profile);
     fill(m_current, profile.current);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/text_table.h"
 #include "panel/program_profile.h"
+#include "panel/run_chart.h"
 
 #include <vector>
 
@@ -25,16 +27,27 @@ public:
 
     void showProfile(const ProgramProfile& profile);
     void clearProfile();
+    // The programs tab: a channel's running program, titled, with the setpoint, temperature
+    // and power at the current position, the power on the right axis, and a legend.
+    void showRunning(const RunChart& chart, const core::TextTable& texts);
 
     // What is drawn, for tests: the profile's and the current step's points.
     int profilePointCount() const;
     int currentPointCount() const;
+    // The three marks at the current position that have a value.
+    int positionPointCount() const;
 
 private:
     void fitRanges(const std::vector<ProfilePoint>& points);
+    void drawProfile(const ProgramProfile& profile);
+    void setRunning(bool running);
 
     QCPGraph* m_profile = nullptr;
     QCPGraph* m_current = nullptr;
+    QCPGraph* m_setpoint = nullptr;
+    QCPGraph* m_temperature = nullptr;
+    QCPGraph* m_power = nullptr; // on the right axis
+    QString m_axisTitle;
     std::vector<QCPItemText*> m_marks;
     QSharedPointer<recorders::ui::DayTicker> m_ticker;
 };
