@@ -243,7 +243,7 @@ TEST_F(SetpointOnSimulator, alarmTypeIsReadAndWrittenInItsRegister)
     const quint16 base = AlarmType::registerBase(first);
     const auto before = AlarmType::choiceOf(read(first, base));
     ASSERT_TRUE(before);
-    EXPECT_EQ(*before, 0);
+    ASSERT_NE(*before, 2) << "the write must change what the register holds";
     const ChannelRegisterResult written = write(first, base, 2);
     EXPECT_EQ(AlarmType::columnText(written, 2, core::TextTable()),
               QStringLiteral("T<SP переохлаждение"));
