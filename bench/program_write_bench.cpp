@@ -8,6 +8,7 @@
 #include "comm/serial_transport.h"
 #include "comm/tcp_transport.h"
 #include "panel/program_write.h"
+#include "panel_bench_rig.h"
 #include "simulated_lines.h"
 
 #include <algorithm>
@@ -24,59 +25,14 @@ using namespace vostrand;
 using Clock = std::chrono::steady_clock;
 using testing_support::SimulatedLines;
 
-constexpr int kAddress = 7;
-constexpr int kChannels = 4;
+constexpr int kChannels = bench::kRegulatorChannels;
 constexpr int kPollReads = 400;
 constexpr int kRounds = 5;
 
-sim::InstrumentConfig regulator()
+panel::SetpointProgram twentyStepProgram()
 {
-    sim::InstrumentConfig config;
-    config.address = kAddress;
-    config.model = QStringLiteral("ПР-04");
-    config.channels.resize(kChannels);
-    config.configurationWord = 0xE059; // 20 programs, every step type
-    return config;
-}
-
-core::DeviceRecord device(const SimulatedLines& lines, bool serial)
-{
-    core::DeviceRecord record;
-    record.Name = QStringLiteral("ПР-04");
-    record.NetAdress = QStringLiteral("07");
-    record.Canals = kChannels;
-    record.Prcount = 20;
-    record.Prtype = 2;
-    record.Sttype = 1;
-    record.setProtocol(core::LinkProtocol::ModbusRtu);
-    if (serial) {
-        record.Port = lines.linePath();
-        record.BaudRate = QStringLiteral("115200");
-    } else {
-        record.YesRJ45 = true;
-        record.IP = QStringLiteral("127.0.0.1");
-        record.IPPort = QString::number(lines.port(SimulatedLines::TcpFraming::Rtu));
-    }
-    return record;
-}
-
-panel::SetpointProgram twentySteps()
-{
-    std::vector<panel::ProgramStep> steps;
-    for (int index = 0; index < 20; ++index) {
-        panel::ProgramStep step;
-        step.ty = index % 2 == 0 ? 0 : 1;
-        step.ti_v_n_pw = static_cast<quint16>(index % 2 == 0 ? 600 : 10 + index);
-        step.sp = static_cast<qint16>(1000 + 50 * index);
-        step.localpid = 1;
-        step.kp = 120;
-        step.ki = 40;
-        step.kd = 30;
-        step.kpw = 90;
-        steps.push_back(step);
-    }
     panel::SetpointProgram program;
-    program.assign(steps, QStringLiteral("bench.vpg"));
+    program.assign(bench::twentySteps(), QStringLiteral("bench.vpg"));
     return program;
 }
 
@@ -111,13 +67,13 @@ void measure(SimulatedLines& lines, bool serial, const char* name)
     comm::Bus bus(std::make_unique<comm::SerialTransport>(),
                   std::make_unique<comm::TcpTransport>());
     lines.configure(bus);
-    const core::DeviceRecord target = device(lines, serial);
+    const core::DeviceRecord target = bench::regulatorRecord(lines, serial);
     if (serial)
         bus.selectPort({target.Port, 115200});
 
     panel::ProgramWriteRequest request;
     request.device = target;
-    request.program = twentySteps();
+    request.program = twentyStepProgram();
     request.title = request.program.fileName();
     request.number = 4;
     request.allChannels = true;
@@ -154,7 +110,7 @@ void measure(SimulatedLines& lines, bool serial, const char* name)
 int main(int argc, char* argv[])
 {
     QCoreApplication application(argc, argv);
-    SimulatedLines lines({regulator()});
+    SimulatedLines lines({bench::regulator()});
     if (lines.error() || !lines.libraryLoaded()) {
         std::fprintf(stderr, "simulator or helper library missing\n");
         return 1;
