@@ -50,9 +50,11 @@ struct ChannelRunStatus
     std::optional<qint16> lastRemaining;
     double elapsedMinutes = 0.0;
 
-    // The running program as read for `programRead` (the status block's number).
+    // The running program as read for `programRead` (the status block's number), its start
+    // times counted from `programStart` (the channel's temperature then, °C; null: 20 °C).
     SetpointProgram program;
     std::optional<qint16> programRead;
+    std::optional<double> programStart;
 
     // Takes a refresh's reads in; `minutesSince` is the time since the previous refresh.
     void take(std::optional<quint16> run, const std::optional<std::vector<quint16>>& block,

@@ -51,9 +51,11 @@ RunChart RunChart::of(int channel, const ChannelRunStatus& status, const core::T
     const auto temperature = celsius(status.temperature);
     const bool broken = !temperature || status.temperature >= ChannelRunStatus::kBrokenSensor;
     ProgramProfile& profile = chart.profile;
-    // The start times are the read's: the first ramp counts from the channel's temperature.
+    // The start times are the read's: the line starts where the read counted the first ramp
+    // from (the channel's temperature then), so that its slope is the program's rate and the
+    // marks at the current position sit on it.
     profile.profile.push_back(
-        {0.0, broken ? ProgramProfile::kStartCelsius : *temperature, QStringLiteral("1")});
+        {0.0, status.programStart.value_or(ProgramProfile::kStartCelsius), QStringLiteral("1")});
     const int current = status.currentStep();
     for (int index = 0; index < program.stepCount(); ++index) {
         const ProgramStep& step = program.step(index);

@@ -170,6 +170,7 @@ void RunRefresh::stepProgram(comm::Bus& bus)
     m_result.messages << read.messages;
     ChannelRunStatus& status = record();
     status.program = read.program;
+    status.programStart = m_programRead->request().temperature;
     // A failed read is tried again at the next refresh.
     status.programRead = read.completed() ? status.programNumber() : std::nullopt;
     m_programRead.reset();

@@ -124,12 +124,14 @@ TEST(RunChart, aHoldMarksItsPositionWithSetpointTemperatureAndPower)
     ProgramStep ramp = timed(make(StepAction::Ramp, 600, 1000), 80.0f);
     ProgramStep hold = timed(make(StepAction::Hold, 90, 1000), 90.0f);
     hold.t0 = 80.0f;
-    const ChannelRunStatus status = channel(1, {0, 1, 1, 30, 0, 1000, 1000}, 995, 412,
-                                            {ramp, hold, make(StepAction::Stop, 0, 0)});
+    ChannelRunStatus status = channel(1, {0, 1, 1, 30, 0, 1000, 1000}, 995, 412,
+                                      {ramp, hold, make(StepAction::Stop, 0, 0)});
+    status.programStart = 20.0; // the furnace was cold when the program was read
     const RunChart chart = RunChart::of(1, status, core::TextTable());
     EXPECT_EQ(chart.title, QStringLiteral("Канал 2 программа 1"));
     ASSERT_EQ(chart.profile.profile.size(), 5u);
-    EXPECT_EQ(chart.profile.profile.front().celsius, 99.5) << "from the channel's temperature";
+    EXPECT_EQ(chart.profile.profile.front().celsius, 20.0)
+        << "from where the read counted the 80-minute ramp, not from today's 99.5 °C";
     ASSERT_EQ(chart.profile.current.size(), 2u);
     EXPECT_DOUBLE_EQ(chart.profile.current[1].days, 170.0 / 1440.0);
     ASSERT_TRUE(chart.positionDays);
