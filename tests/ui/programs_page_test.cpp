@@ -163,6 +163,31 @@ TEST_F(ProgramsPageTest, aCommandBeforeAnyReadReadsTheChannelFirst)
     EXPECT_TRUE(m_asker.asked.empty()) << m_asker.asked.front().text.toStdString();
 }
 
+TEST_F(ProgramsPageTest, choosingTheRegulatorShowsEveryChannelOrWhatCouldNotBeRead)
+{
+    m_page->setDevice(&m_device, kBoxText, true);
+    const QString overview = m_page->textArea().toPlainText();
+    EXPECT_TRUE(overview.contains(QStringLiteral("Состояние программ в Печь")))
+        << overview.toStdString();
+    EXPECT_TRUE(overview.contains(QStringLiteral("Канал\t\t[ 1 ]\t\t2\t\t")))
+        << overview.toStdString();
+
+    // Channel 2's status block is refused.
+    m_simulator.removeInstrument(kAddress);
+    sim::InstrumentConfig refusing = m_regulator;
+    refusing.absentRegisters = {0x0221 + 0x400};
+    ASSERT_FALSE(m_simulator.addInstrument(refusing));
+    m_page->setDevice(&m_device, kBoxText, true);
+    EXPECT_EQ(m_page->textArea().toPlainText(),
+              QStringLiteral("Канал 2\nне доступна ячейка MStatus0221 (текущий номер программы)"));
+
+    m_simulator.removeInstrument(kAddress);
+    m_page->setDevice(&m_device, kBoxText, true);
+    EXPECT_TRUE(
+        m_page->textArea().toPlainText().startsWith(QStringLiteral("Нет связи. Либо прибор Печь")))
+        << m_page->textArea().toPlainText().toStdString();
+}
+
 TEST_F(ProgramsPageTest, theWatchReadsEveryChannelAndNeverWrites)
 {
     int watching = 0;

@@ -206,6 +206,9 @@ QByteArray InstrumentModel::writeMultiple(QByteArrayView data, double seconds)
 
 std::optional<quint16> InstrumentModel::readRegister(quint16 address, double seconds)
 {
+    // An address marked absent is refused whatever region holds it.
+    if (m_config.absentRegisters.count(address) != 0)
+        return std::nullopt;
     if (RegisterRegion* region = regionFor(address))
         return region->read(address, seconds);
     const int page = address / kPageSize;
@@ -226,6 +229,9 @@ std::optional<quint16> InstrumentModel::readRegister(quint16 address, double sec
 
 bool InstrumentModel::writeRegister(quint16 address, quint16 value, double seconds)
 {
+    if (m_config.absentRegisters.count(address) != 0 ||
+        m_config.readOnlyRegisters.count(address) != 0)
+        return false;
     if (const auto clamp = m_config.clamps.find(address); clamp != m_config.clamps.end())
         value = static_cast<quint16>(std::min(static_cast<qint16>(value), clamp->second));
     if (RegisterRegion* region = regionFor(address))

@@ -96,6 +96,7 @@ PanelWindow::PanelWindow(acquisition::AcquisitionThread& acquisition, const core
     }
     buildControls();
     fillDevices();
+    m_opening = false;
     resize(1100, 780);
 }
 
@@ -372,10 +373,16 @@ void PanelWindow::enterEditor()
 void PanelWindow::enterPrograms()
 {
     const core::DeviceRecord* record = device();
-    m_programsPage->setDevice(record, m_deviceBox->currentText());
+    // The window opens on the introduction; any later choice of a regulator or return to the
+    // tab shows its channels.
+    m_programsPage->setDevice(record, m_deviceBox->currentText(), !m_opening);
     if (record && !isProgrammable(*record)) {
         m_programsText->setPlainText(text(u"PnlNoPrograms") + record->Name + QLatin1Char('\n') +
                                      text(u"PnlNotProgrammable"));
+        return;
+    }
+    if (!m_opening && record) {
+        m_programsText->clear(); // until the channels have been read
         return;
     }
     QStringList lines{text(u"PnlIntro"), QString()};

@@ -169,6 +169,7 @@ private:
     QTabWidget* m_tabs = nullptr;
     QTextEdit* m_programsText = nullptr;
     ProgramsPage* m_programsPage = nullptr;
+    bool m_opening = true; // until the constructor has chosen the first device
     ProgramEditor* m_editor = nullptr;
     ParametersPage* m_parameters = nullptr;
     std::array<ParameterPageView*, 4> m_parameterPages{}; // inputs, regulation, alarm, timers

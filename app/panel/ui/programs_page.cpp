@@ -97,7 +97,8 @@ ProgramsPage::ProgramsPage(core::TextTable texts, core::RegionalFormat regional,
     updateMenu();
 }
 
-void ProgramsPage::setDevice(const core::DeviceRecord* device, const QString& boxText)
+void ProgramsPage::setDevice(const core::DeviceRecord* device, const QString& boxText,
+                             bool overview)
 {
     setWatching(false);
     ++m_generation;
@@ -114,10 +115,52 @@ void ProgramsPage::setDevice(const core::DeviceRecord* device, const QString& bo
     }
     m_watch->setEnabled(m_device.has_value());
     updateMenu();
-    // Every channel's state and running program, for the list; the text keeps the
-    // introduction until a channel is clicked.
-    if (m_device)
+    if (!m_device)
+        return;
+    if (!overview) {
+        // For the list only; the text keeps what it shows until a channel is clicked.
         refresh(std::nullopt, true, {}, false);
+        return;
+    }
+    refresh(
+        std::nullopt, true,
+        [this](bool answered) {
+            if (!answered) {
+                m_text->setPlainText(core::withLineFeeds(m_refusal));
+                return;
+            }
+            const QStringList unread = unreadChannels();
+            if (unread.isEmpty())
+                showChannels(std::nullopt, true);
+            else
+                m_text->setPlainText(unread.join(QLatin1Char('\n')));
+        },
+        false);
+}
+
+QStringList ProgramsPage::unreadChannels() const
+{
+    QStringList lines;
+    const core::RegisterMap& registers = m_device->registers;
+    for (int channel = 0; channel < static_cast<int>(m_channels.size()); ++channel) {
+        const ChannelRunStatus& status = m_channels[std::size_t(channel)];
+        const bool run = status.takesPart();
+        const bool block = ChannelRunStatus::available(status.status(ChannelRunStatus::kProgram));
+        if (run && block)
+            continue;
+        lines << m_texts.text(u"PnlRunRowChannel").trimmed() + QLatin1Char(' ') +
+                     QString::number(channel + 1);
+        if (!run) {
+            const quint16 address =
+                core::channelRegister(registers.at(core::RegisterMap::MRun0180), channel);
+            lines << m_texts.text(u"PnlRunUnreadRun")
+                  << m_texts.text(u"PnlRunUnreadRunCell") + QString::number(address, 16).toUpper() +
+                         m_texts.text(u"PnlRunUnreadRunTail");
+        } else {
+            lines << m_texts.text(u"PnlRunUnreadStatus");
+        }
+    }
+    return lines;
 }
 
 void ProgramsPage::refresh(std::optional<int> only, bool probe, std::function<void(bool)> after,
@@ -144,6 +187,7 @@ void ProgramsPage::refresh(std::optional<int> only, bool probe, std::function<vo
                      return;
                  const RunRefreshResult& result = job->result();
                  if (!result.answered) {
+                     m_refusal = result.message;
                      if (draw)
                          inform(result.message);
                  } else {

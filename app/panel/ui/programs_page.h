@@ -50,8 +50,10 @@ public:
                  core::ui::MessageAsker& asker, JobRunner runJob, QWidget* parent = nullptr);
 
     QTextEdit& textArea() const { return *m_text; }
-    // A program regulator fills the channel list ("1. Канал "); null empties it.
-    void setDevice(const core::DeviceRecord* device, const QString& boxText);
+    // A program regulator fills the channel list ("1. Канал "); null empties it. Every
+    // channel is read for the list; with `overview` the text area then shows every channel's
+    // overview and the chart the selected channel's, or which channels could not be read.
+    void setDevice(const core::DeviceRecord* device, const QString& boxText, bool overview = false);
 
     // A click on a channel of the list.
     void selectChannel(int channel);
@@ -79,6 +81,11 @@ private:
     void refresh(std::optional<int> only, bool probe, std::function<void(bool)> after = {},
                  bool draw = true);
     void showChannels(std::optional<int> only, bool draw);
+    // The channels whose run state or status block could not be read, as the text area
+    // lists them; empty when every channel was read.
+    QStringList unreadChannels() const;
+
+    QString m_refusal; // why the last refresh read nothing
     void updateMenu();
     void runCommand(std::optional<RunCommandRequest> request);
     // Reads the selected channel first when it has not been read, then runs `command`;
