@@ -275,6 +275,31 @@ ICONS = {
     "new-file": document() + f'<path d="M12 11v7M8.5 14.5h7" {stroke(GREEN, 2)}/>',
     "info": f'<circle cx="12" cy="12" r="9.5" fill="{TEAL}"/>'
             f'<path d="M12 11v6" {stroke(PAPER, 2.4)}/><circle cx="12" cy="7.5" r="1.4" fill="{PAPER}"/>',
+    # Parameter pages: the input kind of a channel, the alarm type, the timer type.
+    "input-thermocouple": f'<path d="M7 3.5v9.5l5 6.5" {stroke(RED, 2.2)}/>'
+                          f'<path d="M17 3.5v9.5l-5 6.5" {stroke(BLUE, 2.2)}/>'
+                          f'<circle cx="12" cy="19.5" r="2" fill="{INK}"/>',
+    "input-rtd": f'<rect x="8" y="2.5" width="8" height="19" rx="4" fill="{PALE_AMBER}" {stroke(INK, 1.6)[12:]}/>'
+                 f'<path d="M12 5v2.5l2 1.2-4 2.4 4 2.4-4 2.4 2 1.2V19" {stroke(AMBER, 1.6)}/>',
+    "input-other": f'<path d="M4 17a8 8 0 0 1 16 0" {stroke(INK, 2)}/>'
+                   f'<path d="M12 17l4.5-5" {stroke(TEAL, 2.2)}/><circle cx="12" cy="17" r="1.6" fill="{TEAL}"/>',
+    "alarm-above-sp": f'<path d="M3 15h18" stroke-dasharray="2.5 2" {stroke(MUTED, 1.6)}/>'
+                      f'<path d="M12 19V5M8 9l4-4 4 4" {stroke(RED, 2.2)}/>',
+    "alarm-above": f'<path d="M3 15h18" {stroke(INK, 1.8)}/>'
+                   f'<path d="M12 19V5M8 9l4-4 4 4" {stroke(RED, 2.2)}/>',
+    "alarm-below-sp": f'<path d="M3 9h18" stroke-dasharray="2.5 2" {stroke(MUTED, 1.6)}/>'
+                      f'<path d="M12 5v14M8 15l4 4 4-4" {stroke(BLUE, 2.2)}/>',
+    "alarm-below": f'<path d="M3 9h18" {stroke(INK, 1.8)}/>'
+                   f'<path d="M12 5v14M8 15l4 4 4-4" {stroke(BLUE, 2.2)}/>',
+    "alarm-band": f'<path d="M3 9.5h18M3 14.5h18" stroke-dasharray="2.5 2" {stroke(MUTED, 1.6)}/>'
+                  f'<path d="M12 8V2.5M9.5 5L12 2.5 14.5 5" {stroke(RED, 2)}/>'
+                  f'<path d="M12 16v5.5M9.5 19l2.5 2.5 2.5-2.5" {stroke(BLUE, 2)}/>',
+    "timer-manual": f'<circle cx="11" cy="12" r="8.5" fill="{PAPER}" {stroke(INK, 1.8)[12:]}/>'
+                    f'<path d="M11 7v5l3 2" {stroke(BLUE, 2)}/>'
+                    f'<path d="M16.5 15.5v6l5-3z" fill="{GREEN}"/>',
+    "timer-auto": f'<circle cx="11" cy="12" r="8.5" fill="{PAPER}" {stroke(INK, 1.8)[12:]}/>'
+                  f'<path d="M11 7v5l3 2" {stroke(BLUE, 2)}/>'
+                  f'<rect x="17" y="13" width="4" height="8.5" rx="2" fill="{PALE_RED}" {stroke(RED, 1.4)[12:]}/>',
     "fit-all": f'<path d="M3 8V3h5M16 3h5v5M21 16v5h-5M8 21H3v-5" {stroke(INK, 2)}/>'
                f'<path d="M6.5 15l3-4 3 2.5 5-6" {stroke(BLUE, 2)}/>',
 }

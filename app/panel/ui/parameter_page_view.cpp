@@ -218,13 +218,25 @@ QIcon ParameterPageView::rowIcon(int row) const
                    ? Icons::icon(Icons::Program)
                    : QIcon();
     case ParameterPage::Alarm:
-        return type > 0 && type != kUnknownValue ? Icons::alarm() : QIcon();
+        return typeIcon(type, {QString(), QStringLiteral("alarm-above-sp"),
+                               QStringLiteral("alarm-above"), QStringLiteral("alarm-below-sp"),
+                               QStringLiteral("alarm-below"), QStringLiteral("alarm-band")});
     case ParameterPage::Timers:
-        return type > 0 && type != kUnknownValue ? Icons::clock() : QIcon();
+        return typeIcon(type,
+                        {QString(), QStringLiteral("timer-manual"), QStringLiteral("timer-auto")});
     case ParameterPage::Inputs:
-        break;
+        return typeIcon(type, {QStringLiteral("input-thermocouple"), QStringLiteral("input-rtd"),
+                               QStringLiteral("input-other"), QStringLiteral("input-other")});
     }
     return {};
+}
+
+QIcon ParameterPageView::typeIcon(int type, const QStringList& names)
+{
+    // A type the device did not give, or one beyond the list, has no picture.
+    if (type < 0 || type >= names.size() || names.at(type).isEmpty())
+        return {};
+    return core::ui::Icons::named(names.at(type));
 }
 
 void ParameterPageView::clickCell(int row, int column)

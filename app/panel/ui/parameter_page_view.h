@@ -9,6 +9,7 @@
 #include <optional>
 
 #include <QIcon>
+#include <QStringList>
 #include <QWidget>
 
 class QCheckBox;
@@ -81,6 +82,8 @@ private:
     bool busy() const { return m_pending > 0; }
     void refresh();
     QIcon rowIcon(int row) const;
+    // The picture of a row's type (input kind, alarm or timer type), by the type's index.
+    static QIcon typeIcon(int type, const QStringList& names);
     void apply(const CellEdit& edit);
     void inform(const QString& text, bool warning = false);
 
