@@ -48,7 +48,7 @@ export TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp halt_on_error=1"
 # takes that for a fork inside its own address space and from then on ignores the parent and
 # dies at its next thread. Tests that start the program or a database server as a process run
 # in the other builds.
-tsan_skip="MainWindowProgram.*:*/Postgres"
+tsan_skip="MainWindowProgram.*:PanelAndVerbsTest.*:*/Postgres"
 for suite in "${tsan_suites[@]}"; do
   QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 "build/tsan/bin/vostrand_${suite}_tests" \
     --gtest_brief=1 --gtest_filter="-${tsan_skip}"
