@@ -84,8 +84,6 @@ private:
     // The channels whose run state or status block could not be read, as the text area
     // lists them; empty when every channel was read.
     QStringList unreadChannels() const;
-
-    QString m_refusal; // why the last refresh read nothing
     void updateMenu();
     void runCommand(std::optional<RunCommandRequest> request);
     // Reads the selected channel first when it has not been read, then runs `command`;
@@ -106,6 +104,7 @@ private:
     bool m_watchOn = false;
     int m_generation = 0; // counts device selections: a job's end for an earlier one is dropped
     QElapsedTimer m_sinceRefresh;
+    QString m_refusal; // why the last refresh read nothing
 
     QListWidget* m_list = nullptr;
     QTextEdit* m_text = nullptr;
