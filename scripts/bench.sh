@@ -10,7 +10,8 @@ cmake --build "$root/build/release" -j2 --target vostrand_bench_vsb2vsa vostrand
     vostrand_bench_data_file vostrand_bench_polling vostrand_bench_data_server \
     vostrand_bench_sensor_list vostrand_bench_search vostrand_bench_recorders \
     vostrand_bench_file_open vostrand_bench_storage vostrand_bench_export \
-    vostrand_bench_program_write vostrand_bench_panel vostrand_bench_panel_pages
+    vostrand_bench_program_write vostrand_bench_panel vostrand_bench_panel_pages \
+    vostrand_bench_publishing
 "$root/build/release/bin/vostrand_bench_vsb2vsa"
 "$root/build/release/bin/vostrand_bench_exchange"
 "$root/build/release/bin/vostrand_bench_data_file"
@@ -25,3 +26,4 @@ cmake --build "$root/build/release" -j2 --target vostrand_bench_vsb2vsa vostrand
 "$root/build/release/bin/vostrand_bench_program_write"
 "$root/build/release/bin/vostrand_bench_panel"
 "$root/build/release/bin/vostrand_bench_panel_pages"
+"$root/build/release/bin/vostrand_bench_publishing"

@@ -46,9 +46,9 @@ step_done "build (tsan)"
 export TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp halt_on_error=1"
 # Qt starts child processes with clone(CLONE_VM | CLONE_VFORK); this compiler's ThreadSanitizer
 # takes that for a fork inside its own address space and from then on ignores the parent and
-# dies at its next thread. Tests that start the program or a database server as a process run
-# in the other builds.
-tsan_skip="MainWindowProgram.*:PanelAndVerbsTest.*:*/Postgres"
+# dies at its next thread. Tests that start the program, a database server or an MQTT broker as
+# a process run in the other builds.
+tsan_skip="MainWindowProgram.*:PanelAndVerbsTest.*:*/Postgres:MqttBroker*"
 for suite in "${tsan_suites[@]}"; do
   QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 "build/tsan/bin/vostrand_${suite}_tests" \
     --gtest_brief=1 --gtest_filter="-${tsan_skip}"

@@ -3,6 +3,7 @@
 #include "core/helper_library.h"
 #include "network/headless_server.h"
 #include "network/server_tick.h"
+#include "publishing/live_publishing.h"
 #include "shell/demo_plant.h"
 #include "shell/exit_status.h"
 #include "shell/program_setup.h"
@@ -62,14 +63,32 @@ int runServing(std::unique_ptr<core::Station> station, HeadlessOptions options,
             << Qt::endl;
     QObject::connect(&database, &storage::DatabaseStorage::logLine, &database,
                      [&err](const QString& line) { err << "database: " << line << Qt::endl; });
-    options.onStarted = [&server, &database](acquisition::AcquisitionThread& acquisition) {
+    // Live values to an MQTT broker while `MqttOn` is on; the broker's news go to the log.
+    publishing::LivePublishing::Options publishingOptions;
+    publishingOptions.publisher.passwordFile =
+        publishing::LivePublishing::passwordFileBeside(iniFilePath);
+    publishingOptions.texts = options.texts;
+    publishing::LivePublishing liveValues(publishingOptions);
+    if (const auto config = publishing::PublishConfig::from(station->settings()); config.on) {
+        if (config.broker)
+            out << "publishing: " << config.broker->displayText() << " as " << config.prefix
+                << "/..." << Qt::endl;
+        else
+            err << "vostrandnet: MqttUrl: " << config.urlError << Qt::endl;
+    }
+    QObject::connect(&liveValues, &publishing::LivePublishing::logLine, &liveValues,
+                     [&err](const QString& line) { err << "mqtt: " << line << Qt::endl; });
+    options.onStarted = [&server, &database,
+                         &liveValues](acquisition::AcquisitionThread& acquisition) {
         server.attach(acquisition);
         database.attach(acquisition);
+        liveValues.attach(acquisition);
     };
     HeadlessProgram program(std::move(station), std::move(options), regional, out, err);
     const int status = program.run();
     // The last rows are written (or spooled) before the program ends.
     database.finish();
+    liveValues.finish();
     QCoreApplication::processEvents();
     return status;
 }

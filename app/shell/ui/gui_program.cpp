@@ -9,6 +9,7 @@
 #include "core/ui/message_asker.h"
 #include "network/data_server.h"
 #include "network/server_tick.h"
+#include "publishing/live_publishing.h"
 #include "shell/demo_plant.h"
 #include "shell/headless_verbs.h"
 #include "shell/main_window_rules.h"
@@ -218,6 +219,12 @@ int runGui(const GuiOptions& options, const core::ConfigLocation& location,
     databaseOptions.texts = lang.table();
     storage::DatabaseStorage database(databaseOptions);
     setup.database = &database;
+    publishing::LivePublishing::Options publishingOptions;
+    publishingOptions.publisher.passwordFile =
+        publishing::LivePublishing::passwordFileBeside(configFile);
+    publishingOptions.texts = lang.table();
+    publishing::LivePublishing liveValues(publishingOptions);
+    setup.publishing = &liveValues;
 
     acquisition::AcquisitionThread::Setup threadSetup;
     threadSetup.station = std::move(station);
@@ -227,6 +234,7 @@ int runGui(const GuiOptions& options, const core::ConfigLocation& location,
     threadSetup.serverSource = network::ServerTick::pollingSource(lang.table());
     acquisition::AcquisitionThread acquisition(std::move(threadSetup));
     database.attach(acquisition);
+    liveValues.attach(acquisition);
 
     network::DataServer server(regional);
     server.setTexts(lang.table());

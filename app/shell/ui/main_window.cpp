@@ -7,6 +7,7 @@
 #include "core/ui/icons.h"
 #include "core/ui/message_asker.h"
 #include "network/data_server.h"
+#include "publishing/live_publishing.h"
 #include "recorders/acquisition_recorder_station.h"
 #include "recorders/ui/data_file_opener.h"
 #include "recorders/ui/recorder_persistence.h"
@@ -73,6 +74,7 @@ MainWindow::MainWindow(acquisition::AcquisitionThread& acquisition, core::Lang& 
     connectAcquisition();
     connectSettingsWindow();
     connectDatabase();
+    connectPublishing();
     // Hidden until the deferred start has decided what the first start needs.
     setSensorPanelShown(false);
     restoreGeometry(m_setup.layout);
@@ -278,6 +280,8 @@ void MainWindow::connectSettingsWindow()
 {
     using shell::ui::SettingsWindow;
     m_settingsWindow = new SettingsWindow(m_acquisition, m_lang, asker(), this);
+    m_settingsWindow->setPublishingPasswordFile(
+        publishing::LivePublishing::passwordFileBeside(m_setup.configFile));
     m_settingsWindow->setLogFile(m_setup.log);
     connect(m_settingsWindow, &SettingsWindow::serverSwitchRequested, this,
             &MainWindow::switchServer);

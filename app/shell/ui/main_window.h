@@ -63,6 +63,10 @@ class DatabaseView;
 } // namespace ui
 } // namespace vostrand::storage
 
+namespace vostrand::publishing {
+class LivePublishing;
+}
+
 namespace vostrand::core::ui {
 class MessageAsker;
 }
@@ -94,6 +98,8 @@ struct MainWindowSetup
     core::LogFile* log = nullptr;          // may be null
     // The database storage of the run; may be null: storage then stays off for this window.
     storage::DatabaseStorage* database = nullptr;
+    // Live values to an MQTT broker; may be null. Its news go to the status bar and the log.
+    publishing::LivePublishing* publishing = nullptr;
     // The database commands' folder, name and file questions; null: the platform's dialogs.
     storage::ui::DatabasePrompts* databasePrompts = nullptr;
     // Asks for a file or folder (title, preset, filter); null when cancelled.
@@ -209,6 +215,7 @@ private:
 
     // The database (main_window_database.cpp).
     void connectDatabase();
+    void connectPublishing();
     void runDatabaseCommand(int command);
     void writeDatabaseNames();
     void openDatabaseView();

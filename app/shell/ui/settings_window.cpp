@@ -101,6 +101,7 @@ SettingsWindow::SettingsWindow(acquisition::AcquisitionThread& acquisition, cons
     m_pages->addTab(buildStoragePage(), m_lang.text(u"TF1.TabSheet2"));
     m_pages->addTab(buildViewPage(), m_lang.text(u"TF1.TabSheet3"));
     m_pages->addTab(buildServerPage(), m_lang.text(u"TF1.TabSheet4"));
+    m_pages->addTab(buildPublishingPage(), m_lang.text(u"TF1.Publishing"));
 
     auto* close = new QPushButton(m_lang.text(u"CloseButton"));
     close->setObjectName(QStringLiteral("TntButton2"));
@@ -237,6 +238,7 @@ void SettingsWindow::loadFrom(const acquisition::StationSnapshot& snapshot)
     updateStorageStates();
     updateDatabaseStates();
     updateServerStates();
+    updatePublishingStates();
     updatePasswordStates();
     updateSourceStates();
     updateColourButton(m_windowColour, core::SettingKey::WindowColour);
