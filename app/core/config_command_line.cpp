@@ -104,8 +104,11 @@ int keepBrokerPassword(Settings& settings, const ConfigLocation& location, QText
     const QString user = settings.publishUser().trimmed().isEmpty()
                              ? broker->user()
                              : settings.publishUser().trimmed();
-    const FileResult kept = CredentialFile::keep(BrokerUrl::passwordFileIn(location.folder()),
-                                                 broker->accountKey(user), broker->password());
+    const QString file = BrokerUrl::passwordFileIn(location.folder());
+    if (!QDir().mkpath(location.folder()))
+        return reportFailure(FileResult::failure(file, QStringLiteral("no such folder")), err);
+    const FileResult kept =
+        CredentialFile::keep(file, broker->accountKey(user), broker->password());
     if (!kept.ok)
         return reportFailure(kept, err);
     settings.set(SettingKey::PublishUrl, broker->displayText());

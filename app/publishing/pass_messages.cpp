@@ -42,7 +42,9 @@ QByteArray sensorBody(const core::Station& station, int index, const core::Senso
     body += ",\"state\":" + PassMessages::jsonString(
                                 device ? acquisition::HeadlessProgram::deviceStatusText(*device)
                                        : QStringLiteral("no device"));
-    if (!sensor.StatusText.trimmed().isEmpty())
+    // A program regulator's channel says what its program does.
+    if (options.programs && device && device->Regtype == core::DeviceRecord::kProgramRegulator &&
+        !sensor.StatusText.trimmed().isEmpty())
         body += ",\"program\":" + PassMessages::jsonString(sensor.StatusText.trimmed());
     return body;
 }

@@ -27,6 +27,7 @@ public:
         QString prefix = QStringLiteral("vostrand");
         bool setpoint = true;
         bool power = true;
+        bool programs = false;        // program run states are polled (`SpyToProgram`)
         comm::ValueTextFormat format; // the data file's decimals and digits; '.' always
     };
 

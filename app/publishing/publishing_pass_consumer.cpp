@@ -28,6 +28,7 @@ void PublishingPassConsumer::passRecorded(const acquisition::RecordedPass& pass)
     options.prefix = config.prefix;
     options.setpoint = config.setpoint;
     options.power = config.power;
+    options.programs = settings.readProgramState();
     options.format = {settings.decimals(), settings.significantDigits(), QLatin1Char('.')};
     m_publisher->enqueue(PassMessages::build(pass.station, pass.recordTime, ++m_sequence, options));
 }

@@ -102,6 +102,8 @@ TEST_F(PassMessagesTest, valuesOfEveryActiveSensorAreTheDataFileLinesOfTheSamePa
     EXPECT_EQ(quoted[QStringLiteral("device")].toString(), QStringLiteral("Печь 10"));
     EXPECT_EQ(quoted[QStringLiteral("unit")].toString(), QStringLiteral("°C"));
     EXPECT_EQ(quoted[QStringLiteral("state")].toString(), QStringLiteral("ok"));
+    // Only a program regulator's channel tells its program.
+    EXPECT_FALSE(quoted.contains(QStringLiteral("program")));
 }
 
 TEST_F(PassMessagesTest, setpointAndPowerAreLeftOutWhenNotWanted)

@@ -249,6 +249,30 @@ TEST_F(SettingsWindowTest, aPasswordTypedIntoAServerUrlGoesToThePasswordFile)
     EXPECT_EQ(kept.readAll(), QByteArray("db.plant:5432:store:op:se\\:cret\n"));
 }
 
+TEST_F(SettingsWindowTest, aBrokerPasswordGoesToThePasswordFileNeverToTheSettings)
+{
+    const QString passwords = QString::fromStdString((m_folder / "mqtt-passwords").string());
+    m_window->setPublishingPasswordFile(passwords);
+    auto* url = control<QLineEdit>("MqttUrl");
+    EXPECT_FALSE(url->isEnabled());
+    control<QCheckBox>("MqttOn")->setChecked(true);
+    EXPECT_TRUE(url->isEnabled());
+    url->setText(QStringLiteral("mqtts://station:s3cret@broker.plant"));
+    emit url->editingFinished();
+    EXPECT_EQ(url->text(), QStringLiteral("mqtts://station@broker.plant:8883"));
+    EXPECT_TRUE(stationHas(core::SettingKey::PublishUrl,
+                           QStringLiteral("mqtts://station@broker.plant:8883")));
+    control<QLineEdit>("MqttUser")->setText(QStringLiteral("op"));
+    auto* password = control<QLineEdit>("MqttPassword");
+    password->setText(QStringLiteral("an:other"));
+    emit password->editingFinished();
+    EXPECT_TRUE(password->text().isEmpty());
+    QFile kept(passwords);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(),
+              QByteArray("broker.plant:8883:station:s3cret\nbroker.plant:8883:op:an\\:other\n"));
+}
+
 TEST_F(SettingsWindowTest, lockAndItsPassword)
 {
     auto* protect = control<QCheckBox>("TntCheckBox1");
