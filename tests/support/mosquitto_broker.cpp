@@ -1,10 +1,11 @@
 #include "mosquitto_broker.h"
 
+#include "free_port.h"
+
 #include <unistd.h>
 
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
 
@@ -13,14 +14,6 @@ namespace vostrand::testing {
 namespace {
 
 constexpr int kStartMs = 10000;
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    return probe.serverPort();
-}
 
 } // namespace
 
