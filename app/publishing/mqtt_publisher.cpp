@@ -18,6 +18,8 @@ using std::chrono::milliseconds;
 constexpr int kMessageWaitMs = 10; // for an acknowledgement while messages are in flight
 constexpr milliseconds kIdleWait{100};
 constexpr milliseconds kOfflineWait{2000};
+// A long outage drops messages every pass: the log hears of it once a minute.
+constexpr std::chrono::seconds kDropReportInterval{60};
 constexpr const char* kOnline = "online";
 constexpr const char* kOffline = "offline";
 
@@ -159,7 +161,8 @@ void MqttPublisher::stepIdle(std::unique_lock<std::mutex>& lock)
 {
     if (m_dropped != m_droppedReported) {
         const auto now = Clock::now();
-        if (now - m_lastDropReport >= std::chrono::seconds(1)) {
+        if (m_lastDropReport == Clock::time_point() ||
+            now - m_lastDropReport >= kDropReportInterval) {
             m_lastDropReport = now;
             m_droppedReported = m_dropped;
             report(lock, Event::Dropped, QString());
