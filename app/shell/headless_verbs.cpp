@@ -40,6 +40,19 @@ bool applyRunSettings(const QCommandLineParser& parser, core::Station& station, 
     return true;
 }
 
+// Where the live values go, when they are published; never the password.
+void tellPublishing(const core::Settings& settings, QTextStream& out, QTextStream& err)
+{
+    const auto config = publishing::PublishConfig::from(settings);
+    if (!config.on)
+        return;
+    if (config.broker)
+        out << "publishing: " << config.broker->displayText() << " as " << config.prefix << "/..."
+            << Qt::endl;
+    else
+        err << "vostrandnet: MqttUrl: " << config.urlError << Qt::endl;
+}
+
 // Runs the program with the data server beside it when `CheckBox33` is on, and with the
 // helper library of the configuration `iniFilePath` for its Modbus TCP frames.
 int runServing(std::unique_ptr<core::Station> station, HeadlessOptions options,
@@ -69,13 +82,7 @@ int runServing(std::unique_ptr<core::Station> station, HeadlessOptions options,
         publishing::LivePublishing::passwordFileBeside(iniFilePath);
     publishingOptions.texts = options.texts;
     publishing::LivePublishing liveValues(publishingOptions);
-    if (const auto config = publishing::PublishConfig::from(station->settings()); config.on) {
-        if (config.broker)
-            out << "publishing: " << config.broker->displayText() << " as " << config.prefix
-                << "/..." << Qt::endl;
-        else
-            err << "vostrandnet: MqttUrl: " << config.urlError << Qt::endl;
-    }
+    tellPublishing(station->settings(), out, err);
     QObject::connect(&liveValues, &publishing::LivePublishing::logLine, &liveValues,
                      [&err](const QString& line) { err << "mqtt: " << line << Qt::endl; });
     options.onStarted = [&server, &database,
