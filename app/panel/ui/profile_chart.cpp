@@ -78,12 +78,16 @@ void ProfileChart::setRunning(bool running)
 
 void ProfileChart::showProfile(const ProgramProfile& profile)
 {
+    if (m_shownProfile == profile)
+        return;
     setRunning(false);
     drawProfile(profile);
+    m_shownProfile = profile;
 }
 
 void ProfileChart::showRunning(const RunChart& chart, const core::TextTable& texts)
 {
+    m_shownProfile.reset();
     setRunning(true);
     xAxis->setLabel(chart.title);
     yAxis->setLabel(texts.text(u"PnlRunAxis"));

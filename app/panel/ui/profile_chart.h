@@ -4,6 +4,7 @@
 #include "panel/program_profile.h"
 #include "panel/run_chart.h"
 
+#include <optional>
 #include <vector>
 
 #include <QSharedPointer>
@@ -49,6 +50,9 @@ private:
     QCPGraph* m_power = nullptr; // on the right axis
     QString m_axisTitle;
     std::vector<QCPItemText*> m_marks;
+    // The editor's profile as last drawn: the editor shows its program again after every
+    // transfer, and a replot of an unchanged chart would only hold up the window.
+    std::optional<ProgramProfile> m_shownProfile;
     QSharedPointer<recorders::ui::DayTicker> m_ticker;
 };
 
