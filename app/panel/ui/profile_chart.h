@@ -37,6 +37,7 @@ public:
     int currentPointCount() const;
     // The three marks at the current position that have a value.
     int positionPointCount() const;
+    bool legendCoversPlot() const;
 
 private:
     void fitRanges(const std::vector<ProfilePoint>& points);
