@@ -1332,6 +1332,17 @@ const std::vector<LangConstant>& Lang::russianTable()
         {u"PollOverload", u" Перегруз! Пропуск тика таймера"},
         {u"PollUntilPause", u" до паузы попыток "},
         {u"NoFileCaption", u" - опрос без записи в файл"},
+        // Recording that cannot reach its file; %1 the file or folder, %2 the reason.
+        {u"WriteFailCaption", u" - запись в файл не удаётся"},
+        {u"WriteFailing", u"Записи не попадают в файл %1: %2"},
+        {u"FolderBusy", u"в эту папку записывает другая копия программы (процесс %1, компьютер "
+                        u"%2); эта копия в неё не записывает"},
+        {u"WhyNoAccess", u"нет прав на запись"},
+        {u"WhyDiskFull", u"диск заполнен"},
+        {u"WhyNoFolder", u"нет такой папки"},
+        {u"WhyReadOnly", u"диск только для чтения"},
+        {u"WhyNotFolder", u"на месте папки лежит файл"},
+         u"Запись в базу включена, но ни один датчик для неё не отмечен: в базу ничего не пишется"},
         {u"ReplyWaitLong", u"Это МНОГО!"},
         {u"LibMissing", u"Ошибка - не доступна библиотека vostrand_lib.dll"},
         {u"LibFunctionMissing", u"Ошибка - не доступна функция %1 библиотеки vostrand_lib.dll"},

@@ -260,6 +260,10 @@ TEST(MainWindowClose, unwrittenLinesAreWrittenElsewhereBeforeTheWindowGoes)
     ASSERT_TRUE(waitUntil([&] { return !rig.window->isVisible(); }));
     // The folder's failure at start, the close question, then the lines question twice.
     ASSERT_EQ(asker.asked.size(), 4u);
+    // The start names the folder that could not be made, not one above it.
+    EXPECT_TRUE(asker.asked[0].text.contains(
+        QDir::toNativeSeparators(plain.fileName() + QStringLiteral("/data/Options"))))
+        << asker.asked[0].text.toStdString();
     for (const std::size_t i : {2u, 3u}) {
         EXPECT_TRUE(asker.asked[i].text.contains(rig.lang.text(u"Unwr_lines")));
         EXPECT_TRUE(asker.asked[i].text.contains(QDir::toNativeSeparators(plain.fileName())))
