@@ -275,6 +275,24 @@ TEST(MainWindowClose, unwrittenLinesAreWrittenElsewhereBeforeTheWindowGoes)
     EXPECT_EQ(rig.acquisition->lastSnapshot()->unwrittenLines, 0);
 }
 
+// Storage on with no sensor marked for it stores nothing: the status bar says so.
+TEST(MainWindowStatus, storageOnWithNoSensorMarkedIsSaidInTheStatusBar)
+{
+    ScriptedAsker asker;
+    SimulatedController controller;
+    WindowRig rig{asker};
+    auto station = controller.station(rig.dataFolder());
+    station->settings().set(core::SettingKey::DatabaseOn, true);
+    station->settings().set(core::SettingKey::DatabaseAddCurrent, true);
+    rig.open(std::move(station));
+    ASSERT_TRUE(rig.started());
+    const auto* warning = rig.window->findChild<QLabel*>(QStringLiteral("StatusBar1.WriteWarning"));
+    ASSERT_NE(warning, nullptr);
+    EXPECT_TRUE(waitUntil([&] {
+        return !warning->isHidden() && warning->text() == rig.lang.text(u"NoSensorStored");
+    }));
+}
+
 TEST(MainWindowClose, idleCloseAsksOnlyWhenTheOptionSaysSo)
 {
     for (const bool ask : {false, true}) {

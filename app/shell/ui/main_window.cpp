@@ -16,6 +16,7 @@
 #include "shell/main_window_rules.h"
 #include "shell/program_setup.h"
 #include "shell/recording_warning.h"
+#include "shell/storage_period.h"
 #include "shell/ui/config_file_commands.h"
 #include "shell/ui/main_commands.h"
 #include "shell/ui/settings_window.h"
@@ -434,6 +435,8 @@ void MainWindow::showRecordingState()
     const core::FileResult failure =
         m_snapshot ? m_snapshot->writeFailure : core::FileResult::success(QString());
     QStringList warnings{RecordingWarning::text(failure, m_lang)};
+    if (m_snapshot && storesNoSensor(m_snapshot->settings, m_snapshot->sensors))
+        warnings << m_lang.text(u"NoSensorStored");
     warnings.removeAll(QString());
     const QString warning = warnings.join(QStringLiteral(" | "));
     if (m_writeWarning->text() != warning) {
