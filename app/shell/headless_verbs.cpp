@@ -146,9 +146,8 @@ int HeadlessVerbs::runConfigured(const QCommandLineParser& parser, HeadlessOptio
 {
     const QString iniFilePath = location.iniFilePath();
     auto station = ProgramSetup::loadStation(iniFilePath, err);
-    if (parser.isSet(QStringLiteral("data-dir")))
-        station->settings().set(core::SettingKey::DataFolder,
-                                parser.value(QStringLiteral("data-dir")));
+    station->settings().set(core::SettingKey::DataFolder,
+                            ProgramSetup::dataFolder(parser, station->settings()));
     if (!applyRunSettings(parser, *station, err))
         return ExitStatus::kUsage;
     return runServing(std::move(station), std::move(options), regional, iniFilePath, out, err);

@@ -3,6 +3,7 @@
 #include "core/lang.h"
 #include "core/station.h"
 #include "scripted_asker.h"
+#include "shell/storage_period.h"
 #include "shell/ui/settings_window.h"
 #include "shell/ui/storage_period_dialog.h"
 #include "temp_folder.h"
@@ -231,6 +232,22 @@ TEST_F(SettingsWindowTest, storageStatesFollowTheFileKindAndTheDatabaseSwitch)
     control<QCheckBox>("TntCheckBox2")->setChecked(true);
     EXPECT_TRUE(control<QWidget>("TntSpeedButton2")->isEnabled());
     EXPECT_TRUE(stationHas(core::SettingKey::DatabaseOn, true));
+}
+
+// Storage switched on while no sensor is marked for it would store nothing: the window says so
+// where it was switched on and marks every sensor when asked to.
+TEST_F(SettingsWindowTest, storageOnWithNoSensorMarkedSaysSoAndOffersToMarkAll)
+{
+    m_window->setDatabaseFile(QStringLiteral("/base/Plant.db"));
+    control<QCheckBox>("TntCheckBox2")->setChecked(true);
+    m_messages.answer(QMessageBox::Yes);
+    control<QCheckBox>("CheckBox12")->click();
+    EXPECT_TRUE(m_messages.wasAsked(m_lang.text(u"MarkAllStored")));
+    EXPECT_TRUE(waitFor([&] {
+        const acquisition::SnapshotPtr snapshot = m_acquisition->lastSnapshot();
+        return snapshot && !noSensorMarkedForStorage(snapshot->sensors);
+    }));
+    EXPECT_TRUE(m_acquisition->lastSnapshot()->sensors.at(9).AktivBase);
 }
 
 TEST_F(SettingsWindowTest, aPasswordTypedIntoAServerUrlGoesToThePasswordFile)

@@ -158,6 +158,14 @@ int runGui(const GuiOptions& options, const core::ConfigLocation& location,
     QString configFile;
     bool firstStart = false;
     if (options.demo) {
+        // A demo on folders of its own is one program there, as a normal start is: a second
+        // start hands over before the configuration is written again.
+        if (options.demoFolders.config) {
+            instance = std::make_unique<core::SingleInstance>(
+                core::SingleInstance::serverNameFor(*options.demoFolders.config));
+            if (instance->start(options.fileArgument) == core::SingleInstance::Role::HandedOver)
+                return 0;
+        }
         plant = std::make_unique<shell::DemoPlant>(options.demoFolders);
         if (const auto error = plant->start()) {
             err << "vostrandnet: demo: " << *error << Qt::endl;

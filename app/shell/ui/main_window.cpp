@@ -16,6 +16,8 @@
 #include "shell/data_source_commands.h"
 #include "shell/main_window_rules.h"
 #include "shell/program_setup.h"
+#include "shell/recording_warning.h"
+#include "shell/storage_period.h"
 #include "shell/ui/config_file_commands.h"
 #include "shell/ui/main_commands.h"
 #include "shell/ui/settings_window.h"
@@ -187,6 +189,13 @@ void MainWindow::buildStatusBar()
             label->setMaximumWidth(kStatusWidths[i] * 2);
         m_status[i] = label;
     }
+    m_writeWarning = new QLabel(bar);
+    m_writeWarning->setObjectName(QStringLiteral("StatusBar1.WriteWarning"));
+    m_writeWarning->setTextFormat(Qt::PlainText);
+    m_writeWarning->setContentsMargins(4, 0, 4, 0);
+    m_writeWarning->setStyleSheet(QStringLiteral("QLabel { color: #b00000; font-weight: bold; }"));
+    m_writeWarning->hide();
+    bar->insertPermanentWidget(0, m_writeWarning, 1);
 }
 
 void MainWindow::connectCommands()
@@ -250,7 +259,8 @@ void MainWindow::connectAcquisition()
             [this](core::StatusKind kind, const QString& text) { showStatus(kind, text); });
     connect(&m_acquisition, &AcquisitionThread::captionChanged, this,
             [this](const acquisition::FileCaption& caption) {
-                setWindowTitle(WindowCaption::text(caption, m_lang));
+                m_caption = caption;
+                showRecordingState();
             });
     connect(&m_acquisition, &AcquisitionThread::message, this, [this](const QString& text) {
         asker().inform(this, QStringLiteral("VostrandNet"), text, QMessageBox::Warning);
@@ -262,8 +272,7 @@ void MainWindow::connectAcquisition()
                 else
                     showStatus(core::StatusKind::LinkMessage, text);
             });
-    connect(&m_acquisition, &AcquisitionThread::writeFailed, this,
-            [this](const QString& text) { showStatus(core::StatusKind::Activity, text); });
+    // A failed write shows as the lasting warning the snapshot brings.
     connect(&m_acquisition, &AcquisitionThread::pollingStopped, this, [this] {
         if (m_stopBeforeClose) {
             m_stopBeforeClose = false;
@@ -400,6 +409,7 @@ void MainWindow::showSnapshot(const acquisition::SnapshotPtr& snapshot)
         m_runMessages.newRun();
     m_snapshot = snapshot;
     m_panel->showSnapshot(snapshot);
+    showRecordingState();
     m_recorders->feed(snapshot);
     if (m_setup.openFirstRecorder && !m_firstRecorderOpened)
         openFirstRecorder();
@@ -422,6 +432,24 @@ void MainWindow::showSnapshot(const acquisition::SnapshotPtr& snapshot)
             fitUnsavedColumns();
         emit passShown(snapshot->passCounter);
     }
+}
+
+void MainWindow::showRecordingState()
+{
+    const core::FileResult failure =
+        m_snapshot ? m_snapshot->writeFailure : core::FileResult::success(QString());
+    QStringList warnings{RecordingWarning::text(failure, m_lang)};
+    if (m_snapshot && storesNoSensor(m_snapshot->settings, m_snapshot->sensors))
+        warnings << m_lang.text(u"NoSensorStored");
+    warnings.removeAll(QString());
+    const QString warning = warnings.join(QStringLiteral(" | "));
+    if (m_writeWarning->text() != warning) {
+        m_writeWarning->setText(warning);
+        m_writeWarning->setToolTip(warning);
+        m_writeWarning->setVisible(!warning.isEmpty());
+    }
+    setWindowTitle(m_caption ? WindowCaption::text(*m_caption, m_lang, !failure.ok)
+                             : WindowCaption::kProgramTitle);
 }
 
 void MainWindow::fitUnsavedColumns()
@@ -623,6 +651,7 @@ void MainWindow::retranslate()
     m_recorders->retranslate();
     showSourceLabel(m_source);
     showPollingCommand(m_snapshot ? m_snapshot->state : acquisition::PollingState::Stopped);
+    showRecordingState();
 }
 
 void MainWindow::showPollingCommand(acquisition::PollingState state)

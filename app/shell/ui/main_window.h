@@ -180,6 +180,9 @@ private:
     void continueStartup();
 
     void showSnapshot(const acquisition::SnapshotPtr& snapshot);
+    // The title, and the lasting warnings: recorded lines that cannot be written, storage on
+    // with no sensor marked for it.
+    void showRecordingState();
     void showStatus(core::StatusKind kind, const QString& text);
     // The start command's texts and icon for the polling state.
     void showPollingCommand(acquisition::PollingState state);
@@ -263,6 +266,8 @@ private:
     QLabel* m_status[3] = {nullptr, nullptr, nullptr};
     QLabel* statusLabel(core::StatusKind kind) const;
     QLabel* m_sourceLabel = nullptr; // TntLabel1
+    QLabel* m_writeWarning = nullptr;
+    std::optional<acquisition::FileCaption> m_caption;
     QPointer<shell::ui::SettingsWindow> m_settingsWindow;
     QPointer<network::ui::CommandLineWindow> m_commandLine;
     storage::ui::DatabaseCommands* m_databaseCommands = nullptr;

@@ -11,6 +11,7 @@
 #include "shell/polling_period_advice.h"
 #include "shell/settings_lock.h"
 #include "shell/settings_window_rules.h"
+#include "shell/storage_period.h"
 #include "shell/ui/setting_controls.h"
 #include "storage/database_location.h"
 #include "storage/password_file.h"
@@ -365,8 +366,27 @@ void SettingsWindow::onDatabaseSwitched(bool on)
     }
     log(on ? m_lang.text(u"On_Base") : m_lang.text(u"Of_Base"));
     updateDatabaseStates();
-    if (on)
+    if (on) {
         emit databaseChanged();
+        offerToMarkSensors();
+    }
+}
+
+void SettingsWindow::offerToMarkSensors()
+{
+    const acquisition::SnapshotPtr snapshot = m_acquisition.lastSnapshot();
+    if (!m_database->isChecked() || !m_databaseCurrent->isChecked() || !snapshot ||
+        !noSensorMarkedForStorage(snapshot->sensors))
+        return;
+    log(m_lang.text(u"NoSensorStored"));
+    const auto answer = m_asker.ask(this, m_lang.text(u"Warning"),
+                                    m_lang.text(u"NoSensorStored") + QStringLiteral("\n\n") +
+                                        m_lang.text(u"MarkAllStored"),
+                                    QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning);
+    if (answer != QMessageBox::Yes)
+        return;
+    m_acquisition.post(
+        [](core::Station& station, comm::Bus&) { markAllStored(station.sensors()); });
 }
 
 void SettingsWindow::databaseFileEdited()

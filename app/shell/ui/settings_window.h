@@ -128,6 +128,8 @@ private:
     void onProgramMonitoringClicked(bool on);
     void onNastroikaClicked();
     void onDatabaseSwitched(bool on);
+    // Storage just switched on with no sensor marked for it: says so and offers to mark all.
+    void offerToMarkSensors();
     void openDatabase();
     void databaseFileEdited();
     void chooseDataFolder();
