@@ -3,7 +3,8 @@
 #   1. the whole suite, optimised, under AddressSanitizer and UndefinedBehaviorSanitizer
 #      (preset "ci", warnings as errors);
 #   2. the threaded suites (links and the Bus, polling, the data server and its clients, the
-#      recorders' fills, the database writer, the windows' flows) under ThreadSanitizer (preset
+#      recorders' fills, the database writer, the broker publisher, the windows' flows) under
+#      ThreadSanitizer (preset
 #      "tsan");
 #   3. every fuzz target for a short run (preset "fuzz": clang, the parsers' rooms only).
 # After the first it packages that build as a .deb and checks what the package holds.
@@ -51,7 +52,7 @@ cmake --preset ci
 cmake --build --preset ci
 step_done "build (ci)"
 
-tsan_suites=(comm acquisition network recorders storage ui)
+tsan_suites=(comm acquisition network recorders storage publishing ui)
 cmake --preset tsan >/dev/null
 tsan_targets=(vostrandnet vostrand_lib vostrand-sim)
 for suite in "${tsan_suites[@]}"; do tsan_targets+=("vostrand_${suite}_tests"); done
