@@ -4,8 +4,7 @@
 #      (preset "ci", warnings as errors);
 #   2. the threaded suites (links and the Bus, polling, the data server and its clients, the
 #      recorders' fills, the database writer, the broker publisher, the windows' flows) under
-#      ThreadSanitizer (preset
-#      "tsan");
+#      ThreadSanitizer (preset "tsan");
 #   3. every fuzz target for a short run (preset "fuzz": clang, the parsers' rooms only).
 # After the first it packages that build as a .deb and checks what the package holds.
 # Benchmarks are not built here (scripts/bench.sh). Prints how long each step took.
