@@ -18,7 +18,7 @@ fuzz_seconds=${1:-5}
 started=$SECONDS
 step_started=$SECONDS
 logs="$(mktemp -d)"
-trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$logs"' EXIT
+trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$logs"' EXIT
 
 step_done() {
     echo "== $1: $(((SECONDS - step_started) / 60)) min $(((SECONDS - step_started) % 60)) s"
@@ -26,11 +26,15 @@ step_done() {
 }
 
 # Starts `cmake --build ARGS...` where it takes only the cores nothing else wants, its output
-# kept in logs/NAME.
+# kept in logs/NAME. Where the idle class is refused, the lowest priority does.
+idle=(chrt --idle 0)
+if ! chrt --idle 0 true 2>/dev/null; then
+    idle=()
+fi
 build_behind() {
     local name=$1
     shift
-    chrt --idle 0 nice -n 19 cmake --build "$@" >"$logs/$name" 2>&1 &
+    "${idle[@]}" nice -n 19 cmake --build "$@" >"$logs/$name" 2>&1 &
     echo $! >"$logs/$name.pid"
 }
 
