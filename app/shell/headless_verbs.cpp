@@ -20,25 +20,6 @@ namespace {
 using acquisition::HeadlessOptions;
 using acquisition::HeadlessProgram;
 
-// `--set` beside `--headless` or `--demo` changes the settings of this run only.
-bool applyRunSettings(const QCommandLineParser& parser, core::Station& station, QTextStream& err)
-{
-    for (const QString& text : parser.values(QStringLiteral("set"))) {
-        const qsizetype equals = text.indexOf(QLatin1Char('='));
-        if (equals <= 0) {
-            err << "--set expects NAME=VALUE, not \"" << text << "\"" << Qt::endl;
-            return false;
-        }
-        const auto change =
-            station.settings().setFromTextByName(text.left(equals).trimmed(), text.mid(equals + 1));
-        if (!change.accepted) {
-            err << change.message << Qt::endl;
-            return false;
-        }
-    }
-    return true;
-}
-
 // Runs the program with the data server beside it when `CheckBox33` is on, and with the
 // helper library of the configuration `iniFilePath` for its Modbus TCP frames.
 int runServing(std::unique_ptr<core::Station> station, HeadlessOptions options,
@@ -75,6 +56,25 @@ int runServing(std::unique_ptr<core::Station> station, HeadlessOptions options,
 }
 
 } // namespace
+
+bool HeadlessVerbs::applyRunSettings(const QStringList& settings, core::Station& station,
+                                     QTextStream& err)
+{
+    for (const QString& text : settings) {
+        const qsizetype equals = text.indexOf(QLatin1Char('='));
+        if (equals <= 0) {
+            err << "--set expects NAME=VALUE, not \"" << text << "\"" << Qt::endl;
+            return false;
+        }
+        const auto change =
+            station.settings().setFromTextByName(text.left(equals).trimmed(), text.mid(equals + 1));
+        if (!change.accepted) {
+            err << change.message << Qt::endl;
+            return false;
+        }
+    }
+    return true;
+}
 
 DemoPlant::Folders HeadlessVerbs::demoFolders(const QCommandLineParser& parser)
 {
@@ -123,7 +123,7 @@ int HeadlessVerbs::runConfigured(const QCommandLineParser& parser, HeadlessOptio
     if (parser.isSet(QStringLiteral("data-dir")))
         station->settings().set(core::SettingKey::DataFolder,
                                 parser.value(QStringLiteral("data-dir")));
-    if (!applyRunSettings(parser, *station, err))
+    if (!applyRunSettings(parser.values(QStringLiteral("set")), *station, err))
         return ExitStatus::kUsage;
     return runServing(std::move(station), std::move(options), regional, iniFilePath, out, err);
 }
@@ -142,7 +142,7 @@ int HeadlessVerbs::runDemo(const QCommandLineParser& parser, HeadlessOptions opt
     out << "configuration: " << QDir::toNativeSeparators(plant.configFolder()) << Qt::endl
         << "data folder: " << QDir::toNativeSeparators(plant.dataFolder()) << Qt::endl;
     auto station = plant.station();
-    if (!applyRunSettings(parser, *station, err))
+    if (!applyRunSettings(parser.values(QStringLiteral("set")), *station, err))
         return ExitStatus::kUsage;
     return runServing(std::move(station), std::move(options), regional,
                       core::ConfigLocation(plant.configFolder()).iniFilePath(), out, err);
