@@ -143,7 +143,7 @@ int main(int argc, char* argv[])
     if (parser.isSet(deleteDeviceOption))
         return DeviceVerbs::remove(parser.value(deleteDeviceOption), location, out, err);
     if (parser.isSet(fetchServerListOption))
-        return ServerListVerb::run(parser.value(fetchServerListOption), location, out, err);
+        return ServerListVerb::run(parser.value(fetchServerListOption), parser, location, out, err);
     if (searchDevices.isRequested(parser))
         return searchDevices.run(parser, location, out, err);
     if (downloadArchive.isRequested(parser))

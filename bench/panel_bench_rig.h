@@ -1,24 +1,31 @@
 // What the control panel's benchmarks share: the program regulator they talk to (20 programs
 // of every step type with own coefficients, on the simulator's RTU-over-TCP listener or its
-// pty), a station polling it every second, and a watch of the window's event loop and of the
-// passes while a round runs.
+// pty), a station polling it every second, the panel window on it, and a watch of the window's
+// event loop, its longest event and the passes while a round runs.
 #pragma once
 
 #include "acquisition/acquisition_thread.h"
 #include "core/device_record.h"
+#include "core/lang.h"
 #include "core/station.h"
 #include "core/ui/file_prompt.h"
 #include "panel/program_step.h"
+#include "panel/ui/panel_window.h"
+#include "scripted_asker.h"
 #include "simulated_lines.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QThread>
 #include <QTimer>
 
 namespace vostrand::bench {
@@ -126,6 +133,65 @@ inline std::unique_ptr<core::Station> polledStation(const QString& folder,
     return made;
 }
 
+// The longest event the window's thread handled: its wall time and the time the thread
+// spent on a core, so that a stall of the loop can be told apart from a wait for a core.
+struct LongestEvent
+{
+    double wallMs = 0;
+    double cpuMs = 0;
+    QString what;
+};
+
+// Times every event handled on the application's thread (not nested sends: they count in
+// the event that sent them).
+class EventTimingApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    static EventTimingApplication* instance()
+    {
+        return dynamic_cast<EventTimingApplication*>(QCoreApplication::instance());
+    }
+
+    LongestEvent takeLongest() { return std::exchange(m_longest, {}); }
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        if (m_depth > 0 || QThread::currentThread() != thread())
+            return QApplication::notify(receiver, event);
+        // Taken before the event: handling it may delete the receiver.
+        const char* className = receiver->metaObject()->className();
+        const QString name = receiver->objectName();
+        const int type = event->type();
+        const double cpuBefore = threadCpuMs();
+        QElapsedTimer clock;
+        clock.start();
+        ++m_depth;
+        const bool handled = QApplication::notify(receiver, event);
+        --m_depth;
+        const double wallMs = double(clock.nsecsElapsed()) / 1e6;
+        if (wallMs > m_longest.wallMs) {
+            m_longest = {wallMs, threadCpuMs() - cpuBefore,
+                         QStringLiteral("%1 \"%2\", event %3")
+                             .arg(QLatin1String(className), name)
+                             .arg(type)};
+        }
+        return handled;
+    }
+
+private:
+    static double threadCpuMs()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+    }
+
+    int m_depth = 0;
+    LongestEvent m_longest;
+};
+
 // What one round saw on the window's thread.
 struct Round
 {
@@ -134,6 +200,7 @@ struct Round
     int passes = 0;
     int overloads = 0;
     double seconds = 0;
+    LongestEvent longestEvent;
 };
 
 // Counts what polling shows while a round runs: passes, their gaps, overload messages.
@@ -179,11 +246,16 @@ public:
             lastBeat = now;
         });
         beat.start();
+        EventTimingApplication* const application = EventTimingApplication::instance();
+        if (application)
+            application->takeLongest();
         // Waits for events (the beat wakes it each millisecond) rather than spinning, so that
         // the window's thread takes no core from the Bus.
         while (!done() || double(clock.elapsed()) < atLeastSeconds * 1000)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         beat.stop();
+        if (application)
+            m_round.longestEvent = application->takeLongest();
         m_counting = false;
         m_round.seconds = double(clock.elapsed()) / 1000.0;
         return m_round;
@@ -208,5 +280,107 @@ inline void printFigure(const char* what, std::vector<double> values, const char
     std::printf("  %s: median %.1f, spread %.1f..%.1f (%s)\n", what, median(values), values.front(),
                 values.back(), target);
 }
+
+// Each round of an activity against its reference round of polling alone.
+inline void printRounds(const char* activity, const std::vector<Round>& active,
+                        const std::vector<Round>& reference)
+{
+    const auto series = [](const std::vector<Round>& rounds, auto figure) {
+        std::vector<double> values;
+        for (const Round& round : rounds)
+            values.push_back(figure(round));
+        return values;
+    };
+    const auto line = [activity](const char* what) {
+        return std::string(what) + " while " + activity;
+    };
+    const auto stall = [](const Round& round) {
+        return round.longestStallMs;
+    };
+    const auto gap = [](const Round& round) {
+        return round.longestPassGapMs;
+    };
+    const auto eventCpu = [](const Round& round) {
+        return round.longestEvent.cpuMs;
+    };
+    printFigure(line("longest event-loop stall").append(", ms").c_str(), series(active, stall),
+                "target <= 16");
+    printFigure("longest event-loop stall, polling alone, ms", series(reference, stall),
+                "reference");
+    printFigure(line("core time of the longest event").append(", ms").c_str(),
+                series(active, eventCpu), "the window's own work in the stall");
+    const auto longest =
+        std::max_element(active.begin(), active.end(), [](const Round& a, const Round& b) {
+            return a.longestEvent.wallMs < b.longestEvent.wallMs;
+        });
+    if (longest != active.end()) {
+        std::printf("  longest event while %s: %.1f ms, %.1f ms of it on a core (%s)\n", activity,
+                    longest->longestEvent.wallMs, longest->longestEvent.cpuMs,
+                    qPrintable(longest->longestEvent.what));
+    }
+    printFigure(line("longest gap between passes").append(", ms").c_str(), series(active, gap),
+                "period 1000");
+    printFigure("longest gap between passes, polling alone, ms", series(reference, gap),
+                "reference");
+    int overloads = 0;
+    for (const Round& round : active)
+        overloads += round.overloads;
+    std::printf("  overload messages while %s: %d (target 0)\n", activity, overloads);
+}
+
+// A station polling `target` every second and the control panel on it, shown, with scripted
+// answers and `chosenFile` for every file question.
+class PanelRig
+{
+public:
+    PanelRig(const QString& folder, const core::DeviceRecord& target, const QString& chosenFile)
+        : files(chosenFile)
+    {
+        acquisition::AcquisitionThread::Setup setup;
+        setup.station = polledStation(folder, target);
+        if (!setup.station)
+            return;
+        acquisition = std::make_unique<acquisition::AcquisitionThread>(std::move(setup));
+        // The window takes its devices from the first snapshot.
+        while (!acquisition->lastSnapshot())
+            QThread::msleep(5);
+        watch = std::make_unique<PollingWatch>(*acquisition, lang.text(u"PollOverload"));
+        panel::ui::PanelContext context;
+        context.dialog.asker = &asker;
+        context.dialog.regional = core::RegionalFormat::russian();
+        context.files = &files;
+        context.password = &password;
+        window = std::make_unique<panel::ui::PanelWindow>(*acquisition, lang, context);
+        window->show();
+    }
+
+    ~PanelRig()
+    {
+        if (!acquisition)
+            return;
+        acquisition->stopPolling();
+        watch->run([] { return true; }, 0.5);
+    }
+
+    // Starts polling and waits for the window's first reads to end.
+    bool startPolling()
+    {
+        if (!window)
+            return false;
+        bool started = false;
+        acquisition->startPolling([&started](auto refusal) { started = !refusal; });
+        watch->run([&] { return started && !window->busy(); }, 2.5);
+        return started;
+    }
+
+    // Declared before the window, which holds them to its end.
+    const core::Lang lang;
+    testing::ScriptedAsker asker;
+    ChosenFile files;
+    panel::EngineerPassword password;
+    std::unique_ptr<acquisition::AcquisitionThread> acquisition;
+    std::unique_ptr<PollingWatch> watch;
+    std::unique_ptr<panel::ui::PanelWindow> window;
+};
 
 } // namespace vostrand::bench

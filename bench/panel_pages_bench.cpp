@@ -8,22 +8,18 @@
 #include "comm/modbus_exchanges.h"
 #include "comm/serial_transport.h"
 #include "comm/tcp_transport.h"
-#include "core/lang.h"
 #include "panel/parameter_read.h"
 #include "panel/run_refresh.h"
 #include "panel/ui/panel_window.h"
 #include "panel/ui/programs_page.h"
 #include "panel_bench_rig.h"
-#include "scripted_asker.h"
 
 #include <chrono>
 #include <cstdio>
 #include <map>
 #include <vector>
 
-#include <QApplication>
 #include <QTemporaryDir>
-#include <QThread>
 
 namespace {
 
@@ -119,66 +115,35 @@ void measureJobs(SimulatedLines& lines)
 bool measureWatch(SimulatedLines& lines)
 {
     QTemporaryDir folder;
-    const core::DeviceRecord target = regulator(lines);
-    acquisition::AcquisitionThread::Setup setup;
-    setup.station = bench::polledStation(folder.path(), target);
-    if (!setup.station)
+    bench::PanelRig rig(folder.path(), regulator(lines), folder.path());
+    if (!rig.startPolling())
         return false;
-    acquisition::AcquisitionThread acquisition(std::move(setup));
-    while (!acquisition.lastSnapshot())
-        QThread::msleep(5);
-    const core::Lang lang;
-    bench::PollingWatch watch(acquisition, lang.text(u"PollOverload"));
-    testing::ScriptedAsker asker;
-    bench::ChosenFile files(folder.path());
-    panel::EngineerPassword password;
-    panel::ui::PanelContext context;
-    context.dialog.asker = &asker;
-    context.dialog.regional = core::RegionalFormat::russian();
-    context.files = &files;
-    context.password = &password;
-    panel::ui::PanelWindow window(acquisition, lang, context);
-    window.show();
-    bool started = false;
-    acquisition.startPolling([&started](auto refusal) { started = !refusal; });
-    watch.run([&] { return started && !window.busy(); }, 2.5);
+    panel::ui::PanelWindow& window = *rig.window;
     window.showTab(panel::ui::PanelWindow::Tab::Programs);
-    watch.run([&] { return !window.busy(); }, 0.5);
+    rig.watch->run([&] { return !window.busy(); }, 0.5);
 
-    std::vector<double> watchStall, referenceStall, watchGap, referenceGap;
-    int overloads = 0;
-    int passes = 0;
+    std::vector<bench::Round> watched, references;
     for (int round = 0; round < 3; ++round) {
         window.programs().setWatching(true);
         // The device answers the probe first.
-        watch.run([&] { return !window.busy(); }, 0);
+        rig.watch->run([&] { return !window.busy(); }, 0);
         if (!window.programs().watching()) {
             std::fprintf(stderr, "the watch did not start: %s\n",
-                         asker.asked.empty() ? "" : qPrintable(asker.asked.back().text));
+                         rig.asker.asked.empty() ? "" : qPrintable(rig.asker.asked.back().text));
             return false;
         }
-        const bench::Round watched = watch.run([] { return true; }, kWatchSeconds);
+        watched.push_back(rig.watch->run([] { return true; }, kWatchSeconds));
         window.programs().setWatching(false);
-        watch.run([&] { return !window.busy(); }, 0);
-        const bench::Round reference = watch.run([] { return true; }, kWatchSeconds);
-        watchStall.push_back(watched.longestStallMs);
-        referenceStall.push_back(reference.longestStallMs);
-        watchGap.push_back(watched.longestPassGapMs);
-        referenceGap.push_back(reference.longestPassGapMs);
-        overloads += watched.overloads;
-        passes += watched.passes;
+        rig.watch->run([&] { return !window.busy(); }, 0);
+        references.push_back(rig.watch->run([] { return true; }, kWatchSeconds));
     }
-    acquisition.stopPolling();
-    watch.run([] { return true; }, 0.5);
-
+    int passes = 0;
+    for (const bench::Round& round : watched)
+        passes += round.passes;
     std::printf("The programs tab's watch (every 3 s) while polling at 1 s, 3 rounds of %.0f s "
                 "against polling alone (%d passes while watching):\n",
                 kWatchSeconds, passes);
-    bench::printFigure("longest event-loop stall while watching, ms", watchStall, "target <= 16");
-    bench::printFigure("longest event-loop stall, polling alone, ms", referenceStall, "reference");
-    bench::printFigure("longest gap between passes while watching, ms", watchGap, "period 1000");
-    bench::printFigure("longest gap between passes, polling alone, ms", referenceGap, "reference");
-    std::printf("  overload messages while watching: %d (target 0)\n", overloads);
+    bench::printRounds("watching", watched, references);
     return true;
 }
 
@@ -188,7 +153,7 @@ int main(int argc, char* argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
+    bench::EventTimingApplication application(argc, argv);
     SimulatedLines lines({bench::regulator(kChannels)});
     if (lines.error() || !lines.libraryLoaded()) {
         std::fprintf(stderr, "simulator or helper library missing\n");

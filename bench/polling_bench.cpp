@@ -1,8 +1,11 @@
 // How long a polling pass takes beyond the delays it is configured to wait: 254 simulated
 // instruments of 30 channels behind one RTU-over-TCP gateway, signals, setpoints and powers
 // read, with the smallest delay after reply. The reference, measured in the same run, is the
-// same blocks read by bare ModbusExchanges calls without the cycle around them. Prints
-// figures and the ratio; asserts nothing.
+// same blocks read by bare ModbusExchanges calls without the cycle around them. Rounds
+// alternate which of the two goes first, and each measures the Bus's own pause alone: what it
+// overshoots on this machine is printed beside and taken out of both, so that the ratio says
+// what the cycle adds to the exchanges. Prints figures and the median ratio with its spread;
+// asserts nothing.
 #include "acquisition/bus_poll_exchanges.h"
 #include "acquisition/polling_cycle.h"
 #include "comm/bus.h"
@@ -33,6 +36,7 @@ constexpr int kChannels = 30;
 constexpr int kSensorsPerDevice = 3; // the sensor table holds 777: the blocks stay 30 wide
 constexpr int kBlocksPerDevice = 3;  // signals, setpoints, powers
 constexpr int kPasses = 5;
+constexpr int kPausesMeasured = 100;
 constexpr int kSmallestDelayMs = 15;
 
 QString hexAddress(int address)
@@ -75,6 +79,23 @@ double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+void printFigure(const char* what, std::vector<double> values, int decimals, const char* target)
+{
+    std::sort(values.begin(), values.end());
+    std::printf("  %s: median %.*f, spread %.*f..%.*f%s\n", what, decimals, median(values),
+                decimals, values.front(), decimals, values.back(), target);
+}
+
+// Milliseconds the Bus's pause after a reply lasts beyond what it was asked, per pause.
+double pauseOvershootMs(comm::Bus& bus)
+{
+    const auto start = Clock::now();
+    for (int index = 0; index < kPausesMeasured; ++index)
+        bus.pause(std::chrono::milliseconds(kSmallestDelayMs));
+    const std::chrono::duration<double, std::milli> elapsed = Clock::now() - start;
+    return elapsed.count() / kPausesMeasured - kSmallestDelayMs;
 }
 
 } // namespace
@@ -126,40 +147,59 @@ int main(int argc, char* argv[])
     }
 
     const int exchangesPerPass = kDevices * kBlocksPerDevice;
-    const double delaysPerPassMs = double(exchangesPerPass) * kSmallestDelayMs;
-    std::vector<double> passBeyondUs;
-    std::vector<double> bareBeyondUs;
+    std::vector<double> passUs, bareUs, overshootUs, ratios;
     int failed = 0;
     comm::ModbusExchanges bare(bus, station.devices());
-    for (int round = 0; round < kPasses; ++round) {
-        auto start = Clock::now();
+    // Microseconds per exchange beyond its pause and the pause's overshoot.
+    const auto beyond = [&](auto started, double overshootMs) {
+        const std::chrono::duration<double, std::milli> elapsed = Clock::now() - started;
+        const double paused = double(exchangesPerPass) * (kSmallestDelayMs + overshootMs);
+        return (elapsed.count() - paused) * 1000.0 / exchangesPerPass;
+    };
+    const auto pollingPass = [&](double overshootMs) {
+        const auto start = Clock::now();
         cycle.tick();
-        std::chrono::duration<double, std::milli> elapsed = Clock::now() - start;
-        passBeyondUs.push_back((elapsed.count() - delaysPerPassMs) * 1000.0 / exchangesPerPass);
+        const double cost = beyond(start, overshootMs);
         for (const auto& device : station.devices().records())
             failed += device.Err != 0 ? 1 : 0;
-
-        // The reference: the same blocks and pauses without the cycle.
-        start = Clock::now();
+        return cost;
+    };
+    // The same blocks and pauses without the cycle.
+    const auto bareReads = [&](double overshootMs) {
+        const auto start = Clock::now();
         for (int d = 0; d < kDevices; ++d) {
             for (const int first : {0x0000, 0x0030, 0x0060}) {
                 failed += bare.ReadRegisterBlock(d, kChannels, first).good() ? 0 : 1;
                 bus.pause(std::chrono::milliseconds(kSmallestDelayMs));
             }
         }
-        elapsed = Clock::now() - start;
-        bareBeyondUs.push_back((elapsed.count() - delaysPerPassMs) * 1000.0 / exchangesPerPass);
+        return beyond(start, overshootMs);
+    };
+    for (int round = 0; round < kPasses; ++round) {
+        const double overshoot = pauseOvershootMs(bus);
+        double pass = 0;
+        double reference = 0;
+        if (round % 2 == 0) {
+            pass = pollingPass(overshoot);
+            reference = bareReads(overshoot);
+        } else {
+            reference = bareReads(overshoot);
+            pass = pollingPass(overshoot);
+        }
+        passUs.push_back(pass);
+        bareUs.push_back(reference);
+        overshootUs.push_back(overshoot * 1000.0);
+        ratios.push_back(reference > 0 ? pass / reference : 0.0);
     }
     cycle.stop();
 
-    const double pass = median(passBeyondUs);
-    const double reference = median(bareBeyondUs);
     std::printf("Polling pass: %d devices x %d channels over RTU over TCP, %d exchanges, "
-                "delay after reply %d ms, %d passes:\n",
+                "delay after reply %d ms, %d rounds:\n",
                 kDevices, kChannels, exchangesPerPass, kSmallestDelayMs, kPasses);
-    std::printf("  pass, per exchange beyond the delays        %8.1f us (median)\n", pass);
-    std::printf("  bare exchanges, per exchange beyond delays  %8.1f us (median)\n", reference);
-    std::printf("  ratio pass/bare %.2f; failed exchanges %d\n",
-                reference > 0 ? pass / reference : 0.0, failed);
+    printFigure("the pause's overshoot on this machine, us per pause", overshootUs, 0, "");
+    printFigure("pass, per exchange beyond the pause and its overshoot, us", passUs, 1, "");
+    printFigure("bare exchanges, the same, us", bareUs, 1, "");
+    printFigure("ratio pass/bare", ratios, 2, " (target <= 1.10)");
+    std::printf("  failed exchanges %d\n", failed);
     return 0;
 }

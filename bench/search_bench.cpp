@@ -1,7 +1,10 @@
 // How long a device search takes on a pseudo-terminal where nothing answers, against its floor:
 // 255 addresses × the wait of one probe (the reply time-out the framing waits: one time-out for
-// RTU at 115200, three for ASCII). Then a line with instruments at 1 and 200: when each shows.
-// Prints figures and ratios; asserts nothing.
+// RTU at 115200, three for ASCII), in rounds that alternate with a measure of the timer's own
+// overshoot on this machine: poll() on a descriptor that never becomes ready, for as long as
+// a probe waits. The overshoot is printed beside, and the ratio without it says what the
+// search itself adds. Then a line with instruments at 1 and 200: when each shows. Prints
+// figures and ratios; asserts nothing.
 #include "comm/bus.h"
 #include "comm/bus_job.h"
 #include "comm/serial_transport.h"
@@ -10,8 +13,12 @@
 #include "sim/simulator.h"
 #include "sim/simulator_host.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <poll.h>
+#include <unistd.h>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -24,6 +31,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr auto kReplyTimeout = 20ms;
 constexpr auto kDelayAfterReply = 50ms; // follows replies only; a silent line never pauses
+constexpr int kRounds = 3;
+constexpr int kOvershootWaits = 60;
 
 struct Scan
 {
@@ -55,13 +64,59 @@ Scan search(const QString& line, core::LinkProtocol protocol)
     return scan;
 }
 
-// `silent`: the target applies; instruments that answer add their reads and pauses.
-void report(const char* name, const Scan& scan, int waitFactor, bool silent)
+// Milliseconds a wait of `wait` lasts beyond it, per wait: poll() on a pipe nobody writes.
+double overshootMs(std::chrono::milliseconds wait)
 {
-    const double floor = 255.0 * waitFactor * std::chrono::duration<double>(kReplyTimeout).count();
-    std::printf("%-34s %7.3f s   floor 255 x %3d ms = %7.3f s   ratio %.4f%s\n", name, scan.seconds,
-                static_cast<int>(waitFactor * kReplyTimeout.count()), floor, scan.seconds / floor,
-                silent ? " (target <= 1.05)" : "");
+    int ends[2];
+    if (::pipe(ends) != 0)
+        return 0.0;
+    const auto start = Clock::now();
+    for (int index = 0; index < kOvershootWaits; ++index) {
+        pollfd fd{ends[0], POLLIN, 0};
+        (void)::poll(&fd, 1, static_cast<int>(wait.count()));
+    }
+    const std::chrono::duration<double, std::milli> elapsed = Clock::now() - start;
+    ::close(ends[0]);
+    ::close(ends[1]);
+    return elapsed.count() / kOvershootWaits - double(wait.count());
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void printFigure(const char* what, std::vector<double> values, int decimals, const char* target)
+{
+    std::sort(values.begin(), values.end());
+    std::printf("  %s: median %.*f, spread %.*f..%.*f%s\n", what, decimals, median(values),
+                decimals, values.front(), decimals, values.back(), target);
+}
+
+// Rounds of a silent search against the floor, each beside a measure of the overshoot.
+void measureSilent(const char* name, const QString& line, core::LinkProtocol protocol,
+                   int waitFactor)
+{
+    const double floorMs = 255.0 * waitFactor * double(kReplyTimeout.count());
+    std::vector<double> ratios, seconds, overshoots, ratiosWithout;
+    for (int round = 0; round < kRounds; ++round) {
+        // A probe waits once, for its whole time-out.
+        const double overshoot = overshootMs(kReplyTimeout * waitFactor);
+        const Scan scan = search(line, protocol);
+        const double overshootTotalMs = 255.0 * overshoot;
+        seconds.push_back(scan.seconds);
+        ratios.push_back(scan.seconds * 1000.0 / floorMs);
+        overshoots.push_back(overshoot * 1000.0);
+        ratiosWithout.push_back((scan.seconds * 1000.0 - overshootTotalMs) / floorMs);
+    }
+    std::printf("%s, %d rounds, floor 255 x %d ms = %.3f s:\n", name, kRounds,
+                static_cast<int>(waitFactor * kReplyTimeout.count()), floorMs / 1000.0);
+    printFigure("search, s", seconds, 3, "");
+    printFigure("search against the floor", ratios, 3, " (target <= 1.05)");
+    printFigure("the timer's overshoot per wait on this machine, us", overshoots, 0, "");
+    printFigure("search against the floor, the overshoot taken out", ratiosWithout, 3,
+                " (what the search adds)");
 }
 
 } // namespace
@@ -81,9 +136,8 @@ int main(int argc, char* argv[])
     }
     std::printf("device search over a pty, nothing answering, reply time-out %d ms\n",
                 static_cast<int>(kReplyTimeout.count()));
-    report("Modbus RTU at 115200", search(pty.link, core::LinkProtocol::ModbusRtu), 1, true);
-    report("Modbus ASCII (waits 3 time-outs)", search(pty.link, core::LinkProtocol::ModbusAscii), 3,
-           true);
+    measureSilent("Modbus RTU at 115200", pty.link, core::LinkProtocol::ModbusRtu, 1);
+    measureSilent("Modbus ASCII (waits 3 time-outs)", pty.link, core::LinkProtocol::ModbusAscii, 3);
     silentHost.stop();
 
     sim::Simulator plant;
@@ -100,7 +154,7 @@ int main(int argc, char* argv[])
         return 1;
     }
     const Scan scan = search(pty.link, core::LinkProtocol::ModbusRtu);
-    report("Modbus RTU, instruments at 1, 200", scan, 1, false);
+    std::printf("Modbus RTU, instruments at 1, 200: %.3f s\n", scan.seconds);
     for (const auto& [address, at] : scan.found)
         std::printf("  address %3d shown %.3f s after the start\n", address, at);
     return 0;

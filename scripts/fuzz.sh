@@ -35,14 +35,34 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$build/artifacts"
 
-status=0
-for target in "${targets[@]}"; do
-    corpus="$work/$target"
+# One target per core at a time; each keeps its log and its verdict in the work folder.
+run_target() {
+    local target=$1 corpus="$work/$1" log="$work/$1.log"
     mkdir -p "$corpus"
     cp "$root/fuzz/corpus/$target/"* "$corpus/" 2>/dev/null || true
-    log="$work/$target.log"
     if "$build/bin/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
         -artifact_prefix="$build/artifacts/$target-" "$corpus" >"$log" 2>&1; then
+        echo ok >"$work/$target.verdict"
+    else
+        echo failed >"$work/$target.verdict"
+    fi
+}
+
+running=0
+for target in "${targets[@]}"; do
+    if ((running >= $(nproc))); then
+        wait -n || true
+        running=$((running - 1))
+    fi
+    run_target "$target" &
+    running=$((running + 1))
+done
+wait
+
+status=0
+for target in "${targets[@]}"; do
+    log="$work/$target.log"
+    if [[ "$(cat "$work/$target.verdict" 2>/dev/null)" == ok ]]; then
         echo "$target: ok, $(grep -o 'Done [0-9]* runs in [0-9]* second(s)' "$log" || echo 'no summary')"
     else
         echo "$target: FAILED"

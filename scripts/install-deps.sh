@@ -16,6 +16,7 @@ packages=(
   qt6-translations-l10n
   python3-pandas python3-numpy python3-openpyxl
   libsqlite3-dev sqlite3 postgresql
+  libmosquitto-dev mosquitto mosquitto-clients
   dpkg-dev file
 )
 

@@ -49,7 +49,7 @@ expected_files=(
   ./usr/share/doc/vostrandnet/README.md
 )
 expected_depends=(libqt6core6 libqt6widgets6 libqt6serialport6 libqt6sql6-sqlite qt6-qpa-plugins
-                  qt6-translations-l10n adduser)
+                  qt6-translations-l10n adduser libmosquitto1)
 missing=()
 for file in "${expected_files[@]}"; do
   grep -qxF "$file" <<<"$contents" || missing+=("$file")

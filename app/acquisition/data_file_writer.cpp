@@ -18,11 +18,12 @@ bool sameFile(const QString& one, const QString& other)
 } // namespace
 
 DataFileWriter::DataFileWriter(core::Station& station, core::RegionalFormat regional, Clock clock,
-                               FailureSink failed)
+                               FailureSink failed, core::TextTable texts)
     : m_station(station)
     , m_regional(std::move(regional))
     , m_clock(std::move(clock))
     , m_failed(std::move(failed))
+    , m_texts(std::move(texts))
 {}
 
 void DataFileWriter::begin(const std::optional<ChosenDataFile>& chosen)
@@ -52,13 +53,14 @@ void DataFileWriter::prepareFile(const std::optional<ChosenDataFile>& chosen, bo
     // The file the user picked is the file written, without a month folder of its own.
     m_paths = chosen ? DataFilePaths{chosen->dataFolder, m_baseName} : pathsFor(m_baseName);
     const DataFilePaths& paths = m_paths;
+    QDir().mkpath(paths.folder);
+    holdFolder(chosen ? chosen->dataFolder : settings.dataFolder());
     if (unwrittenLines && sameFile(previous.dataFile(), paths.dataFile()))
         return; // the list still is that file, with lines the disk has not had yet
     if (unwrittenLines)
         m_unwritten.push_back({std::move(m_lines), previous});
     m_lines = DataLineList();
     m_linesRecorded = false;
-    QDir().mkpath(paths.folder);
     if (QFileInfo::exists(paths.dataFile())) {
         const DataLineLoad load = m_lines.load(paths.dataFile());
         if (!load.result.ok)
@@ -69,7 +71,7 @@ void DataFileWriter::prepareFile(const std::optional<ChosenDataFile>& chosen, bo
 void DataFileWriter::addLine(const QString& line, const QDateTime& time)
 {
     m_lastLineTime = time;
-    if (m_station.settings().writeDataFiles()) {
+    if (m_station.settings().writeDataFiles() && !m_folderBusy) {
         m_lines.append(line);
         m_linesRecorded = true;
     }
@@ -78,6 +80,7 @@ void DataFileWriter::addLine(const QString& line, const QDateTime& time)
 void DataFileWriter::finish()
 {
     writeFiles();
+    m_folderLock.release();
     m_runPeriod.reset();
     m_runStartTime.reset();
 }
@@ -137,11 +140,13 @@ void DataFileWriter::beginNewFile()
 
 void DataFileWriter::writeFiles()
 {
+    if (m_folderBusy)
+        return; // the other process's file is never rewritten from this one's memory
     retryUnwrittenFiles();
     if (m_station.settings().writeDataFiles() || holdsLinesToWrite())
         writeCurrentFile();
     else if (m_unwritten.empty())
-        m_lastWriteError.clear();
+        clearFailure();
 }
 
 bool DataFileWriter::holdsLinesToWrite() const
@@ -160,7 +165,7 @@ bool DataFileWriter::writeCurrentFile()
         return false;
     }
     if (m_unwritten.empty())
-        m_lastWriteError.clear();
+        clearFailure();
     return true;
 }
 
@@ -177,9 +182,35 @@ void DataFileWriter::retryUnwrittenFiles()
 
 void DataFileWriter::reportWriteFailure(const DataLineWrite& written)
 {
-    const core::FileResult& failed = !written.data.ok ? written.data : *written.names;
+    reportFailure(!written.data.ok ? written.data : *written.names);
+}
+
+void DataFileWriter::reportFailure(const core::FileResult& failed)
+{
+    m_lastWriteFailure = failed;
     m_lastWriteError = failed.fileName + QStringLiteral(": ") + failed.error;
     m_failed(m_lastWriteError);
+}
+
+void DataFileWriter::clearFailure()
+{
+    m_lastWriteError.clear();
+    m_lastWriteFailure = core::FileResult::success(QString());
+}
+
+void DataFileWriter::holdFolder(const QString& folder)
+{
+    m_folderBusy = false;
+    if (folder.isEmpty() || !m_station.settings().writeDataFiles()) {
+        m_folderLock.release(); // nothing recorded there, nothing to hold
+        return;
+    }
+    if (m_folderLock.hold(folder) || !m_folderLock.holder())
+        return; // held, or a folder that cannot be written: the write says why
+    m_folderBusy = true;
+    const core::FolderLock::Holder& holder = *m_folderLock.holder();
+    reportFailure(core::FileResult::failure(
+        folder, m_texts.text(u"FolderBusy").arg(holder.pid).arg(holder.host)));
 }
 
 DataFilePaths DataFileWriter::pathsFor(const QString& baseName) const

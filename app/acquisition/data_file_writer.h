@@ -2,8 +2,11 @@
 
 #include "acquisition/data_file_naming.h"
 #include "acquisition/data_line_list.h"
+#include "core/folder_lock.h"
 #include "core/regional_format.h"
 #include "core/station.h"
+#include "core/text_codec.h"
+#include "core/text_table.h"
 
 #include <functional>
 #include <optional>
@@ -18,7 +21,8 @@ namespace vostrand::acquisition {
 // Writes the record lines of polling to the data table files: continues the file of the
 // period when polling begins, writes it from time to time, and begins a new file when the
 // file period ends. A file whose write failed keeps its lines and is written again at every
-// later write, into another folder when the user picks one.
+// later write, into another folder when the user picks one. A data folder is recorded into by
+// one process: while another one holds it, this writer records nothing there.
 class DataFileWriter
 {
 public:
@@ -28,7 +32,7 @@ public:
     using FailureSink = std::function<void(const QString& message)>;
 
     DataFileWriter(core::Station& station, core::RegionalFormat regional, Clock clock,
-                   FailureSink failed);
+                   FailureSink failed, core::TextTable texts = {});
 
     // Polling begins: the file of this period (or `chosen`, the file the user picked for a
     // per-start period) is loaded so that recording continues it. The file period and its
@@ -55,6 +59,8 @@ public:
     QDateTime lastLineTime() const { return m_lastLineTime; }
     int writeCounter() const { return m_writeCounter; }
     const QString& lastWriteError() const { return m_lastWriteError; }
+    // The file and the reason of the last failed write; ok once a write succeeds.
+    const core::FileResult& lastWriteFailure() const { return m_lastWriteFailure; }
     // Recorded lines not on disk yet, in the current file and in earlier ones.
     int unwrittenLineCount() const;
 
@@ -68,6 +74,11 @@ private:
     bool writeCurrentFile();
     void retryUnwrittenFiles();
     void reportWriteFailure(const DataLineWrite& written);
+    void reportFailure(const core::FileResult& failed);
+    void clearFailure();
+    // Holds the data folder of the file begun; another process holding it makes this run
+    // record nothing.
+    void holdFolder(const QString& folder);
 
     DataFilePaths pathsFor(const QString& baseName) const;
     FilePeriod filePeriod() const;
@@ -78,6 +89,9 @@ private:
     const core::RegionalFormat m_regional;
     const Clock m_clock;
     const FailureSink m_failed;
+    const core::TextTable m_texts;
+    core::FolderLock m_folderLock;
+    bool m_folderBusy = false;
 
     int m_writeCounter = 0;
     QDateTime m_boundary;
@@ -100,6 +114,7 @@ private:
     };
     std::vector<UnwrittenFile> m_unwritten;
     QString m_lastWriteError;
+    core::FileResult m_lastWriteFailure;
 };
 
 } // namespace vostrand::acquisition

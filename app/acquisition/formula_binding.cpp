@@ -1,10 +1,10 @@
 #include "acquisition/formula_binding.h"
 
+#include "core/float_text.h"
 #include "core/no_value.h"
 #include "core/sensor_address.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -16,14 +16,9 @@ namespace {
 
 QString valueText(float value, QChar decimalSeparator)
 {
-    if (!core::hasValue(value) || !std::isfinite(value))
+    if (!core::hasValue(value))
         return QString();
-    // The shortest text that reads back as the same float: 25.5, not 25.5000000000.
-    char buffer[32];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-    QString text = QString::fromLatin1(buffer, end - buffer);
-    text.replace(QLatin1Char('.'), decimalSeparator);
-    return text;
+    return core::FloatText::shortest(value, decimalSeparator);
 }
 
 // Which of a sensor's three values a formula names.

@@ -24,8 +24,9 @@ PassRecording::PassRecording(Dependencies dependencies, QObject* parent)
     , m_station(dependencies.station)
     , m_regional(dependencies.regional)
     , m_texts(std::move(dependencies.texts))
-    , m_files(dependencies.station, dependencies.regional, std::move(dependencies.clock),
-              [this](const QString& message) { emit writeFailed(message); })
+    , m_files(
+          dependencies.station, dependencies.regional, std::move(dependencies.clock),
+          [this](const QString& message) { emit writeFailed(message); }, m_texts)
     , m_formulas(dependencies.regional.decimalSeparator())
 {}
 

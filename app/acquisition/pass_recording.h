@@ -81,6 +81,7 @@ public:
     const QString& lastRecordLine() const { return m_lastRecordLine; }
     bool passHadValue() const { return m_passHadValue; }
     const QString& lastWriteError() const { return m_files.lastWriteError(); }
+    const core::FileResult& lastWriteFailure() const { return m_files.lastWriteFailure(); }
     int unwrittenLineCount() const { return m_files.unwrittenLineCount(); }
 
 signals:

@@ -122,6 +122,7 @@ void PollingCycle::publish()
         snapshot->namesFile = m_recording.currentPaths().namesFile();
     }
     snapshot->lastWriteError = m_recording.lastWriteError();
+    snapshot->writeFailure = m_recording.lastWriteFailure();
     snapshot->unwrittenLines = m_recording.unwrittenLineCount();
     snapshot->state = m_state;
     snapshot->timerIntervalMs = m_poller.armedPeriodMs().value_or(

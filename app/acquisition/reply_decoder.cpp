@@ -1,6 +1,7 @@
 #include "acquisition/reply_decoder.h"
 
 #include "comm/channel_value.h"
+#include "core/float_text.h"
 #include "core/no_value.h"
 
 namespace vostrand::acquisition {
@@ -18,7 +19,8 @@ void ReplyDecoder::decode(core::SensorRecord& sensor, const core::DeviceRecord* 
         sensor.SP = comm::ChannelValue::makerValue(device->SpReply, can);
         return;
     }
-    const comm::ChannelParameters channel{sensor.CanType, static_cast<double>(sensor.Mas),
+    // The scale means a decimal (0.1); widened as a float it would turn 2504 into 250.40001.
+    const comm::ChannelParameters channel{sensor.CanType, core::FloatText::decimal(sensor.Mas),
                                           sensor.Sluj, device->Lumirex};
     sensor.T = comm::ChannelValue::signal(device->TReply, can, channel);
     sensor.SP = comm::ChannelValue::setpoint(device->SpReply, can, channel);

@@ -4,6 +4,7 @@
 #include "core/device_table.h"
 #include "core/sensor_table.h"
 #include "core/settings.h"
+#include "core/text_codec.h"
 
 #include <memory>
 #include <vector>
@@ -59,6 +60,8 @@ struct StationSnapshot
     QString dataFile;  // the current ".vst", absolute
     QString namesFile; // its ".nm"
     QString lastWriteError;
+    // The file and the reason while recorded lines cannot be written; ok once a write succeeds.
+    core::FileResult writeFailure;
     int unwrittenLines = 0; // recorded lines not on disk yet
     PollingState state = PollingState::Stopped;
     int timerIntervalMs = 0; // of the polling timer; the period setting until it is armed

@@ -12,6 +12,8 @@ namespace vostrand::archives {
 namespace {
 
 const QStringList kBinaryPattern = {QStringLiteral("*.vsb")};
+// The device's address and name, which the conversion reads beside the archive files.
+const QString kDeviceInfo = QStringLiteral("dev_info.vsi");
 
 QStringList binaryFiles(const QDir& dir)
 {
@@ -67,13 +69,24 @@ ContainerFolder::Collected ContainerFolder::collect(const QString& folder,
     };
     for (const QString& name : ownFiles)
         copy(source.filePath(name), name);
+    QStringList deviceFolders; // subfolders that gave archive files
     for (const QString& subfolder : subfolders) {
         const QDir dir(source.filePath(subfolder));
         if (sameFolder(dir.path(), collected.workFolder))
             continue;
-        for (const QString& name : binaryFiles(dir))
+        const QStringList names = binaryFiles(dir);
+        for (const QString& name : names)
             copy(dir.filePath(name), subfolder + QLatin1Char(' ') + name);
+        if (!names.isEmpty())
+            deviceFolders << dir.path();
     }
+    // The container's device description, or that of its only device subfolder: without it
+    // the archive would be taken for the device at address 1.
+    QString deviceInfo = source.filePath(kDeviceInfo);
+    if (!QFileInfo::exists(deviceInfo) && deviceFolders.size() == 1)
+        deviceInfo = QDir(deviceFolders.front()).filePath(kDeviceInfo);
+    if (QFileInfo::exists(deviceInfo) && !QFile::copy(deviceInfo, work.filePath(kDeviceInfo)))
+        collected.notCopied << kDeviceInfo;
     return collected;
 }
 

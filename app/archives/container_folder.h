@@ -17,8 +17,8 @@ namespace vostrand::archives {
 
 // A container folder of binary archive files (`TntToolButton6Click`): its own *.vsb files and
 // those of its subfolders are gathered into ⟨data folder⟩/All_DI ("DI_5/A.vsb" becomes
-// "DI_5 A.vsb"), converted there into one text archive and named "Ar_" + the first file's
-// modification time.
+// "DI_5 A.vsb"), with the container's "dev_info.vsi" (or that of its only device subfolder),
+// converted there into one text archive and named "Ar_" + the first file's modification time.
 class ContainerFolder
 {
 public:

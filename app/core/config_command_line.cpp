@@ -1,6 +1,8 @@
 #include "core/config_command_line.h"
 
+#include "core/broker_url.h"
 #include "core/config_store.h"
+#include "core/credential_file.h"
 #include "core/sensor_address.h"
 #include "core/settings_dump.h"
 #include "core/station.h"
@@ -92,6 +94,27 @@ int reportFailure(const FileResult& result, QTextStream& err)
     return ConfigCommandLine::kFailure;
 }
 
+// A password in the broker URL goes to the password file; the configuration keeps the URL
+// without it.
+int keepBrokerPassword(Settings& settings, const ConfigLocation& location, QTextStream& err)
+{
+    const auto broker = BrokerUrl::parse(settings.publishUrl());
+    if (!broker || broker->password().isEmpty())
+        return ConfigCommandLine::kSuccess;
+    const QString user = settings.publishUser().trimmed().isEmpty()
+                             ? broker->user()
+                             : settings.publishUser().trimmed();
+    const QString file = BrokerUrl::passwordFileIn(location.folder());
+    if (!QDir().mkpath(location.folder()))
+        return reportFailure(FileResult::failure(file, QStringLiteral("no such folder")), err);
+    const FileResult kept =
+        CredentialFile::keep(file, broker->accountKey(user), broker->password());
+    if (!kept.ok)
+        return reportFailure(kept, err);
+    settings.set(SettingKey::PublishUrl, broker->displayText());
+    return ConfigCommandLine::kSuccess;
+}
+
 int dumpSettings(const Station& station, const QString& dataFolder, QTextStream& out,
                  QTextStream& err)
 {
@@ -148,6 +171,8 @@ int ConfigCommandLine::run(const QCommandLineParser& parser, const ConfigLocatio
 
     if (parser.isSet(m_set)) {
         if (const int status = applySettings(parser.values(m_set), station.settings(), err))
+            return status;
+        if (const int status = keepBrokerPassword(station.settings(), location, err))
             return status;
         const FileResult saved = store.saveSettings(station);
         if (!saved.ok)

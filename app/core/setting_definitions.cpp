@@ -180,6 +180,19 @@ std::vector<SettingDefinition> makeDefinitions()
         integer(SettingKey::ArchiveCopyFilter, "USB_index", 1),
         string(SettingKey::DataFileFolder, "Vst_reader"),
         string(SettingKey::MacrosFolder, "MacrosFolder"),
+
+        // Publishing live values to an MQTT broker. The password is never a setting: it is kept
+        // in a file readable by the user alone.
+        boolean(SettingKey::PublishOn, "MqttOn", false),
+        string(SettingKey::PublishUrl, "MqttUrl", QStringLiteral("mqtt://localhost:1883")),
+        string(SettingKey::PublishCaFile, "MqttCaFile"),
+        string(SettingKey::PublishClientId, "MqttClientId"),
+        string(SettingKey::PublishUser, "MqttUser"),
+        integer(SettingKey::PublishQos, "MqttQos", 1, 0, 1),
+        string(SettingKey::PublishPrefix, "MqttPrefix", QStringLiteral("vostrand")),
+        integer(SettingKey::PublishQueue, "MqttQueue", 100000, 1, 10000000),
+        boolean(SettingKey::PublishSetpoint, "MqttSetpoint", true),
+        boolean(SettingKey::PublishPower, "MqttPower", true),
     };
 }
 

@@ -89,8 +89,18 @@ enum class SettingKey
     ArchiveCopyFilter,
     DataFileFolder,
     MacrosFolder,
+    PublishOn,
+    PublishUrl,
+    PublishCaFile,
+    PublishClientId,
+    PublishUser,
+    PublishQos,
+    PublishPrefix,
+    PublishQueue,
+    PublishSetpoint,
+    PublishPower,
 };
 
-inline constexpr int kSettingKeyCount = static_cast<int>(SettingKey::MacrosFolder) + 1;
+inline constexpr int kSettingKeyCount = static_cast<int>(SettingKey::PublishPower) + 1;
 
 } // namespace vostrand::core

@@ -175,6 +175,18 @@ public:
         return storedInt(SettingKey::SettingsWindowLeft);
     }
 
+    // Publishing to an MQTT broker.
+    bool publishOn() const { return boolValue(SettingKey::PublishOn); }
+    QString publishUrl() const { return stringValue(SettingKey::PublishUrl); }
+    QString publishCaFile() const { return stringValue(SettingKey::PublishCaFile); }
+    QString publishClientId() const { return stringValue(SettingKey::PublishClientId); }
+    QString publishUser() const { return stringValue(SettingKey::PublishUser); }
+    int publishQos() const { return intValue(SettingKey::PublishQos); }
+    QString publishPrefix() const { return stringValue(SettingKey::PublishPrefix); }
+    int publishQueue() const { return intValue(SettingKey::PublishQueue); }
+    bool publishSetpoint() const { return boolValue(SettingKey::PublishSetpoint); }
+    bool publishPower() const { return boolValue(SettingKey::PublishPower); }
+
 private:
     static std::size_t indexOf(SettingKey key) { return static_cast<std::size_t>(key); }
     int intValue(SettingKey key) const;

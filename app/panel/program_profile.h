@@ -30,6 +30,8 @@ struct ProgramProfile
     std::vector<ProfilePoint> profile;
     std::vector<ProfilePoint> current; // empty for a jump or a stop step
 
+    bool operator==(const ProgramProfile&) const = default;
+
     // Computes the start times on the way, as the chart does when it is drawn; `program`
     // is left as it was (SetpointProgram::recomputeStartTimes() stores them).
     static ProgramProfile of(const SetpointProgram& program);

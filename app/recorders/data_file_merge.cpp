@@ -1,6 +1,7 @@
 #include "recorders/data_file_merge.h"
 
 #include "acquisition/data_line_list.h"
+#include "recorders/data_file_rows.h"
 
 #include <QDir>
 #include <QFile>
@@ -93,12 +94,12 @@ std::vector<RecorderRow> DataFileMerge::rows() const
     const core::TextFileLines names = core::TextCodec::readLines(
         QFileInfo(m_firstPath).dir().filePath(companionOf(QStringLiteral(".nm"))));
     for (const QString& line : names.lines) {
-        const QStringList parts = line.split(QLatin1Char('/'));
-        if (parts.size() < 2 || parts[0].trimmed().isEmpty())
+        const std::optional<DataFileRows::NamesLine> split = DataFileRows::splitNamesLine(line);
+        if (!split || split->address.trimmed().isEmpty())
             continue;
         RecorderRow row;
-        row.address = parts[0].trimmed();
-        row.caption = parts[1].trimmed();
+        row.address = split->address.trimmed();
+        row.caption = split->name.trimmed();
         row.secondName = row.caption;
         rows.push_back(row);
     }

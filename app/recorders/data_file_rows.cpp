@@ -13,6 +13,23 @@ constexpr QChar kSlash = u'/';
 
 } // namespace
 
+std::optional<DataFileRows::NamesLine> DataFileRows::splitNamesLine(const QString& line)
+{
+    const qsizetype first = line.indexOf(kSlash);
+    if (first < 0)
+        return std::nullopt;
+    NamesLine split;
+    split.address = line.left(first);
+    const qsizetype last = line.lastIndexOf(kSlash);
+    if (last == first) {
+        split.name = line.mid(first + 1);
+        return split;
+    }
+    split.name = line.mid(first + 1, last - first - 1);
+    split.units = line.mid(last + 1);
+    return split;
+}
+
 DataFileRows::Names DataFileRows::readNames(const QStringList& lines, const QString& sensorWord)
 {
     Names names;
@@ -21,23 +38,18 @@ DataFileRows::Names DataFileRows::readNames(const QStringList& lines, const QStr
         QString line = lines[i];
         if (line.startsWith(u'+') || line.startsWith(u'-'))
             line.remove(0, 1);
-        const qsizetype first = line.indexOf(kSlash);
-        if (first < 0) {
+        const std::optional<NamesLine> split = splitNamesLine(line);
+        if (!split) {
             names.sensors.push_back({address, line + QStringLiteral(", ") + sensorWord +
                                                   QLatin1Char(' ') + QString::number(i + 1)});
             continue;
         }
-        address = line.left(first);
+        address = split->address;
         if (address.startsWith(u'0'))
             address.remove(0, 1);
-        const qsizetype second = line.indexOf(kSlash, first + 1);
-        names.sensors.push_back(
-            {address, second < 0 ? line.mid(first + 1) : line.mid(first + 1, second - first - 1)});
-        if (i == 0 && second >= 0) {
-            const qsizetype third = line.indexOf(kSlash, second + 1);
-            names.units =
-                third < 0 ? line.mid(second + 1) : line.mid(second + 1, third - second - 1);
-        }
+        names.sensors.push_back({address, split->name});
+        if (i == 0 && split->units)
+            names.units = *split->units;
     }
     return names;
 }

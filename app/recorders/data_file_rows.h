@@ -2,6 +2,7 @@
 
 #include "recorders/recorder_row.h"
 
+#include <optional>
 #include <vector>
 
 #include <QByteArrayView>
@@ -31,11 +32,19 @@ public:
     };
 
     // The names file's rules: one leading '+' or '-' goes; the address is the text before the
-    // first '/' less one leading '0'; the name runs to the second '/' (or the end); the units
-    // of the first line run from there to a third '/' (or the end). A line without '/' is
-    // named ⟨line⟩ + ", " + `sensorWord` + " " + its number from 1, at the address of the line
-    // before it.
+    // first '/' less one leading '0'; the name runs to the last '/' (or the end), so that a
+    // name with '/' in it (a formula "(t1.1+t1.2)/2") stays whole; the units of the first line
+    // follow the last '/'. A line without '/' is named ⟨line⟩ + ", " + `sensorWord` + " " + its
+    // number from 1, at the address of the line before it.
     static Names readNames(const QStringList& lines, const QString& sensorWord);
+    // One line "address/name/units" split by those rules; nullopt for a line without '/'.
+    struct NamesLine
+    {
+        QString address;
+        QString name;
+        std::optional<QString> units;
+    };
+    static std::optional<NamesLine> splitNamesLine(const QString& line);
     static std::vector<RecorderRow> fromNames(const Names& names, int highestKind);
     // Rows named `sensorWord` + " " + address, one group per group of `line`.
     static std::vector<RecorderRow> fromReferenceLine(QByteArrayView line, int highestKind,

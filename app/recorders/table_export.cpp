@@ -1,6 +1,7 @@
 #include "recorders/table_export.h"
 
 #include "core/date_time.h"
+#include "core/float_text.h"
 #include "recorders/recorder_tables.h"
 #include "recorders/workbook_writer.h"
 
@@ -67,7 +68,7 @@ std::vector<TableExport::SeriesPoints> TableExport::snapshot(const RecorderModel
         const SeriesColumn& column = store.column(s);
         for (const qint64 row : rows) {
             series.times.push_back(store.time(row));
-            series.values.push_back(column.value(row));
+            series.values.push_back(core::FloatText::decimal(column.shownValue(row)));
         }
         made.push_back(std::move(series));
     }

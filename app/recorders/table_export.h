@@ -26,7 +26,8 @@ public:
     };
 
     // The points of one series copied out of the model, so that a long write can run while
-    // the window goes on; a null point's value is NaN.
+    // the window goes on: the values the table shows (a null point's kept value, else NaN),
+    // each as the shortest decimal of its float.
     struct SeriesPoints
     {
         QString title;

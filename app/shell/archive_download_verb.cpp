@@ -107,6 +107,7 @@ int ArchiveDownloadVerb::run(const QCommandLineParser& parser, const core::Confi
         return ExitStatus::kUsage;
     }
     auto station = ProgramSetup::loadStation(location.iniFilePath(), err);
+    const QString dataFolder = ProgramSetup::dataFolder(parser, station->settings());
     const auto index = devices::DeviceTableEdits::findByAddress(station->devices(), *address);
     if (!index) {
         err << "vostrandnet: no device at address " << *address << Qt::endl;
@@ -125,7 +126,7 @@ int ArchiveDownloadVerb::run(const QCommandLineParser& parser, const core::Confi
             err << "vostrandnet: " << console(lang.text(u"ArcNoBase")) << Qt::endl;
             return ExitStatus::kFailed;
         }
-    } else if (station->settings().dataFolder().isEmpty()) {
+    } else if (dataFolder.isEmpty()) {
         err << "vostrandnet: " << console(lang.text(u"TOKRightDlg1.NoFolder")) << Qt::endl;
         return ExitStatus::kFailed;
     }
@@ -159,9 +160,8 @@ int ArchiveDownloadVerb::run(const QCommandLineParser& parser, const core::Confi
     request.to = *to;
     request.listing = parser.isSet(m_listing);
     request.listFiles = request.listing;
-    if (!station->settings().dataFolder().isEmpty())
-        request.archivesFolder =
-            QDir(station->settings().dataFolder()).filePath(QStringLiteral("Archives"));
+    if (!dataFolder.isEmpty())
+        request.archivesFolder = QDir(dataFolder).filePath(QStringLiteral("Archives"));
     request.programTitle = core::programTitle();
     archives::ArchiveDownload download(request, lang.table());
     const archives::ArchiveDownloadResult& result = download.run(bus);

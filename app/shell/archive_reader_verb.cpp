@@ -95,8 +95,7 @@ int ArchiveReaderVerb::run(const QCommandLineParser& parser, const core::ConfigL
     const QString iniFilePath = location.iniFilePath();
     const auto station = ProgramSetup::loadStation(iniFilePath, err);
     core::Settings& settings = station->settings();
-    if (parser.isSet(QStringLiteral("data-dir")))
-        settings.set(core::SettingKey::DataFolder, parser.value(QStringLiteral("data-dir")));
+    settings.set(core::SettingKey::DataFolder, ProgramSetup::dataFolder(parser, settings));
 
     const QString path = parser.value(m_openArchive);
     Source source = load(path, settings, regional, iniFilePath, err);

@@ -3,6 +3,7 @@
 #include "core/helper_library.h"
 #include "network/headless_server.h"
 #include "network/server_tick.h"
+#include "publishing/live_publishing.h"
 #include "shell/demo_plant.h"
 #include "shell/exit_status.h"
 #include "shell/program_setup.h"
@@ -19,6 +20,19 @@ namespace {
 
 using acquisition::HeadlessOptions;
 using acquisition::HeadlessProgram;
+
+// Where the live values go, when they are published; never the password.
+void tellPublishing(const core::Settings& settings, QTextStream& out, QTextStream& err)
+{
+    const auto config = publishing::PublishConfig::from(settings);
+    if (!config.on)
+        return;
+    if (config.broker)
+        out << "publishing: " << config.broker->displayText() << " as " << config.prefix << "/..."
+            << Qt::endl;
+    else
+        err << "vostrandnet: MqttUrl: " << config.urlError << Qt::endl;
+}
 
 // Runs the program with the data server beside it when `CheckBox33` is on, and with the
 // helper library of the configuration `iniFilePath` for its Modbus TCP frames.
@@ -43,14 +57,26 @@ int runServing(std::unique_ptr<core::Station> station, HeadlessOptions options,
             << Qt::endl;
     QObject::connect(&database, &storage::DatabaseStorage::logLine, &database,
                      [&err](const QString& line) { err << "database: " << line << Qt::endl; });
-    options.onStarted = [&server, &database](acquisition::AcquisitionThread& acquisition) {
+    // Live values to an MQTT broker while `MqttOn` is on; the broker's news go to the log.
+    publishing::LivePublishing::Options publishingOptions;
+    publishingOptions.publisher.passwordFile =
+        publishing::LivePublishing::passwordFileBeside(iniFilePath);
+    publishingOptions.texts = options.texts;
+    publishing::LivePublishing liveValues(publishingOptions);
+    tellPublishing(station->settings(), out, err);
+    QObject::connect(&liveValues, &publishing::LivePublishing::logLine, &liveValues,
+                     [&err](const QString& line) { err << "mqtt: " << line << Qt::endl; });
+    options.onStarted = [&server, &database,
+                         &liveValues](acquisition::AcquisitionThread& acquisition) {
         server.attach(acquisition);
         database.attach(acquisition);
+        liveValues.attach(acquisition);
     };
     HeadlessProgram program(std::move(station), std::move(options), regional, out, err);
     const int status = program.run();
     // The last rows are written (or spooled) before the program ends.
     database.finish();
+    liveValues.finish();
     QCoreApplication::processEvents();
     return status;
 }
@@ -120,9 +146,8 @@ int HeadlessVerbs::runConfigured(const QCommandLineParser& parser, HeadlessOptio
 {
     const QString iniFilePath = location.iniFilePath();
     auto station = ProgramSetup::loadStation(iniFilePath, err);
-    if (parser.isSet(QStringLiteral("data-dir")))
-        station->settings().set(core::SettingKey::DataFolder,
-                                parser.value(QStringLiteral("data-dir")));
+    station->settings().set(core::SettingKey::DataFolder,
+                            ProgramSetup::dataFolder(parser, station->settings()));
     if (!applyRunSettings(parser.values(QStringLiteral("set")), *station, err))
         return ExitStatus::kUsage;
     return runServing(std::move(station), std::move(options), regional, iniFilePath, out, err);

@@ -23,6 +23,12 @@ std::unique_ptr<core::Station> ProgramSetup::loadStation(const QString& iniFileP
     return station;
 }
 
+QString ProgramSetup::dataFolder(const QCommandLineParser& parser, const core::Settings& settings)
+{
+    const QString option = QStringLiteral("data-dir");
+    return parser.isSet(option) ? parser.value(option) : settings.dataFolder();
+}
+
 core::FileResult ProgramSetup::saveStation(const QString& iniFilePath, const core::Station& station)
 {
     const core::ConfigStore store(iniFilePath);

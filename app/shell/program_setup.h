@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include <QCommandLineParser>
 #include <QString>
 #include <QTextStream>
 
@@ -21,6 +22,9 @@ public:
     // The station of the configuration file `iniFilePath` (none there: an empty station);
     // what the file holds but the tables cannot take is told on `err`.
     static std::unique_ptr<core::Station> loadStation(const QString& iniFilePath, QTextStream& err);
+    // The data folder of this run: `--data-dir` when given, else the configured one. Verbs that
+    // write files take it; it is never saved into the configuration.
+    static QString dataFolder(const QCommandLineParser& parser, const core::Settings& settings);
     // Devices, sensors, the search parameters and the settings, back into that file.
     static core::FileResult saveStation(const QString& iniFilePath, const core::Station& station);
     // The helper library from the "Install path" of that configuration when it has one, else

@@ -9,8 +9,8 @@
 
 namespace vostrand::shell {
 
-int ServerListVerb::run(const QString& hostAndPort, const core::ConfigLocation& location,
-                        QTextStream& out, QTextStream& err)
+int ServerListVerb::run(const QString& hostAndPort, const QCommandLineParser& parser,
+                        const core::ConfigLocation& location, QTextStream& out, QTextStream& err)
 {
     using network::ServerDeviceList;
     const qsizetype colon = hostAndPort.lastIndexOf(QLatin1Char(':'));
@@ -37,8 +37,8 @@ int ServerListVerb::run(const QString& hostAndPort, const core::ConfigLocation& 
     if (!fetched.found)
         return ExitStatus::kUsage;
 
-    const auto accepted = ServerDeviceList::acceptFetched(fetched, address, *station,
-                                                          station->settings().dataFolder());
+    const auto accepted = ServerDeviceList::acceptFetched(
+        fetched, address, *station, ProgramSetup::dataFolder(parser, station->settings()));
     if (!accepted.ok) {
         err << QString(accepted.message).replace(QStringLiteral("\r\r"), QStringLiteral("\n"))
             << Qt::endl;

@@ -1,6 +1,7 @@
 #include "shell/storage_period.h"
 
 #include "core/sensor_table.h"
+#include "core/settings.h"
 
 #include <algorithm>
 #include <limits>
@@ -84,6 +85,25 @@ void applyStoragePeriods(core::SensorTable& sensors,
             record.AktivBase = choice.stored;
         });
     }
+}
+
+bool noSensorMarkedForStorage(const core::SensorTable& sensors)
+{
+    return sensors.SensCount() > 0 &&
+           std::none_of(sensors.records().begin(), sensors.records().end(),
+                        [](const core::SensorRecord& sensor) { return sensor.AktivBase; });
+}
+
+bool storesNoSensor(const core::Settings& settings, const core::SensorTable& sensors)
+{
+    return settings.databaseOn() && settings.databaseAddCurrent() &&
+           noSensorMarkedForStorage(sensors);
+}
+
+void markAllStored(core::SensorTable& sensors)
+{
+    for (int i = 0; i < sensors.SensCount(); ++i)
+        sensors.edit(i, [](core::SensorRecord& record) { record.AktivBase = true; });
 }
 
 } // namespace vostrand::shell

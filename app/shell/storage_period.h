@@ -8,6 +8,7 @@
 
 namespace vostrand::core {
 class SensorTable;
+class Settings;
 } // namespace vostrand::core
 
 namespace vostrand::shell {
@@ -55,5 +56,13 @@ std::vector<StoragePeriodChoice> storagePeriodChoices(const core::SensorTable& s
 // Stores every row's period and check; rows whose sensor is gone or moved are skipped.
 void applyStoragePeriods(core::SensorTable& sensors,
                          const std::vector<StoragePeriodChoice>& choices);
+
+// Sensors there are, and not one is marked for storage.
+bool noSensorMarkedForStorage(const core::SensorTable& sensors);
+// Storage of current values is on and not one sensor is marked for it: the database gets
+// nothing, and the user is told so.
+bool storesNoSensor(const core::Settings& settings, const core::SensorTable& sensors);
+// Marks every sensor for storage ("offer to mark all").
+void markAllStored(core::SensorTable& sensors);
 
 } // namespace vostrand::shell

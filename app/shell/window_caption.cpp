@@ -7,10 +7,14 @@ namespace vostrand::shell {
 
 const QString WindowCaption::kProgramTitle = core::programTitle();
 
-QString WindowCaption::text(const acquisition::FileCaption& caption, const core::Lang& lang)
+QString WindowCaption::text(const acquisition::FileCaption& caption, const core::Lang& lang,
+                            bool writeFailing)
 {
     if (!caption.writing)
         return kProgramTitle + lang.text(u"NoFileCaption");
+    if (writeFailing)
+        return kProgramTitle + lang.text(u"WriteFailCaption") + QStringLiteral(" : ") +
+               caption.baseName;
     return kProgramTitle + QStringLiteral(" - ") + lang.text(u"Sa_f") + QStringLiteral(" : ") +
            caption.baseName;
 }

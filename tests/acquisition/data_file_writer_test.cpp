@@ -1,5 +1,8 @@
 // Data files as polling writes them: when, where, and what a failed write keeps.
+#include "core/folder_lock.h"
 #include "polling_fixture.h"
+
+#include <QCoreApplication>
 
 namespace vostrand::acquisition {
 namespace {
@@ -219,6 +222,9 @@ TEST_F(DataFileWriterTest, failedLastWriteKeepsItsLinesForAnotherTry)
     EXPECT_EQ(stopped->unwrittenLines, 3);
     EXPECT_TRUE(stopped->lastWriteError.startsWith(blocked))
         << stopped->lastWriteError.toStdString();
+    EXPECT_FALSE(stopped->writeFailure.ok);
+    EXPECT_TRUE(stopped->writeFailure.fileName.startsWith(blocked));
+    EXPECT_FALSE(stopped->writeFailure.error.isEmpty());
 
     cycle().writeAgain(std::nullopt);
     EXPECT_EQ(cycle().snapshot()->unwrittenLines, 3);
@@ -227,6 +233,7 @@ TEST_F(DataFileWriterTest, failedLastWriteKeepsItsLinesForAnotherTry)
     cycle().writeAgain(other);
     EXPECT_EQ(cycle().snapshot()->unwrittenLines, 0);
     EXPECT_TRUE(cycle().snapshot()->lastWriteError.isEmpty());
+    EXPECT_TRUE(cycle().snapshot()->writeFailure.ok);
     EXPECT_EQ(fileLines(other + QStringLiteral("/10.12.2026 00_00.vst")).size(), 3);
 
     // Lines a stop could not write survive the next start too, and go after the lines
@@ -243,6 +250,36 @@ TEST_F(DataFileWriterTest, failedLastWriteKeepsItsLinesForAnotherTry)
     const QStringList lines = fileLines(other + QStringLiteral("/10.12.2026 00_00.vst"));
     ASSERT_EQ(lines.size(), 5);
     EXPECT_TRUE(lines[4].startsWith(QStringLiteral("5 ")));
+}
+
+// A data folder another process records into: this run says which process holds it and
+// records nothing there, so the other's file is never rewritten from this one's memory.
+TEST_F(DataFileWriterTest, aFolderAnotherProcessRecordsIntoIsLeftToIt)
+{
+    addDevice(1, 1);
+    const QString file = m_folder.filePath(QStringLiteral("10.12.2026 00_00.vst"));
+    {
+        core::FolderLock other;
+        ASSERT_TRUE(other.hold(m_folder.path()));
+        start();
+        for (int i = 0; i < 22; ++i)
+            pass();
+        cycle().stop();
+        EXPECT_FALSE(QFile::exists(file));
+        const SnapshotPtr stopped = cycle().snapshot();
+        EXPECT_EQ(stopped->unwrittenLines, 0);
+        EXPECT_FALSE(stopped->writeFailure.ok);
+        EXPECT_EQ(stopped->writeFailure.fileName, m_folder.path());
+        EXPECT_TRUE(stopped->writeFailure.error.contains(
+            QString::number(QCoreApplication::applicationPid())))
+            << stopped->writeFailure.error.toStdString();
+    }
+    // Once the folder is free, the next start records as ever.
+    start();
+    pass();
+    cycle().stop();
+    EXPECT_EQ(fileLines(file).size(), 1);
+    EXPECT_TRUE(cycle().snapshot()->writeFailure.ok);
 }
 
 } // namespace

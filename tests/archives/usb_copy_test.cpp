@@ -137,6 +137,40 @@ TEST(ContainerFolder, collectsSubfolderFilesUnderPrefixedNamesWithoutOverwriting
     EXPECT_EQ(QFileInfo(converted.keptFile).fileName(), converted.archiveName);
 }
 
+// The device description goes into the work folder with the archive files, from the container
+// itself or from its only device subfolder, so the conversion knows the device.
+TEST(ContainerFolder, theDeviceDescriptionGoesAlong)
+{
+    const struct
+    {
+        const char* name;
+        std::filesystem::path description; // under the container
+        bool goesAlong;
+    } cases[] = {
+        {"in the container", "dev_info.vsi", true},
+        {"in the only device subfolder", "DI_5/dev_info.vsi", true},
+        {"in one of two device subfolders", "DI_6/dev_info.vsi", false},
+    };
+    for (const auto& c : cases) {
+        const TempFolder folder;
+        const auto container = folder / "USB";
+        std::filesystem::create_directories(container / "DI_5");
+        recorderFile(10).save(container / "DI_5" / "A.vsb");
+        if (!c.goesAlong) {
+            std::filesystem::create_directories(container / "DI_6");
+            recorderFile(11).save(container / "DI_6" / "B.vsb");
+        }
+        testing::writeFileBytes(container / c.description, "[device]\r\nadress=05\r\n");
+        const auto collected =
+            ContainerFolder::collect(qpath(container), qpath(folder / "data"), {});
+        ASSERT_FALSE(collected.error) << c.name;
+        EXPECT_EQ(QFileInfo::exists(QDir(collected.workFolder).filePath("dev_info.vsi")),
+                  c.goesAlong)
+            << c.name;
+        EXPECT_TRUE(collected.notCopied.isEmpty()) << c.name;
+    }
+}
+
 TEST(ContainerFolder, refusesWhatHoldsNoArchives)
 {
     const TempFolder folder;

@@ -90,6 +90,21 @@ TEST_F(ConfigCommandLineTest, thePasswordIsStoredAsAHash)
     EXPECT_TRUE(Settings::passwordMatches(stored, QStringLiteral("secret")));
 }
 
+TEST_F(ConfigCommandLineTest, aBrokerPasswordGoesToThePasswordFileNeverToTheConfiguration)
+{
+    ASSERT_EQ(run({"--set", "MqttUrl=mqtts://station:s3cret@broker.plant"}).exitCode, 0);
+    EXPECT_EQ(run({"--get", "MqttUrl"}).out.trimmed(),
+              QStringLiteral("mqtts://station@broker.plant:8883"));
+    QFile ini(QDir(configDir()).filePath("Vostrandnet.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(ini.readAll().contains("s3cret"));
+    QFile passwords(QDir(configDir()).filePath("mqtt-passwords"));
+    ASSERT_TRUE(passwords.open(QIODevice::ReadOnly));
+    EXPECT_EQ(passwords.readAll(), QByteArray("broker.plant:8883:station:s3cret\n"));
+    EXPECT_EQ(passwords.permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+              QFileDevice::Permissions());
+}
+
 TEST_F(ConfigCommandLineTest, refusedNamesAndValuesChangeNothing)
 {
     ASSERT_EQ(run({"--set", "SpinEdit4G.Value=5"}).exitCode, 0);

@@ -78,8 +78,11 @@ protected:
 TEST_F(ArchiveDownloadRun, archiveModeWritesTheTextArchiveAndSaysWhatCame)
 {
     writeConfiguration(database());
+    // The data folder of the run, not the configured one, takes what the verb writes.
+    const QString runFolder = folder(QStringLiteral("run data"));
     const ProgramRun done = run({QStringLiteral("--from"), QStringLiteral("2026-03-01T10:01:35"),
-                                 QStringLiteral("--to"), QStringLiteral("2026-03-01 10:05")});
+                                 QStringLiteral("--to"), QStringLiteral("2026-03-01 10:05"),
+                                 QStringLiteral("--data-dir"), runFolder});
     ASSERT_EQ(done.status, 0) << done.err.toStdString();
     const auto summary = QRegularExpression(
         QStringLiteral(R"(^downloaded (\d+) records in 1 files from Печь \(5\), )"
@@ -91,7 +94,8 @@ TEST_F(ArchiveDownloadRun, archiveModeWritesTheTextArchiveAndSaysWhatCame)
     EXPECT_GE(match.captured(1).toInt(), 22);
     const QString written = match.captured(2);
     EXPECT_EQ(QFileInfo(written).absolutePath(),
-              QDir(dataFolder()).filePath(QStringLiteral("Archives")));
+              QDir(runFolder).filePath(QStringLiteral("Archives")));
+    EXPECT_FALSE(QDir(dataFolder()).exists(QStringLiteral("Archives")));
     EXPECT_EQ(QFileInfo(written).fileName(), QStringLiteral("Ar_adr_5_Печь 01.03.26 10_01.vsa"));
     QFile file(written);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

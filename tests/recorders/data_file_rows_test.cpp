@@ -25,7 +25,7 @@ std::vector<qint16> icons(const std::vector<RecorderRow>& rows)
 TEST(DataFileRowsTest, namesFileLinesGiveAddressNameAndTheFirstLinesUnits)
 {
     const DataFileRows::Names names = DataFileRows::readNames(
-        {QStringLiteral("+01.2/Печь 1/°C/лишнее"), QStringLiteral("-1.3/Печь 2/bar"),
+        {QStringLiteral("+01.2/(t1.1+t1.2)/2/°C"), QStringLiteral("-1.3/Печь 2/bar"),
          QStringLiteral("без черты"), QStringLiteral("02.1/только имя"),
          QStringLiteral("005.1/Двойной ноль/")},
         kSensor);
@@ -34,7 +34,7 @@ TEST(DataFileRowsTest, namesFileLinesGiveAddressNameAndTheFirstLinesUnits)
         const char* address;
         const char* name;
     } expected[] = {
-        {"1.2", "Печь 1"},
+        {"1.2", "(t1.1+t1.2)/2"}, // a name with '/' in it stays whole
         {"1.3", "Печь 2"},
         {"1.3", "без черты, Датчик 3"}, // keeps the address of the line before
         {"2.1", "только имя"},

@@ -1,6 +1,9 @@
 // Where a file view's rows come from: the companion, else the names file, else the reference
 // line of the data file itself.
+#include "acquisition/data_line_list.h"
+#include "core/sensor_table.h"
 #include "recorders/data_file_loader.h"
+#include "recorders/data_file_rows.h"
 #include "recorders/file_view_rows.h"
 #include "temp_folder.h"
 
@@ -93,6 +96,30 @@ TEST(FileViewRowsTest, aFileWithoutGroupsAndSideFilesHasNoRows)
         lines, QStringLiteral("Sensor"), {}, view);
     EXPECT_EQ(result.source, FileViewRows::Source::None);
     EXPECT_TRUE(result.rows.empty());
+}
+
+// A name with '/' in it (a formula) comes back whole from the names file polling writes.
+TEST(FileViewRowsTest, aNameWithSlashesSurvivesTheNamesFile)
+{
+    core::SensorRecord formula;
+    formula.Name = QStringLiteral("(t1.1+t1.2)/2");
+    formula.Adr = QStringLiteral("FF");
+    formula.Can = 0;
+    formula.Dimension = QStringLiteral("°C");
+    core::SensorRecord plain = formula;
+    plain.Name = QStringLiteral("Печь");
+    plain.Can = 1;
+    core::SensorTable sensors;
+    ASSERT_TRUE(sensors.append(formula));
+    ASSERT_TRUE(sensors.append(plain));
+    const DataFileRows::Names names = DataFileRows::readNames(
+        acquisition::DataLineList::namesLines(sensors), QStringLiteral("Sensor"));
+    ASSERT_EQ(names.sensors.size(), 2u);
+    EXPECT_EQ(names.sensors[0].name, QStringLiteral("(t1.1+t1.2)/2"));
+    EXPECT_EQ(names.sensors[1].name, QStringLiteral("Печь"));
+    EXPECT_EQ(names.units, QStringLiteral("°C"));
+    const std::vector<RecorderRow> rows = DataFileRows::fromNames(names, 1);
+    EXPECT_EQ(rows[0].caption, QStringLiteral("(t1.1+t1.2)/2"));
 }
 
 } // namespace

@@ -2,8 +2,10 @@
 // at most, copied rows with their gaps, typed limits and logarithmic axes.
 #include "recorders/recorder_tables.h"
 #include "recorders/series_factory.h"
+#include "recorders/table_export.h"
 #include "recorders/window_settings_rules.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace vostrand::recorders {
@@ -82,6 +84,27 @@ TEST(RecorderTablesTest, columnValuesTakeTheChosenForm)
     EXPECT_TRUE(RecorderTables::columnValue(0.00012, Form::Exponent, format).contains(u'E'));
     EXPECT_EQ(RecorderTables::toggled(Form::Fixed), Form::Exponent);
     EXPECT_EQ(RecorderTables::toggled(Form::Exponent), Form::Plain);
+}
+
+// What the whole table shows is what leaves it: a null point's kept value, and each value as
+// the shortest decimal of its float, in the workbook and in the text save alike.
+TEST(RecorderTablesTest, exportedSeriesHoldWhatTheTableShows)
+{
+    const auto model = twoSeries(0);
+    model->store().addRow(kDay, std::vector<float>{SeriesColumn::nullPoint(), 250.4f});
+    model->store().column(0).setNullValue(0, 120.2f);
+    model->store().addRow(kDay + 1 / 86400.0,
+                          std::vector<float>{120.6f, SeriesColumn::nullPoint()});
+    const std::vector<TableExport::SeriesPoints> series = TableExport::snapshot(*model);
+    ASSERT_EQ(series.size(), 2u);
+    EXPECT_EQ(series[0].values, (std::vector<double>{120.2, 120.6}));
+    ASSERT_EQ(series[1].values.size(), 2u);
+    EXPECT_EQ(series[1].values[0], 250.4);
+    EXPECT_TRUE(std::isnan(series[1].values[1]));
+    const QStringList lines =
+        TableExport::seriesLines(series, core::RegionalFormat::russian(), QStringLiteral("\t \t"));
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_TRUE(lines[2].contains(QStringLiteral("\t120,2\t"))) << lines[2].toStdString();
 }
 
 TEST(WindowSettingsRulesTest, logarithmicAxesAreRaisedBelowTheirThreshold)

@@ -166,6 +166,29 @@ TEST(StoragePeriod, stepsKeysAndShownValue)
     EXPECT_EQ(StoragePeriod::classify(u'a'), StoragePeriod::Key::Ignored);
 }
 
+// Storage on with no sensor marked stores nothing: the window says so until one is marked.
+TEST(StoragePeriod, storageOnWithNoSensorMarkedStoresNothingUntilAllAreMarked)
+{
+    core::Settings on{QString()};
+    on.set(core::SettingKey::DatabaseOn, true);
+    on.set(core::SettingKey::DatabaseAddCurrent, true);
+    core::Settings namesOnly = on;
+    namesOnly.set(core::SettingKey::DatabaseAddCurrent, false);
+    core::Settings off = on;
+    off.set(core::SettingKey::DatabaseOn, false);
+
+    core::SensorTable sensors;
+    EXPECT_FALSE(storesNoSensor(on, sensors)); // nothing to mark yet
+    EXPECT_TRUE(sensors.append(sensor("01", true, 0)));
+    EXPECT_TRUE(sensors.append(sensor("01", true, 1)));
+    EXPECT_TRUE(storesNoSensor(on, sensors));
+    EXPECT_FALSE(storesNoSensor(namesOnly, sensors));
+    EXPECT_FALSE(storesNoSensor(off, sensors));
+    markAllStored(sensors);
+    EXPECT_TRUE(sensors.at(0).AktivBase && sensors.at(1).AktivBase);
+    EXPECT_FALSE(storesNoSensor(on, sensors));
+}
+
 TEST(StoragePeriod, choicesAreStoredOnlyIntoTheSameSensor)
 {
     core::SensorTable sensors;

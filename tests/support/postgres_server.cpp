@@ -1,5 +1,7 @@
 #include "postgres_server.h"
 
+#include "free_port.h"
+
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -8,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QTcpServer>
 
 namespace vostrand::testing {
 
@@ -26,14 +27,6 @@ QString findBinFolder()
             return folder;
     }
     return QString();
-}
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    return probe.serverPort();
 }
 
 } // namespace

@@ -39,12 +39,13 @@ using shell::ui::Command;
 // Words of Latin letters that are names in any language, or Qt's own when its translations
 // are not installed.
 const QSet<QString> kNames = {
-    "VostrandNet", "Vostrand", "Lumirex", "Modbus", "ModBus", "MODBUS",     "ASCII",    "RTU",
-    "TCP",         "Excel",    "USB",     "COM",    "SQLite", "PostgreSQL", "Ethernet", "FFT",
-    "PID",         "UTC",      "HEX",     "DEC",    "Max",    "Min",        "max",      "min",
-    "Shift",       "Ctrl",     "Alt",     "Pwh",    "Pmin",   "Palr",       "Pma",      "log",
-    "Jan",         "Add",      "CSV",     "PNG",    "BMP",    "JPEG",       "PDF",      "csv",
-    "vst",         "vsa",      "vsb",     "xls",    "xlsx",   "txt",
+    "VostrandNet", "Vostrand", "Lumirex", "Modbus", "ModBus", "MODBUS", "ASCII",
+    "RTU",         "TCP",      "Excel",   "USB",    "COM",    "SQLite", "PostgreSQL",
+    "Ethernet",    "FFT",      "PID",     "UTC",    "HEX",    "DEC",    "Max",
+    "Min",         "max",      "min",     "Shift",  "Ctrl",   "Alt",    "Pwh",
+    "Pmin",        "Palr",     "Pma",     "log",    "Jan",    "Add",    "CSV",
+    "PNG",         "BMP",      "JPEG",    "PDF",    "csv",    "vst",    "vsa",
+    "vsb",         "xls",      "xlsx",    "txt",    "MQTT",   "QoS",    "TLS",
 };
 // Words that are names of files and folders, file patterns and paths: data.
 const QRegularExpression kFileNames(QStringLiteral(R"((\S*[/\\]\S*)|(\*?\S*\.[A-Za-z]{2,4}\b))"));

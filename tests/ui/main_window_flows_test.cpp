@@ -279,6 +279,10 @@ TEST(MainWindowClose, unwrittenLinesAreWrittenElsewhereBeforeTheWindowGoes)
     ASSERT_TRUE(waitUntil([&] { return !rig.window->isVisible(); }));
     // The folder's failure at start, the close question, then the lines question twice.
     ASSERT_EQ(asker.asked.size(), 4u);
+    // The start names the folder that could not be made, not one above it.
+    EXPECT_TRUE(asker.asked[0].text.contains(
+        QDir::toNativeSeparators(plain.fileName() + QStringLiteral("/data/Options"))))
+        << asker.asked[0].text.toStdString();
     for (const std::size_t i : {2u, 3u}) {
         EXPECT_TRUE(asker.asked[i].text.contains(rig.lang.text(u"Unwr_lines")));
         EXPECT_TRUE(asker.asked[i].text.contains(QDir::toNativeSeparators(plain.fileName())))
@@ -288,6 +292,24 @@ TEST(MainWindowClose, unwrittenLinesAreWrittenElsewhereBeforeTheWindowGoes)
     EXPECT_TRUE(written.startsWith(other)) << written.toStdString();
     EXPECT_TRUE(QFileInfo::exists(written));
     EXPECT_EQ(rig.acquisition->lastSnapshot()->unwrittenLines, 0);
+}
+
+// Storage on with no sensor marked for it stores nothing: the status bar says so.
+TEST(MainWindowStatus, storageOnWithNoSensorMarkedIsSaidInTheStatusBar)
+{
+    ScriptedAsker asker;
+    SimulatedController controller;
+    WindowRig rig{asker};
+    auto station = controller.station(rig.dataFolder());
+    station->settings().set(core::SettingKey::DatabaseOn, true);
+    station->settings().set(core::SettingKey::DatabaseAddCurrent, true);
+    rig.open(std::move(station));
+    ASSERT_TRUE(rig.started());
+    const auto* warning = rig.window->findChild<QLabel*>(QStringLiteral("StatusBar1.WriteWarning"));
+    ASSERT_NE(warning, nullptr);
+    EXPECT_TRUE(waitUntil([&] {
+        return !warning->isHidden() && warning->text() == rig.lang.text(u"NoSensorStored");
+    }));
 }
 
 TEST(MainWindowClose, idleCloseAsksOnlyWhenTheOptionSaysSo)

@@ -5,6 +5,7 @@
 #include "comm/serial_transport.h"
 #include "comm/tcp_transport.h"
 #include "panel/program_write.h"
+#include "panel/ui/profile_chart.h"
 #include "panel/ui/programs_page.h"
 #include "scripted_asker.h"
 #include "sim/sim_command_line.h"
@@ -132,6 +133,12 @@ TEST_F(ProgramsPageTest, startPauseAndTheMenuFollowTheRunState)
     ASSERT_TRUE(drawn);
     EXPECT_EQ(drawn->title, QStringLiteral("Канал 1 программа 1"));
     EXPECT_TRUE(drawn->positionDays && drawn->setpoint && drawn->temperature && drawn->power);
+    // The running chart's legend sits below the axes, never over the program's end.
+    ProfileChart chart(QStringLiteral("°C"));
+    chart.resize(800, 400);
+    chart.showRunning(*drawn, core::TextTable());
+    chart.replot();
+    EXPECT_FALSE(chart.legendCoversPlot());
     EXPECT_EQ(m_page->startAction().text(), QStringLiteral("Стоп"));
     EXPECT_EQ(m_page->pauseAction().text(), QStringLiteral("На паузу"));
     EXPECT_FALSE(m_page->selectAction().isEnabled());

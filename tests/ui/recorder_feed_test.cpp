@@ -97,6 +97,27 @@ TEST_F(RecorderFeedTest, aRolloverEmptiesLiveRecordersAfterTheirCompanionsAreWri
     EXPECT_EQ(window->model().store().rows(), 1);
 }
 
+// A restart restores the live recorders before polling begins; when it begins, they take the
+// earlier lines of the day file the run has loaded, then the passes after them.
+TEST_F(RecorderFeedTest, liveRecordersOpenedBeforePollingTakeTheEarlierLinesOfTheFile)
+{
+    auto stopped = std::const_pointer_cast<acquisition::StationSnapshot>(pass(0, QString(), 10.0f));
+    stopped->state = acquisition::PollingState::Stopped;
+    stopped->passTime = QDateTime();
+    recorders.feed(stopped);
+    RecorderWindow* window = recorders.openLiveRecorderOfActiveSensors();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(waitUntil([&] { return !recorders.isFilling(window); }));
+    EXPECT_EQ(window->model().store().rows(), 0);
+
+    station.lines = {core::TextCodec::encode(u"1 10.12.2026 8:00:01 ^1.1 5 "),
+                     core::TextCodec::encode(u"2 10.12.2026 8:00:02 ^1.1 6 ")};
+    recorders.feed(pass(1, QStringLiteral("a.vst"), 10.0f));
+    ASSERT_TRUE(waitUntil([&] { return window->model().store().rows() == 3; }));
+    EXPECT_EQ(window->model().store().column(0).value(1), 6.0f);
+    EXPECT_EQ(window->model().store().column(0).value(2), 10.0f);
+}
+
 TEST_F(RecorderFeedTest, economyKeepsPointsInTheActiveWindowOnly)
 {
     recorders.feed(pass(1, QStringLiteral("a.vst"), 10.0f));

@@ -238,8 +238,8 @@ TEST_F(RecorderOutputTest, saveAsksBeforeReplacingAndWritesAllSeriesAsTabText)
     ASSERT_TRUE(lines.result.ok);
     ASSERT_EQ(lines.lines.size(), 2 + 100);
     EXPECT_EQ(lines.lines[1], QStringLiteral("ДатаВремя\tY\tДатаВремя\tY\t"));
-    // The first record holds null points: their time, no value.
-    EXPECT_EQ(lines.lines[2], QStringLiteral("13.12.2026 8:00:00\t\t13.12.2026 8:00:00\t\t"))
+    // The first record holds null points: their time and the value the table shows for them.
+    EXPECT_EQ(lines.lines[2], QStringLiteral("13.12.2026 8:00:00\t20\t13.12.2026 8:00:00\t0\t"))
         << lines.lines[2].toStdString();
     EXPECT_EQ(lines.lines[101].section(QLatin1Char('\t'), 2),
               QStringLiteral("13.12.2026 8:16:30\t99\t"));

@@ -3,6 +3,7 @@
 #include "core/lang.h"
 #include "core/station.h"
 #include "scripted_asker.h"
+#include "shell/storage_period.h"
 #include "shell/ui/settings_window.h"
 #include "shell/ui/storage_period_dialog.h"
 #include "temp_folder.h"
@@ -241,6 +242,22 @@ TEST_F(SettingsWindowTest, storageStatesFollowTheFileKindAndTheDatabaseSwitch)
     EXPECT_TRUE(stationHas(core::SettingKey::DatabaseOn, true));
 }
 
+// Storage switched on while no sensor is marked for it would store nothing: the window says so
+// where it was switched on and marks every sensor when asked to.
+TEST_F(SettingsWindowTest, storageOnWithNoSensorMarkedSaysSoAndOffersToMarkAll)
+{
+    m_window->setDatabaseFile(QStringLiteral("/base/Plant.db"));
+    control<QCheckBox>("TntCheckBox2")->setChecked(true);
+    m_messages.answer(QMessageBox::Yes);
+    control<QCheckBox>("CheckBox12")->click();
+    EXPECT_TRUE(m_messages.wasAsked(m_lang.text(u"MarkAllStored")));
+    EXPECT_TRUE(waitFor([&] {
+        const acquisition::SnapshotPtr snapshot = m_acquisition->lastSnapshot();
+        return snapshot && !noSensorMarkedForStorage(snapshot->sensors);
+    }));
+    EXPECT_TRUE(m_acquisition->lastSnapshot()->sensors.at(9).AktivBase);
+}
+
 TEST_F(SettingsWindowTest, aPasswordTypedIntoAServerUrlGoesToThePasswordFile)
 {
     const QString passwords = QString::fromStdString((m_folder / "pgpass").string());
@@ -255,6 +272,30 @@ TEST_F(SettingsWindowTest, aPasswordTypedIntoAServerUrlGoesToThePasswordFile)
     QFile kept(passwords);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray("db.plant:5432:store:op:se\\:cret\n"));
+}
+
+TEST_F(SettingsWindowTest, aBrokerPasswordGoesToThePasswordFileNeverToTheSettings)
+{
+    const QString passwords = QString::fromStdString((m_folder / "mqtt-passwords").string());
+    m_window->setPublishingPasswordFile(passwords);
+    auto* url = control<QLineEdit>("MqttUrl");
+    EXPECT_FALSE(url->isEnabled());
+    control<QCheckBox>("MqttOn")->setChecked(true);
+    EXPECT_TRUE(url->isEnabled());
+    url->setText(QStringLiteral("mqtts://station:s3cret@broker.plant"));
+    emit url->editingFinished();
+    EXPECT_EQ(url->text(), QStringLiteral("mqtts://station@broker.plant:8883"));
+    EXPECT_TRUE(stationHas(core::SettingKey::PublishUrl,
+                           QStringLiteral("mqtts://station@broker.plant:8883")));
+    control<QLineEdit>("MqttUser")->setText(QStringLiteral("op"));
+    auto* password = control<QLineEdit>("MqttPassword");
+    password->setText(QStringLiteral("an:other"));
+    emit password->editingFinished();
+    EXPECT_TRUE(password->text().isEmpty());
+    QFile kept(passwords);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(),
+              QByteArray("broker.plant:8883:station:s3cret\nbroker.plant:8883:op:an\\:other\n"));
 }
 
 TEST_F(SettingsWindowTest, lockAndItsPassword)

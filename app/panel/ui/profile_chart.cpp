@@ -37,6 +37,10 @@ ProfileChart::ProfileChart(const QString& axisTitle, QWidget* parent)
     xAxis->setTicker(m_ticker);
     yAxis->setLabel(axisTitle);
     yAxis2->setVisible(false);
+    // The running chart's legend takes a row of its own below the axes, so that it never
+    // covers the end of a long program.
+    axisRect()->insetLayout()->take(legend);
+    legend->setFillOrder(QCPLegend::foColumnsFirst);
     legend->setVisible(false);
 
     m_profile = addGraph();
@@ -62,6 +66,13 @@ void ProfileChart::setRunning(bool running)
 {
     yAxis2->setVisible(running);
     legend->setVisible(running);
+    if (running && !legend->layout()) {
+        plotLayout()->addElement(1, 0, legend);
+        plotLayout()->setRowStretchFactor(1, 0.001);
+    } else if (!running && legend->layout()) {
+        plotLayout()->take(legend);
+        plotLayout()->simplify();
+    }
     for (QCPGraph* graph : {m_profile, m_current, m_setpoint, m_temperature, m_power}) {
         if (running)
             graph->addToLegend();
@@ -78,12 +89,16 @@ void ProfileChart::setRunning(bool running)
 
 void ProfileChart::showProfile(const ProgramProfile& profile)
 {
+    if (m_shownProfile == profile)
+        return;
     setRunning(false);
     drawProfile(profile);
+    m_shownProfile = profile;
 }
 
 void ProfileChart::showRunning(const RunChart& chart, const core::TextTable& texts)
 {
+    m_shownProfile.reset();
     setRunning(true);
     xAxis->setLabel(chart.title);
     yAxis->setLabel(texts.text(u"PnlRunAxis"));
@@ -102,6 +117,11 @@ void ProfileChart::showRunning(const RunChart& chart, const core::TextTable& tex
     place(m_temperature, chart.temperature);
     place(m_power, chart.power);
     drawProfile(chart.profile);
+}
+
+bool ProfileChart::legendCoversPlot() const
+{
+    return legend->visible() && legend->outerRect().intersects(axisRect()->rect());
 }
 
 int ProfileChart::positionPointCount() const

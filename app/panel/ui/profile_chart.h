@@ -4,6 +4,7 @@
 #include "panel/program_profile.h"
 #include "panel/run_chart.h"
 
+#include <optional>
 #include <vector>
 
 #include <QSharedPointer>
@@ -36,6 +37,7 @@ public:
     int currentPointCount() const;
     // The three marks at the current position that have a value.
     int positionPointCount() const;
+    bool legendCoversPlot() const;
 
 private:
     void fitRanges(const std::vector<ProfilePoint>& points);
@@ -49,6 +51,9 @@ private:
     QCPGraph* m_power = nullptr; // on the right axis
     QString m_axisTitle;
     std::vector<QCPItemText*> m_marks;
+    // The editor's profile as last drawn: the editor shows its program again after every
+    // transfer, and a replot of an unchanged chart would only hold up the window.
+    std::optional<ProgramProfile> m_shownProfile;
     QSharedPointer<recorders::ui::DayTicker> m_ticker;
 };
 

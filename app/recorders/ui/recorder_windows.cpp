@@ -129,9 +129,10 @@ void RecorderWindows::feed(const acquisition::SnapshotPtr& snapshot)
     const bool polling = snapshot->state != acquisition::PollingState::Stopped;
     if (polling != m_polling) {
         m_polling = polling;
-        if (polling)
+        if (polling) {
             emit pollingStarted();
-        else
+            refillLiveRecorders();
+        } else
             emit pollingStopped();
     }
     if (!polling)
@@ -150,6 +151,18 @@ void RecorderWindows::feed(const acquisition::SnapshotPtr& snapshot)
     for (RecorderWindow* window : windows()) {
         if (window->isLive() && !window->isDormant())
             feedWindow(window, *pass);
+    }
+}
+
+void RecorderWindows::refillLiveRecorders()
+{
+    // The run has loaded the earlier lines of its file: recorders opened before it (a restart
+    // restores them before polling) take them, as "добавлять предыдущие" says.
+    if (!m_environment.settings.loadPreviousLines)
+        return;
+    for (RecorderWindow* window : windows()) {
+        if (window->isLive() && !window->isDormant())
+            fill(window);
     }
 }
 

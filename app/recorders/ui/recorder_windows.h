@@ -157,6 +157,7 @@ private:
     void fileViewFilled(RecorderWindow* window, qint64 elapsedMs);
     void endFill(RecorderWindow* window);
     void rollover();
+    void refillLiveRecorders();
     void feedWindow(RecorderWindow* window, const LivePass& pass);
     void activated(QMdiSubWindow* window);
     void closed(RecorderWindow* window);

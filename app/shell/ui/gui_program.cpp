@@ -9,6 +9,7 @@
 #include "core/ui/message_asker.h"
 #include "network/data_server.h"
 #include "network/server_tick.h"
+#include "publishing/live_publishing.h"
 #include "shell/demo_plant.h"
 #include "shell/exit_status.h"
 #include "shell/headless_verbs.h"
@@ -183,6 +184,14 @@ int runGui(const GuiOptions& options, const core::ConfigLocation& location,
     QString configFile;
     bool firstStart = false;
     if (options.demo) {
+        // A demo on folders of its own is one program there, as a normal start is: a second
+        // start hands over before the configuration is written again.
+        if (options.demoFolders.config) {
+            instance = std::make_unique<core::SingleInstance>(
+                core::SingleInstance::serverNameFor(*options.demoFolders.config));
+            if (instance->start(options.fileArgument) == core::SingleInstance::Role::HandedOver)
+                return 0;
+        }
         plant = std::make_unique<shell::DemoPlant>(options.demoFolders);
         if (const auto error = plant->start()) {
             err << "vostrandnet: demo: " << *error << Qt::endl;
@@ -246,6 +255,12 @@ int runGui(const GuiOptions& options, const core::ConfigLocation& location,
     databaseOptions.texts = lang.table();
     storage::DatabaseStorage database(databaseOptions);
     setup.database = &database;
+    publishing::LivePublishing::Options publishingOptions;
+    publishingOptions.publisher.passwordFile =
+        publishing::LivePublishing::passwordFileBeside(configFile);
+    publishingOptions.texts = lang.table();
+    publishing::LivePublishing liveValues(publishingOptions);
+    setup.publishing = &liveValues;
 
     acquisition::AcquisitionThread::Setup threadSetup;
     threadSetup.station = std::move(station);
@@ -255,6 +270,7 @@ int runGui(const GuiOptions& options, const core::ConfigLocation& location,
     threadSetup.serverSource = network::ServerTick::pollingSource(lang.table());
     acquisition::AcquisitionThread acquisition(std::move(threadSetup));
     database.attach(acquisition);
+    liveValues.attach(acquisition);
 
     network::DataServer server(regional);
     server.setTexts(lang.table());

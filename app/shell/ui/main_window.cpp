@@ -9,6 +9,7 @@
 #include "core/ui/window_title_room.h"
 #include "network/data_server.h"
 #include "network/ui/command_line_window.h"
+#include "publishing/live_publishing.h"
 #include "recorders/acquisition_recorder_station.h"
 #include "recorders/ui/data_file_opener.h"
 #include "recorders/ui/recorder_persistence.h"
@@ -17,6 +18,8 @@
 #include "shell/data_source_commands.h"
 #include "shell/main_window_rules.h"
 #include "shell/program_setup.h"
+#include "shell/recording_warning.h"
+#include "shell/storage_period.h"
 #include "shell/ui/config_file_commands.h"
 #include "shell/ui/main_commands.h"
 #include "shell/ui/settings_window.h"
@@ -77,6 +80,7 @@ MainWindow::MainWindow(acquisition::AcquisitionThread& acquisition, core::Lang& 
     connectAcquisition();
     connectSettingsWindow();
     connectDatabase();
+    connectPublishing();
     // Hidden until the deferred start has decided what the first start needs.
     setSensorPanelShown(false);
     restoreGeometry(m_setup.layout);
@@ -189,6 +193,13 @@ void MainWindow::buildStatusBar()
             label->setMaximumWidth(kStatusWidths[i] * 2);
         m_status[i] = label;
     }
+    m_writeWarning = new QLabel(bar);
+    m_writeWarning->setObjectName(QStringLiteral("StatusBar1.WriteWarning"));
+    m_writeWarning->setTextFormat(Qt::PlainText);
+    m_writeWarning->setContentsMargins(4, 0, 4, 0);
+    m_writeWarning->setStyleSheet(QStringLiteral("QLabel { color: #b00000; font-weight: bold; }"));
+    m_writeWarning->hide();
+    bar->insertPermanentWidget(0, m_writeWarning, 1);
 }
 
 void MainWindow::connectCommands()
@@ -252,7 +263,8 @@ void MainWindow::connectAcquisition()
             [this](core::StatusKind kind, const QString& text) { showStatus(kind, text); });
     connect(&m_acquisition, &AcquisitionThread::captionChanged, this,
             [this](const acquisition::FileCaption& caption) {
-                setWindowTitle(WindowCaption::text(caption, m_lang));
+                m_caption = caption;
+                showRecordingState();
             });
     connect(&m_acquisition, &AcquisitionThread::message, this, [this](const QString& text) {
         asker().inform(this, QStringLiteral("VostrandNet"), text, QMessageBox::Warning);
@@ -264,8 +276,7 @@ void MainWindow::connectAcquisition()
                 else
                     showStatus(core::StatusKind::LinkMessage, text);
             });
-    connect(&m_acquisition, &AcquisitionThread::writeFailed, this,
-            [this](const QString& text) { showStatus(core::StatusKind::Activity, text); });
+    // A failed write shows as the lasting warning the snapshot brings.
     connect(&m_acquisition, &AcquisitionThread::pollingStopped, this, [this] {
         if (m_stopBeforeClose) {
             m_stopBeforeClose = false;
@@ -282,6 +293,8 @@ void MainWindow::connectSettingsWindow()
 {
     using shell::ui::SettingsWindow;
     m_settingsWindow = new SettingsWindow(m_acquisition, m_lang, asker(), this);
+    m_settingsWindow->setPublishingPasswordFile(
+        publishing::LivePublishing::passwordFileBeside(m_setup.configFile));
     m_settingsWindow->setLogFile(m_setup.log);
     connect(m_settingsWindow, &SettingsWindow::serverSwitchRequested, this,
             &MainWindow::switchServer);
@@ -400,6 +413,7 @@ void MainWindow::showSnapshot(const acquisition::SnapshotPtr& snapshot)
         m_runMessages.newRun();
     m_snapshot = snapshot;
     m_panel->showSnapshot(snapshot);
+    showRecordingState();
     m_recorders->feed(snapshot);
     if (m_setup.openFirstRecorder && !m_firstRecorderOpened)
         openFirstRecorder();
@@ -422,6 +436,24 @@ void MainWindow::showSnapshot(const acquisition::SnapshotPtr& snapshot)
             fitUnsavedColumns();
         emit passShown(snapshot->passCounter);
     }
+}
+
+void MainWindow::showRecordingState()
+{
+    const core::FileResult failure =
+        m_snapshot ? m_snapshot->writeFailure : core::FileResult::success(QString());
+    QStringList warnings{RecordingWarning::text(failure, m_lang)};
+    if (m_snapshot && storesNoSensor(m_snapshot->settings, m_snapshot->sensors))
+        warnings << m_lang.text(u"NoSensorStored");
+    warnings.removeAll(QString());
+    const QString warning = warnings.join(QStringLiteral(" | "));
+    if (m_writeWarning->text() != warning) {
+        m_writeWarning->setText(warning);
+        m_writeWarning->setToolTip(warning);
+        m_writeWarning->setVisible(!warning.isEmpty());
+    }
+    setWindowTitle(m_caption ? WindowCaption::text(*m_caption, m_lang, !failure.ok)
+                             : WindowCaption::kProgramTitle);
 }
 
 void MainWindow::fitUnsavedColumns()
@@ -649,6 +681,7 @@ void MainWindow::retranslate()
     m_recorders->retranslate();
     showSourceLabel(m_source);
     showPollingCommand(m_snapshot ? m_snapshot->state : acquisition::PollingState::Stopped);
+    showRecordingState();
 }
 
 void MainWindow::showPollingCommand(acquisition::PollingState state)

@@ -63,6 +63,10 @@ class DatabaseView;
 } // namespace ui
 } // namespace vostrand::storage
 
+namespace vostrand::publishing {
+class LivePublishing;
+}
+
 namespace vostrand::core::ui {
 class MessageAsker;
 }
@@ -94,6 +98,8 @@ struct MainWindowSetup
     core::LogFile* log = nullptr;          // may be null
     // The database storage of the run; may be null: storage then stays off for this window.
     storage::DatabaseStorage* database = nullptr;
+    // Live values to an MQTT broker; may be null. Its news go to the status bar and the log.
+    publishing::LivePublishing* publishing = nullptr;
     // The database commands' folder, name and file questions; null: the platform's dialogs.
     storage::ui::DatabasePrompts* databasePrompts = nullptr;
     // Asks for a file or folder (title, preset, filter); null when cancelled.
@@ -175,6 +181,9 @@ private:
     void continueStartup();
 
     void showSnapshot(const acquisition::SnapshotPtr& snapshot);
+    // The title, and the lasting warnings: recorded lines that cannot be written, storage on
+    // with no sensor marked for it.
+    void showRecordingState();
     void showStatus(core::StatusKind kind, const QString& text);
     // The start command's texts and icon for the polling state.
     void showPollingCommand(acquisition::PollingState state);
@@ -210,6 +219,7 @@ private:
 
     // The database (main_window_database.cpp).
     void connectDatabase();
+    void connectPublishing();
     void runDatabaseCommand(int command);
     void writeDatabaseNames();
     void openDatabaseView();
@@ -257,6 +267,8 @@ private:
     QLabel* m_status[3] = {nullptr, nullptr, nullptr};
     QLabel* statusLabel(core::StatusKind kind) const;
     QLabel* m_sourceLabel = nullptr; // TntLabel1
+    QLabel* m_writeWarning = nullptr;
+    std::optional<acquisition::FileCaption> m_caption;
     QPointer<shell::ui::SettingsWindow> m_settingsWindow;
     QPointer<network::ui::CommandLineWindow> m_commandLine;
     storage::ui::DatabaseCommands* m_databaseCommands = nullptr;

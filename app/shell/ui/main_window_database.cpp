@@ -1,10 +1,11 @@
 // The database commands of the main window: the settings window's database buttons, the
-// database view (`N12`) and the merge of data files (`dad1`).
+// database view (`N12`) and the merge of data files (`dad1`); and the MQTT broker's news.
 
 #include "acquisition/acquisition_thread.h"
 #include "core/lang.h"
 #include "core/log_file.h"
 #include "core/ui/message_asker.h"
+#include "publishing/live_publishing.h"
 #include "recorders/ui/merge_dialog.h"
 #include "recorders/ui/recorder_windows.h"
 #include "shell/ui/main_window.h"
@@ -54,6 +55,19 @@ void MainWindow::connectDatabase()
                 statusBar()->setToolTip(hint);
             });
     connect(database, &storage::DatabaseStorage::logLine, this, [this](const QString& line) {
+        if (m_setup.log)
+            m_setup.log->append(line);
+    });
+}
+
+void MainWindow::connectPublishing()
+{
+    publishing::LivePublishing* live = m_setup.publishing;
+    if (!live)
+        return;
+    connect(live, &publishing::LivePublishing::statusChanged, this,
+            [this](const QString& text) { showStatus(core::StatusKind::LinkMessage, text); });
+    connect(live, &publishing::LivePublishing::logLine, this, [this](const QString& line) {
         if (m_setup.log)
             m_setup.log->append(line);
     });

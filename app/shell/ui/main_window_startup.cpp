@@ -110,10 +110,12 @@ void MainWindow::createOptionsFolder(const core::Settings& settings)
     const QString dataFolder = settings.dataFolder();
     if (dataFolder.isEmpty())
         return;
-    if (!QDir().mkpath(QDir(dataFolder).filePath(QStringLiteral("Options"))))
+    // The message names the folder that could not be made, not the one above it.
+    const QString options = QDir(dataFolder).filePath(QStringLiteral("Options"));
+    if (!QDir().mkpath(options))
         asker().inform(this, m_lang.text(u"Information"),
                        m_lang.text(u"No_DirCre") + QLatin1Char(' ') +
-                           QDir::toNativeSeparators(dataFolder));
+                           QDir::toNativeSeparators(options));
 }
 
 void MainWindow::firstStartQuestions(const acquisition::StationSnapshot& snapshot)

@@ -11,6 +11,7 @@
 #include "shell/polling_period_advice.h"
 #include "shell/settings_lock.h"
 #include "shell/settings_window_rules.h"
+#include "shell/storage_period.h"
 #include "shell/ui/setting_controls.h"
 #include "storage/database_location.h"
 #include "storage/password_file.h"
@@ -101,6 +102,7 @@ SettingsWindow::SettingsWindow(acquisition::AcquisitionThread& acquisition, cons
     m_pages->addTab(buildStoragePage(), m_lang.text(u"TF1.TabSheet2"));
     m_pages->addTab(buildViewPage(), m_lang.text(u"TF1.TabSheet3"));
     m_pages->addTab(buildServerPage(), m_lang.text(u"TF1.TabSheet4"));
+    m_pages->addTab(buildPublishingPage(), m_lang.text(u"TF1.Publishing"));
 
     auto* close = new QPushButton(m_lang.text(u"CloseButton"));
     close->setObjectName(QStringLiteral("TntButton2"));
@@ -249,6 +251,7 @@ void SettingsWindow::loadFrom(const acquisition::StationSnapshot& snapshot)
     updateStorageStates();
     updateDatabaseStates();
     updateServerStates();
+    updatePublishingStates();
     updatePasswordStates();
     updateSourceStates();
     updateColourButton(m_windowColour, core::SettingKey::WindowColour);
@@ -375,8 +378,27 @@ void SettingsWindow::onDatabaseSwitched(bool on)
     }
     log(on ? m_lang.text(u"On_Base") : m_lang.text(u"Of_Base"));
     updateDatabaseStates();
-    if (on)
+    if (on) {
         emit databaseChanged();
+        offerToMarkSensors();
+    }
+}
+
+void SettingsWindow::offerToMarkSensors()
+{
+    const acquisition::SnapshotPtr snapshot = m_acquisition.lastSnapshot();
+    if (!m_database->isChecked() || !m_databaseCurrent->isChecked() || !snapshot ||
+        !noSensorMarkedForStorage(snapshot->sensors))
+        return;
+    log(m_lang.text(u"NoSensorStored"));
+    const auto answer = m_asker.ask(this, m_lang.text(u"Warning"),
+                                    m_lang.text(u"NoSensorStored") + QStringLiteral("\n\n") +
+                                        m_lang.text(u"MarkAllStored"),
+                                    QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning);
+    if (answer != QMessageBox::Yes)
+        return;
+    m_acquisition.post(
+        [](core::Station& station, comm::Bus&) { markAllStored(station.sensors()); });
 }
 
 void SettingsWindow::databaseFileEdited()

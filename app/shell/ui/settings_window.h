@@ -71,6 +71,9 @@ public:
     // Where the database switch and the chosen database file are noted; may be null.
     void setLogFile(core::LogFile* log);
 
+    // Where a broker password typed into the publishing page is kept.
+    void setPublishingPasswordFile(const QString& file) { m_publishingPasswordFile = file; }
+
     // A database made elsewhere (the create command) becomes the database field's.
     void setDatabaseFile(const QString& file);
 
@@ -106,6 +109,7 @@ private:
     QWidget* buildStoragePage();
     QWidget* buildViewPage();
     QWidget* buildServerPage();
+    QWidget* buildPublishingPage();
     QWidget* buildSourceGroup();
 
     // Takes the station's settings (and tables) into the controls.
@@ -127,6 +131,8 @@ private:
     void onProgramMonitoringClicked(bool on);
     void onNastroikaClicked();
     void onDatabaseSwitched(bool on);
+    // Storage just switched on with no sensor marked for it: says so and offers to mark all.
+    void offerToMarkSensors();
     void openDatabase();
     void databaseFileEdited();
     void chooseDataFolder();
@@ -136,6 +142,11 @@ private:
     void onAddressChosen(int index);
     void onSourceClicked(int id);
     void setPassword();
+    void brokerUrlEdited();
+    void brokerPasswordEdited();
+    void keepBrokerPassword(const QString& url, const QString& user, const QString& password);
+    void chooseCaFile();
+    void updatePublishingStates();
     void log(const QString& text);
     void saveMathConstants();
 
@@ -195,6 +206,14 @@ private:
     QPlainTextEdit* m_constants = nullptr;
     QCheckBox* m_passwordLock = nullptr;
     QPushButton* m_setPassword = nullptr;
+    // Publishing to an MQTT broker.
+    QCheckBox* m_publish = nullptr;
+    QLineEdit* m_brokerUrl = nullptr;
+    QLineEdit* m_caFile = nullptr;
+    QLineEdit* m_brokerUser = nullptr;
+    QLineEdit* m_brokerPassword = nullptr;
+    QList<QWidget*> m_publishingWidgets;
+    QString m_publishingPasswordFile;
     // Below the pages.
     QGroupBox* m_sourceGroup = nullptr;
     QButtonGroup* m_source = nullptr;

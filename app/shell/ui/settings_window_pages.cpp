@@ -189,6 +189,10 @@ QWidget* SettingsWindow::buildStoragePage()
     m_databaseCurrent = m_controls->addCheck(core::SettingKey::DatabaseAddCurrent,
                                              m_lang.text(u"TF1.DatabaseCurrent"));
     m_databaseCurrent->setToolTip(m_lang.text(u"TF1.DatabaseCurrent.Hint"));
+    connect(m_databaseCurrent, &QCheckBox::clicked, this, [this](bool on) {
+        if (on && !m_loading)
+            offerToMarkSensors();
+    });
     auto* open = toolButton("SpeedButton15", m_lang.text(u"TF1.SpeedButton15"),
                             m_lang.text(u"TF1.SpeedButton15.Hint"));
     connect(open, &QToolButton::clicked, this, &SettingsWindow::openDatabase);
