@@ -1,5 +1,6 @@
 #include "core/config_command_line.h"
 #include "core/config_location.h"
+#include "core/program_version.h"
 #include "core/regional_format.h"
 #include "shell/archive_download_verb.h"
 #include "shell/archive_reader_verb.h"
@@ -56,7 +57,7 @@ int main(int argc, char* argv[])
     const auto application = std::make_unique<QCoreApplication>(argc, argv);
 #endif
     QCoreApplication::setApplicationName(QStringLiteral("VostrandNet"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(VOSTRAND_VERSION));
+    QCoreApplication::setApplicationVersion(vostrand::core::programVersion());
 
     QCommandLineParser parser;
     parser.setApplicationDescription(

@@ -2,7 +2,21 @@
 
 #include "devices/device_add_texts.h"
 
+#include <QRegularExpression>
+
 namespace vostrand::devices {
+
+namespace {
+
+// Four dotted decimal numbers 0..255, as the IP field asks for.
+bool isIpAddress(const QString& text)
+{
+    static const QRegularExpression dotted(QStringLiteral(
+        R"(^(25[0-5]|2[0-4]\d|1\d\d|[1-9]?\d)(\.(25[0-5]|2[0-4]\d|1\d\d|[1-9]?\d)){3}$)"));
+    return dotted.match(text).hasMatch();
+}
+
+} // namespace
 
 DeviceLink AddDeviceForm::linkOf(int linkIndex)
 {
@@ -95,6 +109,10 @@ AddDeviceFormResult AddDeviceForm::request(const AddDeviceFields& fields,
         const int port = fields.ipPort.trimmed().toInt(&ok);
         if (host.isEmpty()) {
             result.error = texts.text(u"DevNoIp");
+            return result;
+        }
+        if (!isIpAddress(host)) {
+            result.error = texts.text(u"DevBadIp") + fields.ipAddress;
             return result;
         }
         if (!ok || port < 1 || port > 65535) {

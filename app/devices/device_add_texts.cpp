@@ -3,6 +3,7 @@
 #include "core/device_table.h"
 #include "core/lang.h"
 #include "core/sensor_table.h"
+#include "core/system_error_text.h"
 
 namespace vostrand::devices {
 
@@ -50,24 +51,29 @@ DeviceMessage DeviceAddTexts::duplicateAddress(int address) const
     return {text(u"Warning"), QString::number(address) + QStringLiteral("  ") + text(u"AdrAle_Ex")};
 }
 
-namespace {
-
-QString withReason(const QString& message, const QString& reason)
+DeviceMessage DeviceAddTexts::portUnavailable(const core::TextTable& texts, const QString& port,
+                                              const QString& reason)
 {
-    return reason.isEmpty() ? message : message + QStringLiteral("\r\n\r\n") + reason;
+    const QString text = reason.isEmpty()
+                             ? texts.text(u"Port") + QLatin1Char(' ') + port +
+                                   QStringLiteral("\r\n") + texts.text(u"CPort_Mess")
+                             : texts.text(u"PortNotOpen")
+                                   .arg(port, core::SystemErrorText::translated(reason, texts));
+    return {texts.text(u"TCP_Caption"), text};
 }
 
-} // namespace
-
-DeviceMessage DeviceAddTexts::portUnavailable(const QString& reason) const
+DeviceMessage DeviceAddTexts::portUnavailable(const QString& port, const QString& reason) const
 {
-    return {text(u"TCP_Caption"), withReason(text(u"CPort_Mess"), reason)};
+    return portUnavailable(m_lang.table(), port, reason);
 }
 
 DeviceMessage DeviceAddTexts::noReply(int address, const QString& linkError) const
 {
+    const QString message = QString::number(address) + QLatin1Char(' ') + text(u"No_repd");
     return {text(u"Warning"),
-            withReason(QString::number(address) + QLatin1Char(' ') + text(u"No_repd"), linkError)};
+            linkError.isEmpty() ? message
+                                : message + QStringLiteral("\r\n\r\n") +
+                                      core::SystemErrorText::translated(linkError, m_lang.table())};
 }
 
 DeviceMessage DeviceAddTexts::tooManyChannels(int channelCount) const
@@ -118,7 +124,7 @@ std::vector<DeviceMessage> DeviceAddTexts::messagesFor(const DeviceRequest& requ
         return {tooManyChannels(result.identification.channelCount)};
     case AddRefusal::NotIdentified:
         if (result.identification.outcome == IdentificationOutcome::PortUnavailable)
-            return {portUnavailable(result.identification.linkError), noReply(request.address)};
+            return {portUnavailable(request.serial.portName, result.identification.linkError)};
         return {noReply(request.address, result.identification.linkError)};
     }
     std::vector<DeviceMessage> messages;

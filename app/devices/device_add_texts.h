@@ -34,9 +34,11 @@ public:
     DeviceMessage capacity() const;
     // The address is listed already (warning box, stop icon).
     DeviceMessage duplicateAddress(int address) const;
-    // The serial port would not open (information box).
-    // The port message, with the system's reason below it when there is one.
-    DeviceMessage portUnavailable(const QString& reason = {}) const;
+    // The serial port would not open (information box): one message with the port and the
+    // system's reason in the window's language.
+    static DeviceMessage portUnavailable(const core::TextTable& texts, const QString& port,
+                                         const QString& reason);
+    DeviceMessage portUnavailable(const QString& port, const QString& reason) const;
     // The device answered in no protocol (warning box, stop icon).
     // `linkError`: why the connection would not open, shown below when there is one.
     DeviceMessage noReply(int address, const QString& linkError = {}) const;

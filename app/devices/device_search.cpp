@@ -112,7 +112,7 @@ bool DeviceSearch::start(comm::Bus& bus)
     bus.showStatus(core::StatusKind::LinkMessage, QString());
     bus.showStatus(core::StatusKind::RecordCount, m_request.texts.text(u"Scan_Net"));
     if (!bus.selectPort(m_request.serial)) {
-        finishEnd(SearchEnd::PortUnavailable);
+        portFailed(bus.linkError());
         return false;
     }
     return true;
@@ -122,8 +122,21 @@ bool DeviceSearch::portReady(comm::Bus& bus)
 {
     if (bus.usePort(m_request.serial))
         return true;
-    finishEnd(SearchEnd::PortUnavailable);
+    portFailed(bus.linkError());
     return false;
+}
+
+void DeviceSearch::portFailed(const QString& reason)
+{
+    const std::lock_guard lock(m_mutex);
+    m_end = SearchEnd::PortUnavailable;
+    m_portError = reason;
+}
+
+QString DeviceSearch::portError() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_portError;
 }
 
 bool DeviceSearch::probe(comm::Bus& bus, int address)

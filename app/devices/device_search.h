@@ -72,6 +72,8 @@ public:
     std::vector<FoundDevice> found() const;
     int channelTotal() const;
     SearchEnd end() const;
+    // Why the port would not open, as the system said it, after SearchEnd::PortUnavailable.
+    QString portError() const;
     // "Закончить" ends a job with its abort(); the job tells it by its outcome.
     void setStopped();
 
@@ -105,6 +107,7 @@ private:
     void readConfiguration(comm::Bus& bus);
     bool limitReached();
     void finishEnd(SearchEnd end);
+    void portFailed(const QString& reason);
 
     const SearchRequest m_request;
     // Always empty: the probed addresses go by the identification mode, never by a record.
@@ -115,6 +118,7 @@ private:
     std::vector<FoundDevice> m_found;
     int m_channels = 0;
     SearchEnd m_end = SearchEnd::Completed;
+    QString m_portError;
 };
 
 } // namespace vostrand::devices

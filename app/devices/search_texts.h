@@ -40,9 +40,10 @@ public:
     QString filesUsed(const QStringList& paths) const;
 
     QString noComPort() const { return m_texts.text(u"NoComPort"); }
-    DeviceMessage portMessage() const
+    // `port` would not open, for the system's `reason` (none when nothing was tried).
+    DeviceMessage portMessage(const QString& port, const QString& reason) const
     {
-        return {m_texts.text(u"TCP_Caption"), m_texts.text(u"CPort_Mess")};
+        return DeviceAddTexts::portUnavailable(m_texts, port, reason);
     }
     const core::TextTable& table() const { return m_texts; }
 

@@ -6,6 +6,7 @@
 #include "comm/modbus_exchanges.h"
 #include "core/date_time.h"
 #include "core/lang.h"
+#include "core/program_version.h"
 #include "core/station.h"
 #include "devices/device_table_edits.h"
 #include "devices/device_uri.h"
@@ -14,7 +15,6 @@
 #include "shell/verb_bus.h"
 #include "storage/archive_rows_store.h"
 
-#include <QCoreApplication>
 #include <QDir>
 
 namespace vostrand::shell {
@@ -162,8 +162,7 @@ int ArchiveDownloadVerb::run(const QCommandLineParser& parser, const core::Confi
     request.listFiles = request.listing;
     if (!dataFolder.isEmpty())
         request.archivesFolder = QDir(dataFolder).filePath(QStringLiteral("Archives"));
-    request.programTitle = QCoreApplication::applicationName() + QLatin1Char(' ') +
-                           QCoreApplication::applicationVersion();
+    request.programTitle = core::programTitle();
     archives::ArchiveDownload download(request, lang.table());
     const archives::ArchiveDownloadResult& result = download.run(bus);
     for (const QString& message : result.messages)

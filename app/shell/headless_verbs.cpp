@@ -21,25 +21,6 @@ namespace {
 using acquisition::HeadlessOptions;
 using acquisition::HeadlessProgram;
 
-// `--set` beside `--headless` or `--demo` changes the settings of this run only.
-bool applyRunSettings(const QCommandLineParser& parser, core::Station& station, QTextStream& err)
-{
-    for (const QString& text : parser.values(QStringLiteral("set"))) {
-        const qsizetype equals = text.indexOf(QLatin1Char('='));
-        if (equals <= 0) {
-            err << "--set expects NAME=VALUE, not \"" << text << "\"" << Qt::endl;
-            return false;
-        }
-        const auto change =
-            station.settings().setFromTextByName(text.left(equals).trimmed(), text.mid(equals + 1));
-        if (!change.accepted) {
-            err << change.message << Qt::endl;
-            return false;
-        }
-    }
-    return true;
-}
-
 // Where the live values go, when they are published; never the password.
 void tellPublishing(const core::Settings& settings, QTextStream& out, QTextStream& err)
 {
@@ -102,6 +83,25 @@ int runServing(std::unique_ptr<core::Station> station, HeadlessOptions options,
 
 } // namespace
 
+bool HeadlessVerbs::applyRunSettings(const QStringList& settings, core::Station& station,
+                                     QTextStream& err)
+{
+    for (const QString& text : settings) {
+        const qsizetype equals = text.indexOf(QLatin1Char('='));
+        if (equals <= 0) {
+            err << "--set expects NAME=VALUE, not \"" << text << "\"" << Qt::endl;
+            return false;
+        }
+        const auto change =
+            station.settings().setFromTextByName(text.left(equals).trimmed(), text.mid(equals + 1));
+        if (!change.accepted) {
+            err << change.message << Qt::endl;
+            return false;
+        }
+    }
+    return true;
+}
+
 DemoPlant::Folders HeadlessVerbs::demoFolders(const QCommandLineParser& parser)
 {
     DemoPlant::Folders folders;
@@ -148,7 +148,7 @@ int HeadlessVerbs::runConfigured(const QCommandLineParser& parser, HeadlessOptio
     auto station = ProgramSetup::loadStation(iniFilePath, err);
     station->settings().set(core::SettingKey::DataFolder,
                             ProgramSetup::dataFolder(parser, station->settings()));
-    if (!applyRunSettings(parser, *station, err))
+    if (!applyRunSettings(parser.values(QStringLiteral("set")), *station, err))
         return ExitStatus::kUsage;
     return runServing(std::move(station), std::move(options), regional, iniFilePath, out, err);
 }
@@ -167,7 +167,7 @@ int HeadlessVerbs::runDemo(const QCommandLineParser& parser, HeadlessOptions opt
     out << "configuration: " << QDir::toNativeSeparators(plant.configFolder()) << Qt::endl
         << "data folder: " << QDir::toNativeSeparators(plant.dataFolder()) << Qt::endl;
     auto station = plant.station();
-    if (!applyRunSettings(parser, *station, err))
+    if (!applyRunSettings(parser.values(QStringLiteral("set")), *station, err))
         return ExitStatus::kUsage;
     return runServing(std::move(station), std::move(options), regional,
                       core::ConfigLocation(plant.configFolder()).iniFilePath(), out, err);

@@ -7,6 +7,7 @@
 
 #include <optional>
 
+#include <QStringList>
 #include <QTextStream>
 
 class QCommandLineParser;
@@ -27,6 +28,10 @@ public:
                              const core::RegionalFormat& regional,
                              const core::ConfigLocation& location, QTextStream& out,
                              QTextStream& err);
+    // The `--set NAME=VALUE` texts on `station`'s settings for this run; false, with the
+    // reason on `err`, at the first one refused.
+    static bool applyRunSettings(const QStringList& settings, core::Station& station,
+                                 QTextStream& err);
     // `--data-dir` and `--config-dir` beside `--demo`: the folders the demo keeps its files in.
     static DemoPlant::Folders demoFolders(const QCommandLineParser& parser);
     // The simulated plant in this process, with a fresh configuration of its own.

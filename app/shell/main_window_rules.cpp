@@ -28,6 +28,11 @@ int SensorPanelWidth::onResize(int clientWidth, int storedWidth, bool recorderWi
     return std::max(clientWidth - kFrameMargin, kCollapsed);
 }
 
+int SensorPanelWidth::unchosen(int clientWidth)
+{
+    return std::clamp(clientWidth * 9 / 20, kMinimum, kFirstMost);
+}
+
 HandOverKind handOverKindOf(const QString& path)
 {
     if (path.trimmed().isEmpty())

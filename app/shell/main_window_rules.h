@@ -21,6 +21,10 @@ struct SensorPanelWidth
     // On a resize of the window: the stored width beside recorder windows, else the whole
     // client width.
     static int onResize(int clientWidth, int storedWidth, bool recorderWindowsOpen);
+    // Beside recorder windows before the user ever chose a width: 45 % of the window,
+    // within the minimum and kFirstMost, so that the names are read beside the values.
+    static constexpr int kFirstMost = 600;
+    static int unchosen(int clientWidth);
 };
 
 // What a file handed to the program (command line, second start) opens as.

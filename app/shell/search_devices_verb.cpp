@@ -153,7 +153,8 @@ int SearchDevicesVerb::run(const QCommandLineParser& parser, const core::ConfigL
     out << texts.table().text(u"SrchHeads") << Qt::endl;
     runToEnd(*devices::DeviceSearch::makeJob(search), bus);
     if (search->end() == devices::SearchEnd::PortUnavailable) {
-        err << request->serial.portName << ": " << core::withLineFeeds(texts.portMessage().text)
+        err << core::withLineFeeds(
+                   texts.portMessage(request->serial.portName, search->portError()).text)
             << Qt::endl;
         return kFailure;
     }

@@ -1,10 +1,11 @@
 #include "shell/window_caption.h"
 
 #include "core/lang.h"
+#include "core/program_version.h"
 
 namespace vostrand::shell {
 
-const QString WindowCaption::kProgramTitle = QStringLiteral("VostrandNet 5.10");
+const QString WindowCaption::kProgramTitle = core::programTitle();
 
 QString WindowCaption::text(const acquisition::FileCaption& caption, const core::Lang& lang,
                             bool writeFailing)

@@ -15,7 +15,7 @@ namespace vostrand::shell {
 class WindowCaption
 {
 public:
-    static const QString kProgramTitle; // "VostrandNet 5.10"
+    static const QString kProgramTitle; // "VostrandNet " and the build's version
 
     static QString text(const acquisition::FileCaption& caption, const core::Lang& lang,
                         bool writeFailing = false);

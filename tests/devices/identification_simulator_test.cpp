@@ -335,12 +335,11 @@ TEST_F(IdentificationOnSimulator, deviceUriIsAddedIdentifiedOrRefused)
     const auto [unplugged, unpluggedMessages] =
         add(QStringLiteral("serial:/nonexistent/tty@9600/rtu/5"));
     EXPECT_EQ(unplugged.identification.outcome, IdentificationOutcome::PortUnavailable);
-    ASSERT_EQ(unpluggedMessages.size(), 2u);
-    // The port message, then the system's own reason.
-    EXPECT_TRUE(unpluggedMessages[0].text.startsWith(lang.text(u"CPort_Mess") +
-                                                     QStringLiteral("\r\n\r\n")));
+    // One message: the port, and the system's reason in the window's language.
+    ASSERT_EQ(unpluggedMessages.size(), 1u);
     EXPECT_FALSE(unplugged.identification.linkError.isEmpty());
-    EXPECT_TRUE(unpluggedMessages[0].text.endsWith(unplugged.identification.linkError));
+    EXPECT_EQ(unpluggedMessages[0].text,
+              QStringLiteral("Порт /nonexistent/tty не открывается: нет такого порта"));
 
     const auto [formulas, formulaMessages] = add(QStringLiteral("math:7.1+7.2"));
     ASSERT_TRUE(formulas.ok());

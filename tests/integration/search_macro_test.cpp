@@ -216,7 +216,8 @@ TEST_F(SearchAndMacro, badLinesAndFilesAreRefusedWithAReason)
     const Finished noPort =
         run(config, {"--search-devices", "serial:" + path("none") + "@9600/ascii"}, kStartMs);
     EXPECT_EQ(noPort.exitCode, 1);
-    EXPECT_TRUE(noPort.err.contains(QStringLiteral("Порт не открывается")))
+    EXPECT_TRUE(noPort.err.contains(QStringLiteral("Порт ") + path("none") +
+                                    QStringLiteral(" не открывается: нет такого порта")))
         << noPort.err.toStdString();
     const Finished missing = run(config, {"--run-macro", path("none.vma")}, kStartMs);
     EXPECT_EQ(missing.exitCode, 2);

@@ -36,6 +36,11 @@ TEST(SensorPanelWidth, keptWidthAndResizeFollowTheRecorderWindows)
     EXPECT_EQ(SensorPanelWidth::afterDrag(520), 520);
     EXPECT_EQ(SensorPanelWidth::onResize(1200, 520, true), 520);
     EXPECT_EQ(SensorPanelWidth::onResize(1200, 520, false), 1194);
+    // Before the user chose a width: room for the names beside the values.
+    EXPECT_EQ(SensorPanelWidth::unchosen(800), 400);
+    EXPECT_EQ(SensorPanelWidth::unchosen(1024), 460);
+    EXPECT_EQ(SensorPanelWidth::unchosen(1280), 576);
+    EXPECT_EQ(SensorPanelWidth::unchosen(1920), 600);
     EXPECT_EQ(SensorPanelWidth::onResize(3, 520, false), SensorPanelWidth::kCollapsed);
 }
 

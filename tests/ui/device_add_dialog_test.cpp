@@ -7,6 +7,8 @@
 #include "sim/simulator_host.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -283,6 +285,36 @@ TEST_F(AddDeviceDialogTest, mathDeviceIsAddedWithoutAnyExchange)
     EXPECT_EQ(second->result(), 0);
     ASSERT_EQ(m_asker.asked.size(), 1u);
     EXPECT_TRUE(m_asker.asked[0].text.startsWith(QStringLiteral("255  Прибор с таким адресом")));
+}
+
+// What the user typed stays; a bad address or a port that will not open is said once, in
+// the window's language, with the port and the system's reason.
+TEST_F(AddDeviceDialogTest, badAddressesAndDeadPortsAreRefusedAsSuch)
+{
+    const auto dialog = makeDialog();
+    chooseLink(*dialog, 1);
+    QLineEdit* ip = child<QLineEdit>(*dialog, "TntEdit1");
+    ip->clear();
+    for (const QChar typed : QStringLiteral("999.300.1.abc")) {
+        QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(typed));
+        QCoreApplication::sendEvent(ip, &key);
+    }
+    EXPECT_EQ(ip->text(), QStringLiteral("999.300.1.abc"));
+    child<QLineEdit>(*dialog, "Edit1")->setText(QString::number(kPlain));
+    pressOk(*dialog);
+    ASSERT_EQ(m_asker.asked.size(), 1u);
+    EXPECT_EQ(m_asker.asked[0].text, QStringLiteral("Неверный IP адрес: 999.300.1.abc"));
+    EXPECT_EQ(ip->text(), QStringLiteral("999.300.1.abc"));
+
+    m_asker.asked.clear();
+    const QString dead = m_folder.filePath(QStringLiteral("ttyNone"));
+    chooseLink(*dialog, 0);
+    child<QComboBox>(*dialog, "Combo1")->setEditText(dead);
+    pressOk(*dialog);
+    ASSERT_EQ(m_asker.asked.size(), 1u);
+    EXPECT_EQ(m_asker.asked[0].text,
+              QStringLiteral("Порт ") + dead + QStringLiteral(" не открывается: нет такого порта"));
+    EXPECT_EQ(dialog->result(), 0);
 }
 
 // Full tables refuse before the dialog opens.

@@ -119,11 +119,13 @@ TEST_F(DeviceSearchDialogTest, cancelDuringTheSearchChangesNothing)
 TEST_F(DeviceSearchDialogTest, aPortThatWillNotOpenIsToldAndNothingRuns)
 {
     const auto dialog = makeDialog();
-    child<QComboBox>(*dialog, "Combo1")->setEditText(m_folder.filePath(QStringLiteral("none")));
+    const QString dead = m_folder.filePath(QStringLiteral("none"));
+    child<QComboBox>(*dialog, "Combo1")->setEditText(dead);
     dialog->startSearch();
     ASSERT_TRUE(waitFor([&] { return dialog->state() == State::Idle; }));
     ASSERT_EQ(m_asker.asked.size(), 1u);
-    EXPECT_TRUE(m_asker.asked[0].text.startsWith(QStringLiteral("Порт не открывается")));
+    EXPECT_EQ(m_asker.asked[0].text,
+              QStringLiteral("Порт ") + dead + QStringLiteral(" не открывается: нет такого порта"));
     EXPECT_FALSE(child<QPushButton>(*dialog, "OKBtn")->isVisibleTo(dialog.get()));
 }
 

@@ -124,6 +124,25 @@ TEST(MainWindowStart, configuredStationAsksNothingAndShowsItsSensors)
     EXPECT_GE(rig.window->width(), MainWindow::kMinimumWidth);
 }
 
+// At first start the names are read beside a recorder, at the smallest usual screen and up.
+TEST(MainWindowStart, sensorNamesAreReadableBesideARecorderAtFirstStart)
+{
+    ScriptedAsker asker;
+    SimulatedController controller;
+    WindowRig rig{asker};
+    rig.open(controller.station(rig.dataFolder()));
+    ASSERT_TRUE(rig.started());
+    ASSERT_TRUE(rig.window->recorderWindows().openLiveRecorderOfActiveSensors());
+    QTableView* list = sensorList(*rig.window);
+    const int needed = list->fontMetrics().horizontalAdvance(QStringLiteral("Печь 1 (ТК-04)"));
+    for (const QSize size : {QSize(1280, 800), QSize(1920, 1080)}) {
+        rig.window->resize(size);
+        QApplication::processEvents();
+        EXPECT_GE(list->columnWidth(acquisition::ui::SensorListModel::NameColumn), needed)
+            << size.width();
+    }
+}
+
 TEST(MainWindowPolling, startButtonPollsTheControllerAndStopsAgain)
 {
     ScriptedAsker asker;

@@ -1,6 +1,7 @@
 // The program as a process: a second start hands its file to the running one.
 #include "core/single_instance.h"
 #include "core/ui/icons.h"
+#include "shell/ui/gui_program.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +57,45 @@ TEST(MainWindowProgram, secondStartHandsItsFileToTheRunningOneAndEnds)
     EXPECT_EQ(got, QStringList{file});
     // It ended without making a window or a configuration of its own.
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/Vostrandnet.ini")));
+}
+
+TEST(MainWindowProgram, theDemoKeepsItsWindowWithSettingsForTheRun)
+{
+    const struct
+    {
+        QStringList arguments;
+        bool windows;
+    } cases[] = {
+        {{"--demo", "--set", "CheckBox6=false"}, true},
+        {{"--set=CheckBox6=false", "--demo"}, true},
+        {{"--demo", "--data-dir", "d", "day.vst"}, true},
+        {{"--set", "CheckBox6=false"}, false}, // changes the stored settings, in the console
+        {{"--demo", "--headless"}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(shell::ui::commandLineWantsWindows(c.arguments), c.windows)
+            << c.arguments.join(' ').toStdString();
+
+    // The window polls the demo plant with the setting taken, and grabs itself after a pass.
+    TempFolder folder;
+    const QString root = QString::fromStdString(folder.path().string());
+    const QString picture = root + QStringLiteral("/window.png");
+    QProcess demo;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    demo.setProcessEnvironment(environment);
+    demo.start(program(),
+               {"--demo", "--set", "CheckBox6=false", "--data-dir", root + "/data", "--config-dir",
+                root + "/config", "--screenshot", picture, "--screenshot-after", "1"});
+    ASSERT_TRUE(demo.waitForStarted(5000));
+    if (!demo.waitForFinished(30000)) {
+        demo.kill(); // kept polling without a window
+        demo.waitForFinished();
+    }
+    const QString errors = QString::fromLocal8Bit(demo.readAllStandardError());
+    EXPECT_EQ(demo.exitCode(), 0) << errors.toStdString();
+    EXPECT_FALSE(errors.contains(QStringLiteral("headless"))) << errors.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(picture)) << errors.toStdString();
 }
 
 TEST(MainWindowIcons, everyImageIndexDrawsAtNormalAndDoubleScale)

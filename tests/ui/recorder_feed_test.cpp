@@ -200,6 +200,27 @@ TEST_F(RecorderFeedTest, shiftSpreadsACheckOverTheDevicesRowsOfTheSameKind)
     EXPECT_FALSE(model.style(1).active);
 }
 
+TEST_F(RecorderFeedTest, aNewRecorderFitsItsLeftAxisToItsFirstPoints)
+{
+    recorders.feed(pass(1, QStringLiteral("a.vst"), 520.0f));
+    RecorderWindow* window = recorders.openLiveRecorder(
+        {rowOf(QStringLiteral("Канал 1.1"), QStringLiteral("1.1"))}, QStringLiteral("Печь"));
+    ASSERT_TRUE(window);
+    recorders.feed(pass(2, QStringLiteral("a.vst"), 600.0f));
+    recorders.feed(pass(3, QStringLiteral("a.vst"), 850.0f));
+    recorders.feed(pass(4, QStringLiteral("a.vst"), 870.0f));
+    ASSERT_TRUE(waitUntil([&] { return window->model().store().rows() == 3; }));
+    // The points the series has (the pass that came while the window was filled has none
+    // for it) are on the chart, not above a 0..100 axis.
+    const AxisRange fitted = window->model().view().leftAxis;
+    EXPECT_GT(fitted.min, 100.0);
+    EXPECT_LT(fitted.min, 850.0);
+    EXPECT_GT(fitted.max, 870.0);
+    // Once fitted the axis is the user's to change: later points do not move it.
+    recorders.feed(pass(5, QStringLiteral("a.vst"), 2000.0f));
+    EXPECT_EQ(window->model().view().leftAxis, fitted);
+}
+
 TEST_F(RecorderFeedTest, aRecorderOf255DevicesWith64ChannelsEach)
 {
     // The sensor table holds 778 sensors: the rows are made by hand, the snapshot feeds some.

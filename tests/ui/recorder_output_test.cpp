@@ -186,11 +186,19 @@ TEST_F(RecorderOutputTest, wholeTableIsExportedAsAWorkbookAndTheTemplateIsMentio
     ASSERT_TRUE(view);
     view->showView(RecorderWindow::View::WholeTable);
     ASSERT_TRUE(view->toolAction(QStringLiteral("TntToolButton2"))->isEnabled());
+    // A template named but not there (a folder since removed) is no template the user set.
+    recorders.environment().settings.exportTemplate = path(QStringLiteral("tmp/TrShablon.xlt"));
+    view->toolAction(QStringLiteral("TntToolButton2"))->trigger();
+    EXPECT_TRUE(waitWritten(*view));
+    EXPECT_TRUE(asker.asked.empty());
+    // A template file of the user's own is not applied, and that is said once.
+    testing::writeFileBytes(folder / "mine.xlt", "template");
+    recorders.environment().settings.exportTemplate = path(QStringLiteral("mine.xlt"));
     for (int run = 0; run < 2; ++run) {
         view->toolAction(QStringLiteral("TntToolButton2"))->trigger();
         EXPECT_TRUE(waitWritten(*view));
     }
-    ASSERT_EQ(documents.size(), 2);
+    ASSERT_EQ(documents.size(), 3);
     EXPECT_TRUE(documents[0].endsWith(QStringLiteral(".xlsx")));
     EXPECT_GT(QFileInfo(documents[0]).size(), 1000);
     ASSERT_EQ(asker.asked.size(), 1u);
@@ -200,7 +208,7 @@ TEST_F(RecorderOutputTest, wholeTableIsExportedAsAWorkbookAndTheTemplateIsMentio
     recorders.environment().settings.dataFolder = path(QStringLiteral("gone"));
     view->exportToWorkbook();
     EXPECT_FALSE(waitWritten(*view));
-    EXPECT_EQ(documents.size(), 2);
+    EXPECT_EQ(documents.size(), 3);
     EXPECT_TRUE(asker.asked.back().text.contains(lang.text(u"TChildForm.XlsNoFolder")))
         << asker.asked.back().text.toStdString();
 }

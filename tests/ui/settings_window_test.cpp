@@ -204,6 +204,14 @@ TEST_F(SettingsWindowTest, storageStatesFollowTheFileKindAndTheDatabaseSwitch)
     EXPECT_FALSE(control<QWidget>("DateTimePicker1")->isHidden());
 
     auto* database = control<QCheckBox>("CheckBox12");
+    // The box says what the database is: an SQLite file or a PostgreSQL server.
+    const auto* box = qobject_cast<const QGroupBox*>(database->parentWidget());
+    ASSERT_TRUE(box);
+    for (const QString& said : {box->title(), database->toolTip()}) {
+        EXPECT_TRUE(said.contains(QStringLiteral("SQLite"))) << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("mdb")) || said.contains(QStringLiteral("JET")))
+            << said.toStdString();
+    }
     std::vector<DatabaseCommand> commands;
     bool creates = false;
     QObject::connect(m_window.get(), &SettingsWindow::databaseCommandRequested,

@@ -93,11 +93,12 @@ void SensorPanel::buildList()
     m_list->setModel(m_model);
     m_list->horizontalHeader()->setSectionResizeMode(SensorListModel::NameColumn,
                                                      QHeaderView::Stretch);
-    m_list->setColumnWidth(SensorListModel::AddressColumn, 60);
-    m_list->setColumnWidth(SensorListModel::SignalColumn, 84);
-    m_list->setColumnWidth(SensorListModel::SetpointColumn, 84);
-    m_list->setColumnWidth(SensorListModel::UnitColumn, 64);
-    m_list->setColumnWidth(SensorListModel::PowerColumn, 64);
+    // The value columns as narrow as "1234.5" and "°C" allow: the names take the rest.
+    m_list->setColumnWidth(SensorListModel::AddressColumn, 52);
+    m_list->setColumnWidth(SensorListModel::SignalColumn, 72);
+    m_list->setColumnWidth(SensorListModel::SetpointColumn, 72);
+    m_list->setColumnWidth(SensorListModel::UnitColumn, 48);
+    m_list->setColumnWidth(SensorListModel::PowerColumn, 56);
     m_model->setHintProvider([this](int row) {
         if (!m_snapshot || !SensorHint::enabled(m_snapshot->settings))
             return QString();

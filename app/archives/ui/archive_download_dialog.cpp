@@ -6,12 +6,12 @@
 #include "core/command_queue.h"
 #include "core/date_time.h"
 #include "core/lang.h"
+#include "core/program_version.h"
 #include "core/station.h"
 #include "core/ui/message_asker.h"
 
 #include <QAction>
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QDateTimeEdit>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -269,8 +269,7 @@ void ArchiveDownloadDialog::accept()
     request.listFiles = m_listFiles->isChecked();
     request.archivesFolder = QDir(m_dataFolder).filePath(QStringLiteral("Archives"));
     request.format = m_context.regional;
-    request.programTitle = QCoreApplication::applicationName() + QLatin1Char(' ') +
-                           QCoreApplication::applicationVersion();
+    request.programTitle = core::programTitle();
     m_listingView->clear();
     m_download = std::make_shared<ArchiveDownload>(request, m_lang.table());
     setLocked(true);

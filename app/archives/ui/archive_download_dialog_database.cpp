@@ -5,13 +5,13 @@
 #include "core/background_job.h"
 #include "core/date_time.h"
 #include "core/lang.h"
+#include "core/program_version.h"
 #include "core/station.h"
 #include "core/text_table.h"
 #include "core/ui/message_asker.h"
 #include "storage/archive_rows_store.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QFormLayout>
@@ -262,8 +262,7 @@ void ArchiveDownloadDialog::loadNextDevice()
     if (!m_dataFolder.isEmpty())
         request.archivesFolder = QDir(m_dataFolder).filePath(QStringLiteral("Archives"));
     request.format = m_context.regional;
-    request.programTitle = QCoreApplication::applicationName() + QLatin1Char(' ') +
-                           QCoreApplication::applicationVersion();
+    request.programTitle = core::programTitle();
     m_download = std::make_shared<ArchiveDownload>(request, m_lang.table());
     runDownload([this](comm::BusJob::Outcome) { deviceDownloaded(); });
 }

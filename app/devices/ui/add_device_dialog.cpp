@@ -11,13 +11,11 @@
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QSerialPortInfo>
 #include <QVBoxLayout>
 
@@ -120,8 +118,7 @@ void AddDeviceDialog::buildControls()
     m_speedLabel = label("TntLabel2", m_lang.text(u"Baund"));
     m_protocolLabel = label("TntLabel3", m_lang.text(u"Protocol"));
     m_addressLabel = label("TntLabel4", m_lang.text(u"Address"));
-    m_lineSettings =
-        label("TntLabel5", QStringLiteral("Data bits 8, Stop bits 1, Parity None, F control None"));
+    m_lineSettings = label("TntLabel5", m_lang.text(u"LineSettings8N1"));
     m_status = label("TntLabel6", QString());
     m_status->setWordWrap(true);
 
@@ -133,14 +130,11 @@ void AddDeviceDialog::buildControls()
     m_speed = new QComboBox(this);
     m_speed->setObjectName(QStringLiteral("Combo2"));
 
+    // What is typed stays as typed; OK refuses an address or port that is no such thing.
     m_ip = new QLineEdit(kPresetIp, this);
     m_ip->setObjectName(QStringLiteral("TntEdit1"));
-    const QString octet = QStringLiteral("(25[0-5]|2[0-4]\\d|1?\\d?\\d)");
-    m_ip->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(octet + QStringLiteral("(\\.") + octet + QStringLiteral("){3}")), m_ip));
     m_ipPort = new QLineEdit(kPresetIpPort, this);
     m_ipPort->setObjectName(QStringLiteral("TntEdit2"));
-    m_ipPort->setValidator(new QIntValidator(1, 65535, m_ipPort));
 
     m_protocol = new QComboBox(this);
     m_protocol->setObjectName(QStringLiteral("ComboBox2"));
@@ -386,14 +380,15 @@ void AddDeviceDialog::identificationFinished(comm::BusJob::Outcome outcome)
     const IdentificationResult& result = identification->result();
     const DeviceAddTexts texts(m_lang);
     if (!result.identified()) {
-        const bool portFailed = result.outcome == IdentificationOutcome::PortUnavailable;
-        if (portFailed) {
-            const DeviceMessage port = texts.portUnavailable(result.linkError);
-            m_context.asker->inform(this, port.caption, port.text);
+        // A port that would not open is the whole story: nothing was asked of the device.
+        if (result.outcome == IdentificationOutcome::PortUnavailable) {
+            const DeviceMessage port =
+                texts.portUnavailable(request.serial.portName, result.linkError);
+            m_context.asker->inform(this, port.caption, port.text, QMessageBox::Critical);
+        } else {
+            const DeviceMessage silent = texts.noReply(request.address, result.linkError);
+            m_context.asker->inform(this, silent.caption, silent.text, QMessageBox::Critical);
         }
-        const DeviceMessage silent =
-            texts.noReply(request.address, portFailed ? QString() : result.linkError);
-        m_context.asker->inform(this, silent.caption, silent.text, QMessageBox::Critical);
         setState(State::Editing);
         return;
     }

@@ -107,8 +107,7 @@ void DeviceSearchDialog::buildControls()
     m_protocol = new QComboBox(this);
     m_protocol->setObjectName(QStringLiteral("TntComboBox1"));
     m_protocol->addItems({QStringLiteral("Modbus ASCII"), QStringLiteral("Modbus RTU")});
-    auto* lineSettings =
-        new QLabel(QStringLiteral("Data bits 8, Stop bits 1, Parity no,  Flow control no"), this);
+    auto* lineSettings = new QLabel(m_lang.text(u"LineSettings8N1"), this);
     lineSettings->setObjectName(QStringLiteral("TntLabel5"));
 
     m_start = button(this, "SpeedButton21", m_lang.text(u"TOKBottomDlg33.SpeedButton21"));
@@ -240,7 +239,8 @@ void DeviceSearchDialog::startSearch()
         return;
     const auto made = request();
     if (!made) {
-        m_asker.inform(this, m_texts.portMessage().caption, m_texts.portMessage().text);
+        const DeviceMessage port = m_texts.portMessage(m_port->currentText(), QString());
+        m_asker.inform(this, port.caption, port.text, QMessageBox::Critical);
         return;
     }
     m_search = std::make_shared<DeviceSearch>(*made);
@@ -298,7 +298,9 @@ void DeviceSearchDialog::searchFinished(comm::BusJob::Outcome)
 {
     if (m_search && m_search->end() == SearchEnd::PortUnavailable) {
         setState(State::Idle);
-        m_asker.inform(this, m_texts.portMessage().caption, m_texts.portMessage().text);
+        const DeviceMessage port =
+            m_texts.portMessage(m_search->request().serial.portName, m_search->portError());
+        m_asker.inform(this, port.caption, port.text, QMessageBox::Critical);
         return;
     }
     m_header->setText(m_texts.totals(m_foundCount, m_foundChannels));

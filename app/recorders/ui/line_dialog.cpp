@@ -68,6 +68,7 @@ LineDialog::LineDialog(const RecorderModel& model, int series, qint64 clickedRow
                                     environment.settings.decimals},
                                    this);
     m_points->setLabelsEditable(style.marksVisible);
+    m_points->setLabelHeader(environment.text(u"TOKBottomDlg2.LabelColumn"));
     m_table = new QTableView(this);
     m_table->setObjectName(QStringLiteral("ChartGrid1"));
     m_table->setModel(m_points);
@@ -216,7 +217,7 @@ void LineDialog::showSelectionStatistics()
         if (std::isfinite(value))
             values.push_back(value);
     }
-    setWindowTitle(QStringLiteral("cou ") + QString::number(values.size()));
+    setWindowTitle(m_environment.text(u"TOKBottomDlg2.Count") + QString::number(values.size()));
     const auto summary = IntervalStatistics::summary(values);
     if (!summary)
         return;

@@ -100,7 +100,7 @@ QVariant PointTableModel::headerData(int section, Qt::Orientation orientation, i
     case IndexColumn:
         return QStringLiteral("#");
     case LabelColumn:
-        return QStringLiteral("Text");
+        return m_labelHeader;
     case TimeColumn:
         return QStringLiteral("X");
     case ValueColumn:

@@ -34,6 +34,8 @@ public:
     int pointOfRow(qint64 row) const;
     qint64 storeRow(int point) const;
     void setLabelsEditable(bool on) { m_labelsEditable = on; }
+    // The label column's header, in the window's language.
+    void setLabelHeader(const QString& header) { m_labelHeader = header; }
     void toggleFormat(int column);
     // The next / previous point with a label from `point`; -1 when none.
     int nextLabelled(int point, bool forward) const;
@@ -57,6 +59,7 @@ private:
     std::vector<qint64> m_rows; // store row of each point
     RecorderTables::ColumnFormat m_valueFormat = RecorderTables::ColumnFormat::Fixed;
     bool m_labelsEditable = false;
+    QString m_labelHeader;
     std::map<qint64, QString> m_labels; // by store row
     std::map<qint64, float> m_values;
 };

@@ -398,6 +398,11 @@ void RecorderChart::showEvent(QShowEvent* event)
         requestReplot();
 }
 
+QSize RecorderChart::minimumSizeHint() const
+{
+    return {kMinimumWidth, kMinimumHeight};
+}
+
 void RecorderChart::resizeEvent(QResizeEvent* event)
 {
     QCustomPlot::resizeEvent(event);

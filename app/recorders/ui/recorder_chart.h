@@ -32,8 +32,14 @@ class RecorderChart : public QCustomPlot
 
 public:
     static constexpr int kLegendLimit = 64;
+    static constexpr int kMinimumWidth = 160;
+    static constexpr int kMinimumHeight = 120;
 
     explicit RecorderChart(RecorderModel& model, QWidget* parent = nullptr);
+
+    // The legend re-wraps to any width: its columns of a wide moment are no minimum, or the
+    // list beside the chart would be squeezed behind a scroll bar.
+    QSize minimumSizeHint() const override;
     ~RecorderChart() override;
 
     // After rows were added or removed: one curve per series again.

@@ -13,6 +13,7 @@
 #include "recorders/ui/whole_table_view.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QAction>
 #include <QCheckBox>
@@ -109,6 +110,7 @@ RecorderWindow::RecorderWindow(std::unique_ptr<RecorderModel> model,
         const QList<int> sizes = m_splitter->sizes();
         ListPlacement& placement = m_model->view().placement;
         placement.size = sizes.value(1, placement.size);
+        placement.stored = true; // never widened again on its own
         (placement.right ? m_model->view().listWidth : m_model->view().listHeight) = placement.size;
     });
 
@@ -314,11 +316,29 @@ void RecorderWindow::rowsRebuilt()
 
 void RecorderWindow::pointsReplaced()
 {
+    // A fill may bring the first points a new recorder sees.
+    fitWhenDataShows();
     m_chart->requestReplot();
     if (m_shown == View::WholeTable)
         static_cast<WholeTableModel*>(m_grid->model())->refresh();
     else if (m_shown == View::VisiblePoints)
         fillVisiblePoints();
+}
+
+void RecorderWindow::fitWhenDataShows()
+{
+    if (!m_fitWhenDataShows)
+        return;
+    // Two different values give the axis its span; a line that stays flat is fitted after a
+    // few points all the same.
+    constexpr qint64 kFlatRows = 3;
+    const auto extent = m_model->valueExtent(false, false);
+    if (!extent || (extent->width() <= 0 && m_model->store().rows() < kFlatRows))
+        return;
+    m_fitWhenDataShows = false;
+    fitValues(false);
+    if (m_model->rightAxisInUse())
+        fitValues(true);
 }
 
 void RecorderWindow::fed(const LiveFeed::Change& change)
@@ -334,15 +354,7 @@ void RecorderWindow::fed(const LiveFeed::Change& change)
     }
     if (!change.points)
         return;
-    if (m_fitWhenDataShows) {
-        const auto extent = m_model->valueExtent(false, false);
-        if (extent && extent->width() > 0) {
-            m_fitWhenDataShows = false;
-            fitValues(false);
-            if (m_model->rightAxisInUse())
-                fitValues(true);
-        }
-    }
+    fitWhenDataShows();
     // Only a line into the view changes what shows: a view of the past stays as it is.
     const AxisRange& shown = m_model->view().timeAxis;
     const qint64 row = change.row;
@@ -498,6 +510,38 @@ void RecorderWindow::retranslate()
         if (auto* action = m_listMenu->findChild<QAction*>(QLatin1String(name)))
             action->setText(caption);
     setTimePanelShown(m_model->view().timePanelShown);
+    renameUnnamedRows(env.text(u"Sens"));
+}
+
+void RecorderWindow::renameUnnamedRows(const QString& word)
+{
+    // What the program named in the words of a language ("Датчик 9.1", "Самописец 2",
+    // "Файл - day.vst") speaks the new one; names from the plant or the user stay.
+    const QStringList words{word, m_environment.text(u"Plotter"), m_environment.text(u"File")};
+    const QStringList before = std::exchange(m_namingWords, words);
+    if (before.size() != words.size() || before == words)
+        return;
+    const auto renamed = [](QString& name, const QString& old, const QString& now,
+                            const QString& rest) {
+        if (name == old + rest)
+            name = now + rest;
+    };
+    RecorderView& view = m_model->view();
+    renamed(view.caption, before[1], words[1],
+            QLatin1Char(' ') + QString::number(m_model->number()));
+    if (view.caption.startsWith(before[2] + QStringLiteral(" - ")))
+        view.caption = words[2] + view.caption.mid(before[2].size());
+    setWindowTitle(view.caption);
+    for (int index = 0; index < m_model->rowCount(); ++index) {
+        RecorderRow& row = m_model->row(index);
+        const QString rest = QLatin1Char(' ') + row.address;
+        renamed(row.caption, before[0], words[0], rest);
+        renamed(row.secondName, before[0], words[0], rest);
+        renamed(m_model->style(index).title, before[0], words[0], rest);
+    }
+    if (m_model->rowCount() > 0)
+        m_rows->rowsChanged(0, m_model->rowCount() - 1);
+    m_chart->rebuildCurves();
 }
 
 QAction* RecorderWindow::toolAction(const QString& objectName) const

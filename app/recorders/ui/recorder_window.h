@@ -162,6 +162,8 @@ private:
     void moveTime(bool right);
     void changeTime(bool wider);
     void navigateValues(bool right, int button);
+    void renameUnnamedRows(const QString& word);
+    void fitWhenDataShows();
     void focusChart();
     void afterTimeChange();
 
@@ -184,6 +186,8 @@ private:
     bool m_dormant = false;
     bool m_askOnClose = true;
     bool m_fitWhenDataShows = false;
+    // The words the program named rows and the caption with: "Датчик", "Самописец", "Файл".
+    QStringList m_namingWords;
     View m_shown = View::Chart;
     QRect m_normalFrame; // the frame while not maximised
 

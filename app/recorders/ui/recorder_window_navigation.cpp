@@ -137,6 +137,7 @@ void RecorderWindow::fitAll()
 void RecorderWindow::navigateValues(bool right, int button)
 {
     focusChart();
+    m_fitWhenDataShows = false; // the user's own choice of the value axis stays
     if (button == FitButton) {
         fitValues(right);
         return;

@@ -31,6 +31,7 @@
 #include <QProgressBar>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -206,6 +207,9 @@ void RecorderWindow::openAxisDialog(int axis)
     AxisDialog dialog(which, m_model->view(), m_environment, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
+    // Limits the user set stay: a fit still waiting for the first points is dropped.
+    if (which != AxisDialog::Axis::Time)
+        m_fitWhenDataShows = false;
     const AxisDialog::Outcome outcome = dialog.apply(m_model->view());
     if (!outcome.message.isEmpty() && m_environment.asker)
         m_environment.asker->inform(this, m_environment.text(u"Error"), outcome.message,
@@ -418,6 +422,13 @@ void RecorderWindow::resizeEvent(QResizeEvent* event)
     QMdiSubWindow::resizeEvent(event);
     if (!isMaximized() && !isMinimized())
         m_normalFrame = geometry();
+    // A list beside the chart that nobody sized takes the room its names and values need
+    // once the window has it (maximised, say): after the splitter has its new width.
+    if (m_model->view().placement.right && !m_model->view().placement.stored)
+        QTimer::singleShot(0, this, [this] {
+            if (m_model->view().placement.right && !m_model->view().placement.stored)
+                applyPlacement();
+        });
 }
 
 } // namespace vostrand::recorders::ui

@@ -228,7 +228,6 @@ RecorderWindow* RecorderWindows::openLiveRecorderOfActiveSensors(int minutes)
     const double width = std::max(minutes, 1) / 1440.0;
     const double now = core::DateTime::now();
     window->model().view().timeAxis = {now - width / 3.0, now + 2.0 * width / 3.0};
-    window->fitValuesWhenDataShows();
     window->viewChanged();
     return window;
 }
@@ -257,6 +256,8 @@ RecorderWindow* RecorderWindows::openLiveRecorder(std::vector<RecorderRow> rows,
     const std::vector<SeriesStyle> styles = SeriesFactory::forRows(rows, false, false, settings);
     model->setRows(std::move(rows), styles);
     RecorderWindow* window = add(std::move(model));
+    // The left axis starts at 0..100; the first points show where the curves really are.
+    window->fitValuesWhenDataShows();
     fill(window);
     arrange();
     return window;

@@ -79,7 +79,10 @@ std::function<bool(qint64, qint64)> TableOutput::progressReporter()
 void TableOutput::noticeTemplateOnce()
 {
     RecorderEnvironment::RunState& run = *m_environment.run;
-    if (run.templateNoticeGiven || m_environment.settings.exportTemplate.trimmed().isEmpty())
+    // Only a template file that is there was set by the user; the default name, or a path
+    // into a folder since removed, is none.
+    const QString chosen = m_environment.settings.exportTemplate.trimmed();
+    if (run.templateNoticeGiven || chosen.isEmpty() || !QFileInfo(chosen).isFile())
         return;
     run.templateNoticeGiven = true;
     if (m_environment.asker)
@@ -147,7 +150,8 @@ void TableOutput::workbookWritten(const QString& path, const QString& failure)
 QString TableOutput::savePath(bool visible)
 {
     const QString caption = m_environment.text(u"Save");
-    const QString filter = QStringLiteral("*.txt |*.txt;;*.xls |*.xls");
+    const QString filter = m_environment.text(u"Text") + QStringLiteral(" (*.txt);;") +
+                           m_environment.text(u"Excel") + QStringLiteral(" (*.xls)");
     QString start =
         QDir(m_environment.settings.dataFolder)
             .filePath((visible ? m_environment.text(u"Extracts") : m_environment.text(u"File")) +

@@ -11,6 +11,7 @@
 #include "network/server_tick.h"
 #include "publishing/live_publishing.h"
 #include "shell/demo_plant.h"
+#include "shell/exit_status.h"
 #include "shell/headless_verbs.h"
 #include "shell/main_window_rules.h"
 #include "shell/program_setup.h"
@@ -39,27 +40,19 @@ const QSet<QString> kWindowOptionsWithValue = {
     QStringLiteral("config-dir"),       QStringLiteral("data-dir"),
     QStringLiteral("locale"),           QStringLiteral("screenshot"),
     QStringLiteral("screenshot-after"), QStringLiteral("screenshot-zoomed")};
-const QSet<QString> kWindowFlags = {QStringLiteral("demo")};
+const QString kDemo = QStringLiteral("demo");
+// Beside `--demo` these change the demo's run, which keeps its window.
+const QSet<QString> kDemoOptionsWithValue = {QStringLiteral("set")};
 
-bool commandLineWantsWindows(int argc, char** argv)
+// The option's name without dashes and without an inline "=value".
+QString optionName(const QString& argument, bool* inlineValue)
 {
-    for (int i = 1; i < argc; ++i) {
-        const QString argument = QString::fromLocal8Bit(argv[i]);
-        if (!argument.startsWith(QLatin1Char('-')) || argument == QLatin1String("-"))
-            continue; // a file to open
-        QString name = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
-        const qsizetype equals = name.indexOf(QLatin1Char('='));
-        const bool inlineValue = equals >= 0;
-        if (inlineValue)
-            name.truncate(equals);
-        if (kWindowFlags.contains(name))
-            continue;
-        if (!kWindowOptionsWithValue.contains(name))
-            return false;
-        if (!inlineValue)
-            ++i;
-    }
-    return true;
+    QString name = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
+    const qsizetype equals = name.indexOf(QLatin1Char('='));
+    *inlineValue = equals >= 0;
+    if (*inlineValue)
+        name.truncate(equals);
+    return name;
 }
 
 bool displayPresent()
@@ -71,6 +64,11 @@ bool displayPresent()
 #else
     return true;
 #endif
+}
+
+bool isOption(const QString& argument)
+{
+    return argument.startsWith(QLatin1Char('-')) && argument != QLatin1String("-");
 }
 
 void loadLanguages(core::Lang& lang)
@@ -110,8 +108,10 @@ std::optional<GuiOptions> guiOptions(const QCommandLineParser& parser, bool demo
 {
     GuiOptions options;
     options.demo = demo;
-    if (demo)
+    if (demo) {
         options.demoFolders = HeadlessVerbs::demoFolders(parser);
+        options.runSettings = parser.values(QStringLiteral("set"));
+    }
     // Absolute at once: the window changes the current folder, and a running window that
     // takes the file over has a current folder of its own.
     const QString file = parser.positionalArguments().value(0);
@@ -134,9 +134,35 @@ std::optional<GuiOptions> guiOptions(const QCommandLineParser& parser, bool demo
     return options;
 }
 
+bool commandLineWantsWindows(const QStringList& arguments)
+{
+    bool demo = false;
+    for (const QString& argument : arguments) {
+        bool inlineValue = false;
+        demo = demo || (isOption(argument) && optionName(argument, &inlineValue) == kDemo);
+    }
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        if (!isOption(arguments.at(i)))
+            continue; // a file to open
+        bool inlineValue = false;
+        const QString name = optionName(arguments.at(i), &inlineValue);
+        if (name == kDemo)
+            continue;
+        if (!kWindowOptionsWithValue.contains(name) &&
+            !(demo && kDemoOptionsWithValue.contains(name)))
+            return false;
+        if (!inlineValue)
+            ++i;
+    }
+    return true;
+}
+
 std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv)
 {
-    if (commandLineWantsWindows(argc, argv) && displayPresent())
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    if (commandLineWantsWindows(arguments) && displayPresent())
         return std::make_unique<QApplication>(argc, argv);
     return std::make_unique<QCoreApplication>(argc, argv);
 }
@@ -174,6 +200,8 @@ int runGui(const GuiOptions& options, const core::ConfigLocation& location,
         out << "demo configuration: " << QDir::toNativeSeparators(plant->configFolder()) << Qt::endl
             << "demo data folder: " << QDir::toNativeSeparators(plant->dataFolder()) << Qt::endl;
         station = plant->station();
+        if (!HeadlessVerbs::applyRunSettings(options.runSettings, *station, err))
+            return ExitStatus::kUsage;
         configFile = core::ConfigLocation(plant->configFolder()).iniFilePath();
     } else {
         instance = std::make_unique<core::SingleInstance>(

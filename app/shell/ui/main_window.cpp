@@ -6,7 +6,9 @@
 #include "core/lang.h"
 #include "core/ui/icons.h"
 #include "core/ui/message_asker.h"
+#include "core/ui/window_title_room.h"
 #include "network/data_server.h"
+#include "network/ui/command_line_window.h"
 #include "publishing/live_publishing.h"
 #include "recorders/acquisition_recorder_station.h"
 #include "recorders/ui/data_file_opener.h"
@@ -62,11 +64,13 @@ MainWindow::MainWindow(acquisition::AcquisitionThread& acquisition, core::Lang& 
     setWindowTitle(WindowCaption::kProgramTitle);
     setWindowIcon(core::ui::Icons::icon(core::ui::Icons::Program));
     setMinimumWidth(kMinimumWidth);
+    new core::ui::WindowTitleRoom(this); // every dialog's caption shows whole
 
     const core::Settings& settings = m_setup.settings;
     m_lang.setCurrentIndex(settings.languageIndex());
     m_panelWidth = std::max(settings.value(core::SettingKey::SensorPanelWidth).toInt(),
                             SensorPanelWidth::kMinimum);
+    m_panelWidthChosen = settings.hasBeenSet(core::SettingKey::SensorPanelWidth);
     m_locked = settings.settingsLocked();
     m_source = settings.dataSource();
 
@@ -572,8 +576,10 @@ void MainWindow::splitterMoved(int position)
         m_splitter->setSizes({shown, std::max(total - shown, 0)});
         m_adjustingSplitter = false;
     }
-    if (width > SensorPanelWidth::kCollapsed)
+    if (width > SensorPanelWidth::kCollapsed) {
         m_panelWidth = SensorPanelWidth::afterDrag(width);
+        m_panelWidthChosen = true;
+    }
 }
 
 void MainWindow::layoutPanel()
@@ -582,6 +588,8 @@ void MainWindow::layoutPanel()
         return;
     const int total = m_splitter->width() - m_splitter->handleWidth();
     const bool recorders = !m_mdi->subWindowList().isEmpty();
+    if (!m_panelWidthChosen)
+        m_panelWidth = SensorPanelWidth::unchosen(total);
     const int width = SensorPanelWidth::onResize(total, m_panelWidth, recorders);
     m_adjustingSplitter = true;
     m_splitter->setSizes({width, std::max(total - width, 0)});
@@ -639,7 +647,29 @@ void MainWindow::chooseLanguage(int index)
     m_acquisition.post([index](core::Station& station, comm::Bus&) {
         station.settings().set(core::SettingKey::Language, index);
     });
+    rebuildSettingsWindow();
+    // The command line window is made again in the new language when next opened; one in
+    // use keeps what was typed into it.
+    if (m_commandLine && !m_commandLine->isVisible()) {
+        m_commandLine->deleteLater();
+        m_commandLine = nullptr;
+    }
+    // A passing message of the old language goes; the next pass says what holds now.
+    showStatus(core::StatusKind::LinkMessage, QString());
+    showStatus(core::StatusKind::Activity, QString());
     retranslate();
+}
+
+void MainWindow::rebuildSettingsWindow()
+{
+    // Its pages are built from the texts of one language: made again in the new one.
+    const QPointer<SettingsWindow> previous = m_settingsWindow;
+    connectSettingsWindow();
+    if (!previous)
+        return;
+    m_settingsWindow->continueFrom(*previous);
+    previous->hide();
+    previous->deleteLater();
 }
 
 void MainWindow::retranslate()

@@ -169,6 +169,7 @@ private:
     void connectCommands();
     void connectAcquisition();
     void connectSettingsWindow();
+    void rebuildSettingsWindow();
     void restoreGeometry(const core::WindowLayout& layout);
 
     // The deferred second stage, one timer tick after the window is shown.
@@ -278,7 +279,9 @@ private:
     panel::EngineerPassword m_engineerPassword;
     QTimer* m_startupTimer = nullptr; // Timer3
 
-    int m_panelWidth = 400; // Splitter3.Tag
+    int m_panelWidth = 400;          // Splitter3.Tag
+    bool m_panelWidthChosen = false; // dragged, or stored by an earlier run
+
     bool m_panelShown = false;
     bool m_adjustingSplitter = false;
     bool m_startupDone = false;

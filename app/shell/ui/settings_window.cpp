@@ -156,6 +156,18 @@ QString SettingsWindow::csvYear() const
     return m_csvYear ? m_csvYear->text().trimmed() : QStringLiteral("11");
 }
 
+void SettingsWindow::continueFrom(const SettingsWindow& previous)
+{
+    m_serverRequested = true;
+    m_pages->setCurrentIndex(previous.m_pages->currentIndex());
+    m_csvToDataFile->setChecked(previous.csvToDataFile());
+    m_csvYear->setText(previous.csvYear());
+    if (previous.isVisible()) {
+        setGeometry(previous.geometry());
+        showSettings();
+    }
+}
+
 void SettingsWindow::setLogFile(core::LogFile* log)
 {
     m_log = log;

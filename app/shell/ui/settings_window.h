@@ -82,6 +82,9 @@ public:
     // "из csv создавать vst файл" and "год в csv файлах": kept by the window for this run only.
     bool csvToDataFile() const;
     QString csvYear() const;
+    // A window made again in another language carries on from `previous`: its page, its
+    // run-only choices, and the server switch, which is not started a second time.
+    void continueFrom(const SettingsWindow& previous);
 
 public slots:
     void appendRequestLog(const QStringList& lines);
