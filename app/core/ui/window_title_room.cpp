@@ -54,6 +54,10 @@ int WindowTitleRoom::neededWidth(const QWidget& window)
 
 bool WindowTitleRoom::eventFilter(QObject* watched, QEvent* event)
 {
+    // Only windows matter. Events posted from other threads to plain objects (the command
+    // queues' wake-ups) are left unread, as their receivers leave them.
+    if (!watched->isWidgetType())
+        return false;
     const QEvent::Type type = event->type();
     if (type == QEvent::Show || type == QEvent::WindowTitleChange) {
         auto* dialog = qobject_cast<QDialog*>(watched);
