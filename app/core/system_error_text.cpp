@@ -1,5 +1,8 @@
 #include "core/system_error_text.h"
 
+#include <optional>
+#include <span>
+
 namespace vostrand::core {
 
 namespace {
@@ -11,7 +14,7 @@ struct KnownReason
 };
 
 // strerror()'s texts and the TCP link's own, the longer first where one holds another.
-constexpr KnownReason kReasonKeys[] = {
+constexpr KnownReason kLinkReasons[] = {
     {QLatin1StringView("host not found"), u"SysHostNotFound"},
     {QLatin1StringView("send timed out"), u"SysTimedOut"},
     {QLatin1StringView("connection timed out"), u"SysTimedOut"},
@@ -25,16 +28,48 @@ constexpr KnownReason kReasonKeys[] = {
     {QLatin1StringView("no serial port given"), u"SysNoPortGiven"},
 };
 
+// Why a data file or folder cannot be written; "not writable" is our own check's word.
+constexpr KnownReason kFileReasons[] = {
+    {QLatin1StringView("permission denied"), u"WhyNoAccess"},
+    {QLatin1StringView("not writable"), u"WhyNoAccess"},
+    {QLatin1StringView("no space left on device"), u"WhyDiskFull"},
+    {QLatin1StringView("disk quota exceeded"), u"WhyDiskFull"},
+    {QLatin1StringView("no such file or directory"), u"WhyNoFolder"},
+    {QLatin1StringView("read-only file system"), u"WhyReadOnly"},
+    {QLatin1StringView("not a directory"), u"WhyNotFolder"},
+};
+
+struct Found
+{
+    qsizetype at;
+    const KnownReason* known;
+};
+
+std::optional<Found> findKnown(const QString& reason, std::span<const KnownReason> table)
+{
+    for (const KnownReason& known : table) {
+        const qsizetype at = reason.indexOf(known.phrase, 0, Qt::CaseInsensitive);
+        if (at >= 0)
+            return Found{at, &known};
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 QString SystemErrorText::translated(const QString& reason, const TextTable& texts)
 {
-    for (const KnownReason& known : kReasonKeys) {
-        const qsizetype at = reason.indexOf(known.phrase, 0, Qt::CaseInsensitive);
-        if (at >= 0)
-            return reason.left(at) + texts.text(known.name) + reason.mid(at + known.phrase.size());
-    }
-    return reason;
+    const std::optional<Found> found = findKnown(reason, kLinkReasons);
+    if (!found)
+        return reason;
+    return reason.left(found->at) + texts.text(found->known->name) +
+           reason.mid(found->at + found->known->phrase.size());
+}
+
+QString SystemErrorText::fileReason(const QString& reason, const TextTable& texts)
+{
+    const std::optional<Found> found = findKnown(reason, kFileReasons);
+    return found ? texts.text(found->known->name) : reason;
 }
 
 } // namespace vostrand::core

@@ -17,8 +17,6 @@ class RecordingWarning
 public:
     // Empty while writes succeed.
     static QString text(const core::FileResult& failure, const core::Lang& lang);
-    // The system's reason in the window's language where the tables have it; else as it came.
-    static QString reason(const QString& systemText, const core::Lang& lang);
 };
 
 } // namespace vostrand::shell

@@ -28,5 +28,25 @@ TEST(SystemErrorText, knownReasonsAreToldInTheWindowsLanguageAndTheRestStays)
             << c.reason;
 }
 
+// A file's reason is told whole: the warning around it names the file already.
+TEST(SystemErrorText, fileReasonsAreToldWhole)
+{
+    const TextTable russian;
+    const struct
+    {
+        const char* reason;
+        const char* shown;
+    } cases[] = {
+        {"Permission denied", "нет прав на запись"},
+        {"Cannot open /data/x.vst: No space left on device", "диск заполнен"},
+        {"Read-only file system", "диск только для чтения"},
+        {"Stale file handle", "Stale file handle"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SystemErrorText::fileReason(QString::fromUtf8(c.reason), russian),
+                  QString::fromUtf8(c.shown))
+            << c.reason;
+}
+
 } // namespace
 } // namespace vostrand::core

@@ -48,8 +48,10 @@ TEST(WindowCaption, recordingThatFailsIsSeenInTheWindowsLanguage)
               QStringLiteral("Записи не попадают в файл /data/10_12_2026.vst: нет прав на запись"));
     EXPECT_TRUE(RecordingWarning::text(core::FileResult::success(QString()), lang).isEmpty());
     // A reason the tables do not know comes as the system gave it.
-    EXPECT_EQ(RecordingWarning::reason(QStringLiteral("Stale file handle"), lang),
-              QStringLiteral("Stale file handle"));
+    const core::FileResult stale = core::FileResult::failure(QStringLiteral("/data/10_12_2026.vst"),
+                                                             QStringLiteral("Stale file handle"));
+    EXPECT_EQ(RecordingWarning::text(stale, lang),
+              QStringLiteral("Записи не попадают в файл /data/10_12_2026.vst: Stale file handle"));
 
     ASSERT_EQ(lang.loadFolder(QStringLiteral(VOSTRAND_TEST_SOURCE_DIR "/share/lang")), 1);
     ASSERT_TRUE(lang.setCurrentIndex(1));
