@@ -8,6 +8,8 @@
 #include "main_window_fixture.h"
 #include "recorders/recorder_layout_store.h"
 #include "recorders/ui/data_file_opener.h"
+#include "recorders/ui/recorder_chart.h"
+#include "recorders/ui/recorder_list_view.h"
 #include "recorders/ui/recorder_persistence.h"
 #include "recorders/ui/recorder_window.h"
 #include "recorders/ui/recorder_windows.h"
@@ -23,6 +25,7 @@
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QScrollBar>
 
 namespace vostrand::recorders::ui {
 namespace {
@@ -247,6 +250,33 @@ TEST_F(FileViewTest, theToolsShowTheTablesInPlaceOfTheChart)
     EXPECT_TRUE(view->visiblePointsText()->toPlainText().startsWith(lang.text(u"PixOfGra")));
     view->toolAction(QStringLiteral("TntToolButton9"))->trigger();
     EXPECT_EQ(view->shownView(), RecorderWindow::View::Chart);
+}
+
+// A maximised view of many sensors keeps its list and its chart in sight when the main
+// window shrinks to its smallest size, 1024x700, which leaves the windows' area 561x620 beside
+// the sensor list.
+TEST_F(FileViewTest, aMaximisedViewOfManySensorsFitsTheSmallestWindow)
+{
+    frame.resize(1920, 1080);
+    write("day.vst", dataFile(40, 18, true));
+    RecorderWindow* view = openAndWait(path("day.vst"));
+    ASSERT_TRUE(view);
+    view->showMaximized();
+    QApplication::processEvents();
+    frame.resize(561, 620);
+    QApplication::processEvents();
+
+    EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+    const QRect seen = area->viewport()->rect();
+    const auto inSight = [&](const QWidget* widget) {
+        return widget->isVisible() &&
+               seen.contains(QRect(widget->mapTo(area->viewport(), QPoint()), widget->size()));
+    };
+    EXPECT_TRUE(inSight(view->list()));
+    // Names give way to values and units rather than a scroll bar across the rows.
+    EXPECT_TRUE(waitUntil([&] { return !view->list()->horizontalScrollBar()->isVisible(); }, 2000));
+    EXPECT_TRUE(inSight(view->chart()));
 }
 
 std::vector<int> sorted(std::vector<int> numbers)

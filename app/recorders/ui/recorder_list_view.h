@@ -15,6 +15,8 @@ class RecorderListView : public QTableView
 
 public:
     explicit RecorderListView(QWidget* parent = nullptr);
+    // How wide a column's texts are, whatever width it has now.
+    int contentWidth(int column) const { return sizeHintForColumn(column); }
 
 signals:
     void rowPressed(int row, bool checked, vostrand::recorders::RecorderListRules::Spread spread,

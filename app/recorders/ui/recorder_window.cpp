@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QToolBar>
@@ -38,6 +39,19 @@ constexpr int kButtonIcon = 18;
 // The list beside the chart is never narrower than the design's width, and wide enough for a
 // name and a value when the window allows it.
 constexpr double kRightListShare = 0.4;
+constexpr int kValueGap = 28;
+
+// The list's frame and its scroll bar down the rows.
+int listChrome(const QAbstractScrollArea& list)
+{
+    return 2 * list.frameWidth() + list.verticalScrollBar()->sizeHint().width() + 2;
+}
+
+// Room for any value the list shows, with a gap before it.
+int valueColumnWidth(const QWidget& list)
+{
+    return list.fontMetrics().horizontalAdvance(QStringLiteral("-00000,0")) + kValueGap;
+}
 
 QColor colourOf(quint32 value)
 {
@@ -307,10 +321,7 @@ void RecorderWindow::rowsRebuilt()
 {
     m_rows->reset();
     m_chart->rebuildCurves();
-    m_list->resizeColumnToContents(RecorderRowModel::CaptionColumn);
-    m_list->setColumnWidth(RecorderRowModel::ValueColumn,
-                           m_list->fontMetrics().horizontalAdvance(QStringLiteral("-00000,0")) +
-                               28);
+    fitListColumns();
     updateRightPanel();
 }
 
@@ -345,6 +356,7 @@ void RecorderWindow::fed(const LiveFeed::Change& change)
 {
     if (change.rows) {
         m_rows->rowsChanged(0, m_model->rowCount() - 1);
+        placeListForFirstUnits();
         if (m_listArea->currentWidget() == m_schematic)
             m_schematic->update();
     }
@@ -362,6 +374,20 @@ void RecorderWindow::fed(const LiveFeed::Change& change)
     const double from = row > 0 ? store.time(row - 1) : store.time(row);
     if (store.time(row) >= shown.min && from <= shown.max)
         m_chart->requestCurvesReplot();
+}
+
+void RecorderWindow::placeListForFirstUnits()
+{
+    // A live list learns its units with the first pass, after it was placed: once they show,
+    // a list nobody sized is placed again to hold them.
+    if (m_unitsPlaced)
+        return;
+    const std::vector<RecorderRow>& rows = m_model->rows();
+    m_unitsPlaced = std::any_of(rows.begin(), rows.end(),
+                                [](const RecorderRow& row) { return !row.unitsText.isEmpty(); });
+    const ListPlacement& placement = m_model->view().placement;
+    if (m_unitsPlaced && placement.right && !placement.stored)
+        applyPlacement();
 }
 
 void RecorderWindow::viewChanged()
@@ -389,16 +415,44 @@ void RecorderWindow::applyPlacement()
     const int total = placement.right ? m_splitter->width() : m_splitter->height();
     int size = placement.size;
     if (placement.right && !placement.stored) {
-        int wanted = 0;
-        for (const int column : {RecorderRowModel::CaptionColumn, RecorderRowModel::ValueColumn,
-                                 RecorderRowModel::UnitsColumn})
-            wanted += m_list->columnWidth(column);
+        const int wanted =
+            m_list->contentWidth(RecorderRowModel::CaptionColumn) + valueColumnWidth(*m_list) +
+            m_list->contentWidth(RecorderRowModel::UnitsColumn) + listChrome(*m_list);
         const int room = static_cast<int>(std::max(width(), 400) * kRightListShare);
-        size = std::max(size, std::min(wanted + 6, room));
+        // Within the share of a window that shrinks again.
+        size = std::min(std::max(size, wanted), room);
         placement.size = size;
     }
     (placement.right ? m_model->view().listWidth : m_model->view().listHeight) = size;
     m_splitter->setSizes({std::max(total - size, 1), size});
+    fitListColumns();
+}
+
+void RecorderWindow::fitListColumns()
+{
+    const int value = valueColumnWidth(*m_list);
+    m_list->resizeColumnToContents(RecorderRowModel::CaptionColumn);
+    m_list->setColumnWidth(RecorderRowModel::ValueColumn, value);
+    if (!m_model->view().placement.right)
+        return;
+    // A list beside the chart narrower than its rows keeps every value in sight without a
+    // scroll bar across them: the gaps and the units give way first (a short unit like "°C"
+    // stays whole), then the names, elided.
+    const int rows = m_splitter->sizes().value(1) - listChrome(*m_list);
+    const int shortUnits = m_list->fontMetrics().horizontalAdvance(QStringLiteral("°C")) + 8;
+    const int units =
+        std::max(std::min(m_list->contentWidth(RecorderRowModel::UnitsColumn), shortUnits),
+                 m_list->horizontalHeader()->minimumSectionSize());
+    const int caption = m_list->columnWidth(RecorderRowModel::CaptionColumn);
+    if (caption + value + units <= rows)
+        return;
+    constexpr int kNarrowestNames = 60;
+    const int tightValue = value - kValueGap + 8;
+    m_list->setColumnWidth(RecorderRowModel::ValueColumn, tightValue);
+    m_list->setColumnWidth(RecorderRowModel::CaptionColumn,
+                           std::clamp(rows - tightValue - units, kNarrowestNames, caption));
+    // The units column stretches over what is left, never below the width it is given.
+    m_list->setColumnWidth(RecorderRowModel::UnitsColumn, units);
 }
 
 void RecorderWindow::showProgress(qint64 done, qint64 total, qint64 lineNumber)

@@ -80,6 +80,9 @@ public:
     void viewChanged();
     // The list below (height) or beside (width) the chart, as the model says.
     void applyPlacement();
+    // The list's columns to their texts, within the list's width beside the chart.
+    void fitListColumns();
+    void placeListForFirstUnits();
     // The stored frame (position, size, maximised), kept within the area.
     void applyFrame();
     // The main window's "Закрепить настройки" as the settings say it now.
@@ -186,6 +189,8 @@ private:
     bool m_dormant = false;
     bool m_askOnClose = true;
     bool m_fitWhenDataShows = false;
+    // Whether the list was placed once its live units had come.
+    bool m_unitsPlaced = false;
     // The words the program named rows and the caption with: "Датчик", "Самописец", "Файл".
     QStringList m_namingWords;
     View m_shown = View::Chart;
