@@ -166,9 +166,10 @@ void MinMaxPyramid::prefetch(const float* values, qint64 first, qint64 last) con
         return;
     const qint64 firstBlock = first / kBlockRows;
     const qint64 lastBlock = last / kBlockRows;
+    // The block at either end, within the rows asked about.
     for (const qint64 block : {firstBlock, lastBlock}) {
-        __builtin_prefetch(values + block * kBlockRows);
-        __builtin_prefetch(values + block * kBlockRows + kBlockRows - 1);
+        __builtin_prefetch(values + std::max(first, block * kBlockRows));
+        __builtin_prefetch(values + std::min(last, block * kBlockRows + kBlockRows - 1));
     }
     qint64 begin = firstBlock + 1;
     qint64 end = lastBlock;
