@@ -1,12 +1,13 @@
 // The recorder windows against their targets, in one run:
 //  - drawing: 16 series of 1,000,000 points each, all in view, in a 1400x900 chart offscreen:
 //    ms per replot of our chart (fed from the min/max cache) against QCustomPlot's own graphs
-//    with their adaptive sampling drawing the same points (target: under 16 ms, ratio >= 4);
+//    with their adaptive sampling drawing the same points, in rounds that take turns
+//    (target: ratio >= 8, median of the rounds);
 //  - memory: bytes per stored point for those 16 M points (target: at most 16);
 //  - fill: 64 series from a day at one line per second (86,400 lines), the fill time and the
 //    longest stall of the event loop meanwhile (target: under 50 ms);
 //  - live feed: 16 live recorders of 64 series at one pass per second, UI-thread time per pass
-//    (target: under 2 ms), and with the replots it leads to.
+//    with the replots it leads to (target: at most 1 ms), and the rows and points alone.
 // Prints figures; asserts nothing.
 #include "acquisition/station_snapshot.h"
 #include "core/lang.h"
@@ -50,12 +51,14 @@ constexpr int kWidth = 1400;
 constexpr int kHeight = 900;
 // More replots for a profile: VOSTRAND_BENCH_REPLOTS=300.
 const int kReplots = std::max(qEnvironmentVariableIntValue("VOSTRAND_BENCH_REPLOTS"), 12);
+constexpr int kRounds = 5;
 constexpr int kFillSeries = 64;
 constexpr int kFillLines = 86'400;
 constexpr int kRecorders = 16;
 constexpr int kFeedSeries = 64;
 constexpr int kDevices = 12; // 768 sensors: the sensor table holds 778
-constexpr int kPasses = 40;
+// More passes for a profile: VOSTRAND_BENCH_PASSES=2000.
+const int kPasses = std::max(qEnvironmentVariableIntValue("VOSTRAND_BENCH_PASSES"), 40);
 constexpr double kDay0 = 46366.0;
 
 double msSince(Clock::time_point start)
@@ -116,7 +119,34 @@ template <typename Draw> Cost replotCost(QCustomPlot& plot, Draw draw)
     return {median(wall), median(cpu)};
 }
 
-void drawing()
+void printFigure(const char* what, std::vector<double> values, const char* target)
+{
+    std::sort(values.begin(), values.end());
+    std::printf("  %-44s median %8.2f, spread %8.2f..%-8.2f %s\n", what, median(values),
+                values.front(), values.back(), target);
+}
+
+// Figures of the rounds, one a round.
+struct Rounds
+{
+    std::vector<double> wall;
+    std::vector<double> cpu;
+    void add(const Cost& cost)
+    {
+        wall.push_back(cost.wallMs);
+        cpu.push_back(cost.cpuMs);
+    }
+};
+
+std::vector<double> ratios(const std::vector<double>& theirs, const std::vector<double>& ours)
+{
+    std::vector<double> made;
+    for (std::size_t i = 0; i < ours.size(); ++i)
+        made.push_back(theirs[i] / ours[i]);
+    return made;
+}
+
+void drawing(bool oursOnly)
 {
     RecorderModel model(1);
     model.setRows(rowsOf(kDrawSeries, 1),
@@ -151,53 +181,64 @@ void drawing()
     ours.applyView();
     ours.show();
     QApplication::processEvents();
-    // Each replot draws a slightly different span, as scrolling does.
-    const Cost ours_ = replotCost(ours, [&](int i) {
-        ours.xAxis->setRange(store.time(0) + i * 1e-6, store.time(store.rows() - 1));
-    });
-
-    // The same chart with its curves hidden: axes, grid, legend and background alone.
-    for (int s = 0; s < kDrawSeries; ++s)
-        ours.curve(s)->setVisible(false);
-    const Cost frame = replotCost(ours, [](int) {});
-    for (int s = 0; s < kDrawSeries; ++s)
-        ours.curve(s)->setVisible(true);
 
     QCustomPlot theirs;
     theirs.resize(kWidth, kHeight);
     theirs.setAntialiasedElements(QCP::aePlottables);
     theirs.legend->setVisible(true);
-    for (int s = 0; s < kDrawSeries; ++s) {
-        QCPGraph* graph = theirs.addGraph();
-        graph->setAdaptiveSampling(true);
-        QVector<QCPGraphData> data(kDrawPoints);
-        for (int p = 0; p < kDrawPoints; ++p)
-            data[p] = {store.time(p), store.column(s).value(p)};
-        graph->data()->set(data, true);
-        graph->setPen(ours.curve(s)->pen());
-        graph->setName(model.style(s).title);
+    if (!oursOnly) {
+        for (int s = 0; s < kDrawSeries; ++s) {
+            QCPGraph* graph = theirs.addGraph();
+            graph->setAdaptiveSampling(true);
+            QVector<QCPGraphData> data(kDrawPoints);
+            for (int p = 0; p < kDrawPoints; ++p)
+                data[p] = {store.time(p), store.column(s).value(p)};
+            graph->data()->set(data, true);
+            graph->setPen(ours.curve(s)->pen());
+            graph->setName(model.style(s).title);
+        }
     }
     theirs.xAxis->setRange(store.time(0), store.time(store.rows() - 1));
     theirs.yAxis->setRange(-100.0, 1700.0);
     theirs.show();
     QApplication::processEvents();
-    const Cost theirs_ = replotCost(theirs, [&](int i) {
-        theirs.xAxis->setRange(store.time(0) + i * 1e-6, store.time(store.rows() - 1));
-    });
+
+    // Each replot draws a slightly different span, as scrolling does; rounds of ours and of
+    // theirs take turns, so that the load of others falls on both alike.
+    const auto scroll = [&](QCPAxis* axis) {
+        return [&store, axis](int i) {
+            axis->setRange(store.time(0) + i * 1e-6, store.time(store.rows() - 1));
+        };
+    };
+    Rounds oursRounds;
+    Rounds theirsRounds;
+    Rounds frameRounds;
+    for (int round = 0; round < kRounds; ++round) {
+        oursRounds.add(replotCost(ours, scroll(ours.xAxis)));
+        if (!oursOnly)
+            theirsRounds.add(replotCost(theirs, scroll(theirs.xAxis)));
+    }
+    if (oursOnly)
+        return;
+    // The same chart with its curves hidden: axes, grid, legend and background alone.
+    for (int s = 0; s < kDrawSeries; ++s)
+        ours.curve(s)->setVisible(false);
+    for (int round = 0; round < kRounds; ++round)
+        frameRounds.add(replotCost(ours, scroll(ours.xAxis)));
+    for (int s = 0; s < kDrawSeries; ++s)
+        ours.curve(s)->setVisible(true);
 
     const double points = double(kDrawSeries) * kDrawPoints;
-    std::printf("drawing %d series x %d points, all in view, %dx%d:\n", kDrawSeries, kDrawPoints,
-                kWidth, kHeight);
-    std::printf("  ours (min/max cache)           %8.2f ms per replot, %8.2f ms processor"
-                "   (target < 16 ms)\n",
-                ours_.wallMs, ours_.cpuMs);
-    std::printf("  of which axes, grid and legend %8.2f ms per replot, %8.2f ms processor\n",
-                frame.wallMs, frame.cpuMs);
-    std::printf("  QCustomPlot adaptive sampling  %8.2f ms per replot, %8.2f ms processor\n",
-                theirs_.wallMs, theirs_.cpuMs);
-    std::printf("  ratio                          %8.1f x faster (processor time %.1f x)"
-                "   (target >= 4)\n",
-                theirs_.wallMs / ours_.wallMs, theirs_.cpuMs / ours_.cpuMs);
+    std::printf("drawing %d series x %d points, all in view, %dx%d, %d rounds of %d replots:\n",
+                kDrawSeries, kDrawPoints, kWidth, kHeight, kRounds, kReplots);
+    printFigure("ours (min/max cache), ms per replot", oursRounds.wall, "");
+    printFigure("  processor ms", oursRounds.cpu, "");
+    printFigure("of which axes, grid and legend, ms", frameRounds.wall, "");
+    printFigure("  processor ms", frameRounds.cpu, "");
+    printFigure("QCustomPlot adaptive sampling, ms", theirsRounds.wall, "");
+    printFigure("  processor ms", theirsRounds.cpu, "");
+    printFigure("ratio, x faster", ratios(theirsRounds.wall, oursRounds.wall), "(target >= 8)");
+    printFigure("ratio of processor time, x", ratios(theirsRounds.cpu, oursRounds.cpu), "");
     std::printf("  appending the points           %8.1f ns processor per point, cache included\n",
                 appendMs * 1e6 / points);
     const auto bytes = static_cast<double>(store.memoryBytes());
@@ -310,28 +351,32 @@ void liveFeed()
         recorders.openLiveRecorder(rowsOf(kFeedSeries, r % kDevices + 1));
     recorders.tile();
     QApplication::processEvents();
-    // The time axes end in the future: every pass draws into view.
-    std::vector<double> feedOnly;
-    std::vector<double> feedCpu;
-    std::vector<double> withReplots;
-    std::vector<double> withReplotsCpu;
-    for (int pass = 1; pass <= kPasses; ++pass) {
-        const auto snapshot = passSnapshot(pass, QStringLiteral("a.vst"));
-        const auto start = Clock::now();
-        const double cpuStart = cpuMs();
-        recorders.feed(snapshot);
-        feedOnly.push_back(msSince(start));
-        feedCpu.push_back(cpuMs() - cpuStart);
-        QApplication::processEvents();
-        withReplots.push_back(msSince(start));
-        withReplotsCpu.push_back(cpuMs() - cpuStart);
+    // The time axes end in the future: every pass draws into view. The passes fall into rounds;
+    // each round gives its median, and the rounds their median and spread.
+    Rounds feedOnly;
+    Rounds withReplots;
+    const int perRound = std::max(kPasses / kRounds, 1);
+    for (int round = 0; round < kRounds; ++round) {
+        Rounds feedPasses;
+        Rounds replotPasses;
+        for (int p = 1; p <= perRound; ++p) {
+            const auto snapshot = passSnapshot(round * perRound + p, QStringLiteral("a.vst"));
+            const auto start = Clock::now();
+            const double cpuStart = cpuMs();
+            recorders.feed(snapshot);
+            feedPasses.add({msSince(start), cpuMs() - cpuStart});
+            QApplication::processEvents();
+            replotPasses.add({msSince(start), cpuMs() - cpuStart});
+        }
+        feedOnly.add({median(feedPasses.wall), median(feedPasses.cpu)});
+        withReplots.add({median(replotPasses.wall), median(replotPasses.cpu)});
     }
-    std::printf("live feed: %d recorders x %d series, one pass:\n", kRecorders, kFeedSeries);
-    std::printf("  rows and points               %8.3f ms per pass, %.3f ms processor"
-                "   (target < 2 ms)\n",
-                median(feedOnly), median(feedCpu));
-    std::printf("  with the replots it leads to  %8.3f ms per pass, %.3f ms processor\n",
-                median(withReplots), median(withReplotsCpu));
+    std::printf("live feed: %d recorders x %d series, one pass, %d rounds of %d passes:\n",
+                kRecorders, kFeedSeries, kRounds, perRound);
+    printFigure("rows and points, ms per pass", feedOnly.wall, "");
+    printFigure("  processor ms", feedOnly.cpu, "");
+    printFigure("with the replots it leads to, ms per pass", withReplots.wall, "(target <= 1)");
+    printFigure("  processor ms", withReplots.cpu, "");
     recorders.closeAll();
 }
 
@@ -345,7 +390,10 @@ int main(int argc, char** argv)
     // One part alone when named: drawing, fill or feed.
     const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     if (only.isEmpty() || only == QLatin1String("drawing"))
-        drawing();
+        drawing(false);
+    // Our replots alone, for a profile.
+    if (only == QLatin1String("drawing-ours"))
+        drawing(true);
     if (only.isEmpty() || only == QLatin1String("fill"))
         fill();
     if (only.isEmpty() || only == QLatin1String("feed"))

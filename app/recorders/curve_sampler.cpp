@@ -25,6 +25,10 @@ qint64 nextRow(const SeriesStore& store, double time, qint64 from, qint64 end)
     return store.lowerRow(time, low + 1, std::min(low + step + 1, end));
 }
 
+// The rows of a pixel column's ends lie far apart in a long column and each read there would
+// wait for memory: what a later column reads is asked for ahead of time.
+constexpr std::size_t kPrefetchColumns = 8;
+
 } // namespace
 
 class CurveSampler::Builder
@@ -170,7 +174,15 @@ std::vector<CurvePoint> CurveSampler::sample(const SeriesStore& store, int serie
         builder.rows(rows.first, rows.end - 1);
     } else {
         builder.reserve(2 * rows.starts.size() + 4);
+        const SeriesColumn& column = store.column(series);
+        const auto prefetch = [&](std::size_t pixel) {
+            if (pixel + 1 < rows.starts.size())
+                column.prefetch(rows.starts[pixel], rows.starts[pixel + 1] - 1);
+        };
+        for (std::size_t pixel = 0; pixel < kPrefetchColumns; ++pixel)
+            prefetch(pixel);
         for (std::size_t pixel = 0; pixel + 1 < rows.starts.size(); ++pixel) {
+            prefetch(pixel + kPrefetchColumns);
             if (rows.starts[pixel + 1] > rows.starts[pixel])
                 builder.column(rows.starts[pixel], rows.starts[pixel + 1] - 1);
         }

@@ -47,14 +47,30 @@ template <typename T> bool assign(T& field, const T& value)
 
 } // namespace
 
+LiveFeed::Found LiveFeed::find(const RecorderModel& model, const LivePass& pass)
+{
+    Found found(static_cast<std::size_t>(model.rowCount()), nullptr);
+    for (int i = 0; i < model.rowCount(); ++i) {
+        const auto channel = pass.channels.constFind(model.row(i).address);
+        if (channel != pass.channels.constEnd())
+            found[static_cast<std::size_t>(i)] = &*channel;
+    }
+    return found;
+}
+
 bool LiveFeed::updateRows(RecorderModel& model, const LivePass& pass)
+{
+    return updateRows(model, find(model, pass));
+}
+
+bool LiveFeed::updateRows(RecorderModel& model, const Found& channels)
 {
     const bool showValues = model.view().options.test(WindowOption::ShowCurrentValues);
     bool changed = false;
     for (int i = 0; i < model.rowCount(); ++i) {
         RecorderRow& row = model.row(i);
-        const auto found = pass.channels.constFind(row.address);
-        if (found == pass.channels.constEnd())
+        const LivePass::Channel* found = channels[static_cast<std::size_t>(i)];
+        if (!found)
             continue;
         const SignalKind kind = row.kind();
         if (showValues && row.checked) {
@@ -82,11 +98,16 @@ bool LiveFeed::updateRows(RecorderModel& model, const LivePass& pass)
 
 std::vector<float> LiveFeed::valuesOf(const RecorderModel& model, const LivePass& pass)
 {
+    return valuesOf(model, find(model, pass));
+}
+
+std::vector<float> LiveFeed::valuesOf(const RecorderModel& model, const Found& channels)
+{
     std::vector<float> values(static_cast<std::size_t>(model.rowCount()), SeriesColumn::noPoint());
     for (int i = 0; i < model.rowCount(); ++i) {
         const RecorderRow& row = model.row(i);
-        const auto found = pass.channels.constFind(row.address);
-        if (found == pass.channels.constEnd())
+        const LivePass::Channel* found = channels[static_cast<std::size_t>(i)];
+        if (!found)
             continue;
         const float value = valueOfKind(*found, row.kind());
         if (std::isfinite(value) && core::hasValue(value))
@@ -134,8 +155,9 @@ LiveFeed::Change LiveFeed::addPoints(RecorderModel& model, double time,
 
 LiveFeed::Change LiveFeed::apply(RecorderModel& model, const LivePass& pass, int gapMinutes)
 {
-    const bool rows = updateRows(model, pass);
-    Change change = addPoints(model, pass.time, valuesOf(model, pass), gapMinutes);
+    const Found found = find(model, pass);
+    const bool rows = updateRows(model, found);
+    Change change = addPoints(model, pass.time, valuesOf(model, found), gapMinutes);
     change.rows = rows;
     return change;
 }

@@ -34,6 +34,14 @@ public:
                             int gapMinutes);
     // All of it at once.
     static Change apply(RecorderModel& model, const LivePass& pass, int gapMinutes);
+
+private:
+    using Found = std::vector<const LivePass::Channel*>; // by row; null where the pass lacks it
+
+    // Each row's channel is looked up once a pass, for its texts and its point alike.
+    static Found find(const RecorderModel& model, const LivePass& pass);
+    static bool updateRows(RecorderModel& model, const Found& found);
+    static std::vector<float> valuesOf(const RecorderModel& model, const Found& found);
 };
 
 } // namespace vostrand::recorders

@@ -12,6 +12,33 @@ std::size_t at(qint64 index)
     return static_cast<std::size_t>(index);
 }
 
+// The extremes of values[first..last): four runs side by side and no branch a value, since a
+// replot scans a block's worth at each end of every pixel column of every series. A NaN
+// compares false either way and so takes no part, as in Range::add.
+MinMaxPyramid::Range scan(const float* values, qint64 first, qint64 end)
+{
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    float lo[4] = {kInf, kInf, kInf, kInf};
+    float hi[4] = {-kInf, -kInf, -kInf, -kInf};
+    qint64 row = first;
+    for (; row + 4 <= end; row += 4) {
+        for (int k = 0; k < 4; ++k) {
+            const float v = values[row + k];
+            lo[k] = v < lo[k] ? v : lo[k];
+            hi[k] = v > hi[k] ? v : hi[k];
+        }
+    }
+    for (int k = 0; row < end; ++row, ++k) {
+        const float v = values[row];
+        lo[k] = v < lo[k] ? v : lo[k];
+        hi[k] = v > hi[k] ? v : hi[k];
+    }
+    MinMaxPyramid::Range made;
+    for (int k = 0; k < 4; ++k)
+        made.add(MinMaxPyramid::Range{lo[k], hi[k]});
+    return made;
+}
+
 } // namespace
 
 MinMaxPyramid::Range MinMaxPyramid::childrenOf(int level, qint64 index) const
@@ -115,15 +142,10 @@ MinMaxPyramid::Range MinMaxPyramid::range(const float* values, qint64 first, qin
         return made;
     const qint64 firstBlock = first / kBlockRows;
     const qint64 lastBlock = last / kBlockRows;
-    if (lastBlock - firstBlock < 2) {
-        for (qint64 row = first; row <= last; ++row)
-            made.add(values[row]);
-        return made;
-    }
-    for (qint64 row = first; row < (firstBlock + 1) * kBlockRows; ++row)
-        made.add(values[row]);
-    for (qint64 row = lastBlock * kBlockRows; row <= last; ++row)
-        made.add(values[row]);
+    if (lastBlock - firstBlock < 2)
+        return scan(values, first, last + 1);
+    made = scan(values, first, (firstBlock + 1) * kBlockRows);
+    made.add(scan(values, lastBlock * kBlockRows, last + 1));
     qint64 begin = firstBlock + 1;
     qint64 end = lastBlock;
     for (int level = 0; begin < end; ++level) {
@@ -135,6 +157,33 @@ MinMaxPyramid::Range MinMaxPyramid::range(const float* values, qint64 first, qin
         end >>= 1;
     }
     return made;
+}
+
+void MinMaxPyramid::prefetch(const float* values, qint64 first, qint64 last) const
+{
+#if defined(__GNUC__) || defined(__clang__)
+    if (first > last)
+        return;
+    const qint64 firstBlock = first / kBlockRows;
+    const qint64 lastBlock = last / kBlockRows;
+    // The block at either end, within the rows asked about.
+    for (const qint64 block : {firstBlock, lastBlock}) {
+        __builtin_prefetch(values + std::max(first, block * kBlockRows));
+        __builtin_prefetch(values + std::min(last, block * kBlockRows + kBlockRows - 1));
+    }
+    qint64 begin = firstBlock + 1;
+    qint64 end = lastBlock;
+    for (std::size_t level = 0; begin < end && level < m_levels.size(); ++level) {
+        __builtin_prefetch(m_levels[level].data() + begin);
+        __builtin_prefetch(m_levels[level].data() + end - 1);
+        begin = (begin + 1) >> 1;
+        end >>= 1;
+    }
+#else
+    Q_UNUSED(values);
+    Q_UNUSED(first);
+    Q_UNUSED(last);
+#endif
 }
 
 qint64 MinMaxPyramid::descend(Node start, bool first) const

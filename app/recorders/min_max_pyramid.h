@@ -50,6 +50,9 @@ public:
 
     // The extremes of rows first..last (inclusive, within the appended rows).
     Range range(const float* values, qint64 first, qint64 last) const;
+    // Asks memory for what range(values, first, last) will read, so that a caller that knows
+    // its next ranges ahead (the pixel columns of a replot) does not wait for each in turn.
+    void prefetch(const float* values, qint64 first, qint64 last) const;
     // The first / last row within first..last whose value is a number; -1 when none.
     qint64 firstNumber(const float* values, qint64 first, qint64 last) const;
     qint64 lastNumber(const float* values, qint64 first, qint64 last) const;

@@ -54,6 +54,8 @@ public:
     // Extremes and numbers within rows first..last (inclusive).
     MinMaxPyramid::Range range(qint64 first, qint64 last) const;
     qint64 firstNumber(qint64 first, qint64 last) const;
+    // What range(first, last) will read is asked of memory ahead.
+    void prefetch(qint64 first, qint64 last) const { m_lod.prefetch(m_values.data(), first, last); }
     qint64 lastNumber(qint64 first, qint64 last) const;
     // The first / last null point within first..last; -1 when none.
     qint64 firstNull(qint64 first, qint64 last) const;

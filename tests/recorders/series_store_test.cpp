@@ -2,6 +2,7 @@
 #include "recorders/series_palette.h"
 #include "recorders/series_store.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <random>
@@ -50,6 +51,9 @@ void expectQueriesMatch(const SeriesColumn& column, std::mt19937& random)
         qint64 b = static_cast<qint64>(random() % rows);
         if (a > b)
             std::swap(a, b);
+        // Every other probe a short span: within one block, across a block's end, a few rows.
+        if (probe % 2 == 1)
+            b = std::min(rows - 1, a + probe % 70);
         const Brute expected = brute(column, a, b);
         SCOPED_TRACE(testing::Message() << "rows " << a << ".." << b);
         EXPECT_EQ(column.range(a, b), expected.range);

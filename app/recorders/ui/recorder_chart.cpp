@@ -98,6 +98,9 @@ void RecorderChart::buildLayout()
     legend->setVisible(true);
     // The curves draw into a buffer of their own: a new point redraws them alone.
     layer(QStringLiteral("main"))->setMode(QCPLayer::lmBuffered);
+    // Nothing draws on the overlay (the zoom frame is a widget of its own): it shares the axes'
+    // buffer rather than having a whole-chart buffer cleared and laid over every replot.
+    layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
     legend->setBorderPen(Qt::NoPen);
     legend->setBrush(Qt::NoBrush);
     legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);

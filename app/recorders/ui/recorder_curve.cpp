@@ -2,6 +2,7 @@
 
 #include "recorders/curve_sampler.h"
 #include "recorders/series_palette.h"
+#include "recorders/ui/axis_pixels.h"
 #include "recorders/ui/recorder_chart.h"
 
 #include <algorithm>
@@ -141,14 +142,15 @@ void RecorderCurve::drawLine(QCPPainter* painter) const
     // its edges shows nothing and costs most of the drawing. Fewer points are drawn smooth.
     if (points.size() > static_cast<std::size_t>(view.pixels))
         painter->setAntialiasing(false);
+    const AxisPixels keyPixels(key);
+    const AxisPixels valuePixels(value);
     m_pixels.clear();
     for (const CurvePoint& p : points) {
         if (std::isnan(p.value)) {
             drawPolylines(painter);
             continue;
         }
-        m_pixels.emplace_back(bounded(key->coordToPixel(p.key)),
-                              bounded(value->coordToPixel(p.value)));
+        m_pixels.emplace_back(bounded(keyPixels(p.key)), bounded(valuePixels(p.value)));
     }
     drawPolylines(painter);
 }
