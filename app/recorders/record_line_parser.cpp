@@ -210,7 +210,9 @@ std::optional<float> RecordLineParser::value(std::string_view token) const
     return narrowed(number);
 }
 
-void RecordLineParser::scanToken(const char* from, const char* end, ScannedToken& token) const
+// Inlined into the walk over a line's groups: it runs once per value of the file.
+Q_ALWAYS_INLINE void RecordLineParser::scanToken(const char* from, const char* end,
+                                                 ScannedToken& token) const
 {
     // The usual "-123,4" is read while its end is looked for; anything else is left to value().
     // Written in place: a token returned by value is copied back through memory, which costs
@@ -263,14 +265,19 @@ void RecordLineParser::values(QByteArrayView bytes, std::span<float> out) const
     values(bytes, out, cursor);
 }
 
-int RecordLineParser::addressIndex(std::string_view address, std::size_t group,
-                                   const Cursor& cursor) const
+Q_ALWAYS_INLINE int RecordLineParser::addressIndex(std::string_view address, std::size_t group,
+                                                   const Cursor& cursor) const
 {
-    // The group in the same place on the last line had this address, as a rule.
+    // The group in the same place on the last line had this address, as a rule. Addresses
+    // are a few characters: compared in place, not through a library call.
     if (group < cursor.order.size()) {
         const int expected = cursor.order[group];
-        if (expected >= 0 && m_addresses[static_cast<std::size_t>(expected)] == address)
-            return expected;
+        if (expected >= 0) {
+            const std::string& known = m_addresses[static_cast<std::size_t>(expected)];
+            if (known.size() == address.size() &&
+                std::equal(address.begin(), address.end(), known.begin()))
+                return expected;
+        }
     }
     const auto found = m_indexOf.find(address);
     return found == m_indexOf.end() ? -1 : found->second;
