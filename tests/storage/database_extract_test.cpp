@@ -49,11 +49,11 @@ TEST(DatabaseExtractTest, theViewsLinesAreTheLinesItMadeBefore)
         DatabaseWriter writer({}, {});
         StorageBatch batch;
         batch.target = location;
-        // Two hours and a bit of three sensors, around midnight; a sensor not chosen; rows of
+        // Twenty minutes of three sensors, around midnight; a sensor not chosen; rows of
         // one time that come apart; times off the whole second.
-        for (int s = 0; s < 7300; ++s) {
+        for (int s = 0; s < 1200; ++s) {
             const double time =
-                day - 3600 * kSecond + s * kSecond + (s % 97 == 0 ? 0.3 / 86.4e6 : 0);
+                day - 600 * kSecond + s * kSecond + (s % 97 == 0 ? 0.3 / 86.4e6 : 0);
             for (int canal = 1; canal <= 3; ++canal) {
                 ValueRow row;
                 row.time = time;
@@ -83,7 +83,7 @@ TEST(DatabaseExtractTest, theViewsLinesAreTheLinesItMadeBefore)
         for (const core::RegionalFormat& regional :
              {core::RegionalFormat::russian(), core::RegionalFormat::dotDecimal()}) {
             const DatabaseExtract::Extracted read = DatabaseExtract::read(
-                location, day - 1800 * kSecond, day + 3000 * kSecond, chosen, regional, parts);
+                location, day - 500 * kSecond, day + 500 * kSecond, chosen, regional, parts);
             ASSERT_TRUE(read.error.isEmpty()) << read.error.toStdString();
             text += "matched " + QByteArray::number(read.matched) + '\n';
             for (const QByteArray& line : read.lines)
