@@ -10,10 +10,16 @@
 //    the event loop meanwhile (the window never freezes).
 // Prints figures; asserts nothing.
 //
+// Rounds of ours and pandas alternate; the ratio and the month file's figures are the median
+// of the rounds with their spread. Without a display it draws offscreen.
+//
 //   vostrand_bench_file_open [--file FILE] [--month FILE] [--keep] [--no-pandas] [--no-month]
+//                            [--rounds N]
 // Without files, make_data_file.py writes them into a temporary folder (and --keep keeps them).
+#include "bench_rounds.h"
 #include "core/lang.h"
 #include "core/ui/message_asker.h"
+#include "event_timing_application.h"
 #include "recorders/data_file_loader.h"
 #include "recorders/data_file_rows.h"
 #include "recorders/recorder_fill.h"
@@ -159,9 +165,18 @@ public:
     void setTimeAxisHours(int) override {}
 };
 
+struct MonthRound
+{
+    double firstPictureS = 0;
+    double filledS = 0;
+    double longestStallMs = 0;
+    vostrand::bench::LongestEvent longestEvent;
+};
+
 // The month file through the open command into a window: until its chart has drawn the
-// curves once, with the event loop's longest stall meanwhile.
-void monthFile(const QString& path)
+// first picture and until the whole file is in, with the event loop's longest stall and its
+// longest event meanwhile.
+MonthRound monthFile(const QString& path)
 {
     QMainWindow frame;
     auto* area = new QMdiArea(&frame);
@@ -175,51 +190,92 @@ void monthFile(const QString& path)
                                            core::RegionalFormat::russian());
     recorders::ui::DataFileOpener opener(windows);
 
+    MonthRound round;
     QElapsedTimer clock;
     qint64 lastTick = 0;
-    qint64 longestStall = 0;
     QTimer ticker;
-    ticker.setInterval(5);
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(1);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const qint64 now = clock.elapsed();
-        longestStall = std::max(longestStall, now - lastTick);
+        const qint64 now = clock.nsecsElapsed();
+        round.longestStallMs = std::max(round.longestStallMs, double(now - lastTick) / 1e6);
         lastTick = now;
     });
     bool drawn = false;
-    qint64 drawnAt = 0;
+    bool done = false;
+    const auto picture = [&](recorders::ui::RecorderWindow* window) {
+        if (drawn)
+            return;
+        window->chart()->replot(QCustomPlot::rpImmediateRefresh);
+        round.firstPictureS = double(clock.nsecsElapsed()) / 1e9;
+        drawn = true;
+    };
+    QObject::connect(&opener, &recorders::ui::DataFileOpener::firstPoints, picture);
     QObject::connect(&opener, &recorders::ui::DataFileOpener::opened,
                      [&](recorders::ui::RecorderWindow* window) {
-                         window->chart()->replot(QCustomPlot::rpImmediateRefresh);
-                         drawnAt = clock.elapsed();
-                         drawn = true;
+                         picture(window);
+                         round.filledS = double(clock.nsecsElapsed()) / 1e9;
+                         done = true;
                      });
     QObject::connect(&opener, &recorders::ui::DataFileOpener::failed,
                      [&](const QString&, const QString& message) {
                          std::printf("month file failed: %s\n", qPrintable(message));
-                         drawn = true;
+                         drawn = done = true;
                      });
+    auto* application = vostrand::bench::EventTimingApplication::instance();
+    application->takeLongest();
     clock.start();
     ticker.start();
     opener.open(path, recorders::ui::DataFileOpener::Mode::Preset);
-    while (!drawn)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    std::printf("month file (%d lines x %d sensors): first drawn picture after %.3f s; the "
-                "event loop's longest stall meanwhile %lld ms\n",
-                kMonthLines, kMonthSensors, static_cast<double>(drawnAt) / 1000.0,
-                static_cast<long long>(longestStall));
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    ticker.stop();
+    round.longestEvent = application->takeLongest();
+    std::printf("  month round: first picture %.3f s, all in %.3f s, longest stall %.1f ms, "
+                "longest event %.1f ms (%.1f ms on a core: %s)\n",
+                round.firstPictureS, round.filledS, round.longestStallMs, round.longestEvent.wallMs,
+                round.longestEvent.cpuMs, qPrintable(round.longestEvent.what));
+    std::fflush(stdout);
     windows.closeAll();
+    return round;
+}
+
+void monthRounds(const QString& path, int rounds)
+{
+    std::vector<double> first;
+    std::vector<double> all;
+    std::vector<double> stalls;
+    std::vector<double> events;
+    for (int r = 0; r < rounds; ++r) {
+        const MonthRound round = monthFile(path);
+        first.push_back(round.firstPictureS * 1000.0);
+        all.push_back(round.filledS * 1000.0);
+        stalls.push_back(round.longestStallMs);
+        events.push_back(round.longestEvent.wallMs);
+    }
+    std::printf("month file (%d lines x %d sensors), %d rounds:\n", kMonthLines, kMonthSensors,
+                rounds);
+    vostrand::bench::printFigure("first drawn picture, ms", first, "target <= 1000");
+    vostrand::bench::printFigure("whole file in, ms", all, "for the record");
+    vostrand::bench::printFigure("longest event-loop stall, ms", stalls, "target <= 50");
+    vostrand::bench::printFigure("longest event, ms", events, "the window's own work");
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QApplication application(argc, argv);
+    // The month file draws into a window: offscreen where no display is at hand.
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    vostrand::bench::EventTimingApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     const auto option = [&arguments](const QString& name) {
         const qsizetype at = arguments.indexOf(name);
         return at >= 0 && at + 1 < arguments.size() ? arguments[at + 1] : QString();
     };
+    const int rounds = std::max(3, option(QStringLiteral("--rounds")).toInt());
     QTemporaryDir folder;
     folder.setAutoRemove(!arguments.contains(QStringLiteral("--keep")));
     QString big = option(QStringLiteral("--file"));
@@ -232,20 +288,37 @@ int main(int argc, char** argv)
 
     const double fileMb = static_cast<double>(QFileInfo(big).size()) / (1024.0 * 1024.0);
     std::printf("file: %s, %.0f MB\n", qPrintable(QDir::toNativeSeparators(big)), fileMb);
-    const double pandas =
-        arguments.contains(QStringLiteral("--no-pandas")) ? -1.0 : pandasSeconds(big);
-    const qint64 before = statusKb("VmRSS:");
-    qint64 points = 0;
-    const double ours = ourOpen(big, points);
-    const qint64 peak = statusKb("VmHWM:");
-    const double peakMb = static_cast<double>(peak - before) / 1024.0;
-    std::printf("memory: peak %.0f MB above the %.0f MB before = %.2f x the file (target <= 2); "
-                "%lld points\n",
-                peakMb, static_cast<double>(before) / 1024.0, peakMb / fileMb,
-                static_cast<long long>(points));
-    if (pandas > 0 && ours > 0)
-        std::printf("ratio: pandas %.3f s / ours %.3f s = %.1f x (target >= 5)\n", pandas, ours,
-                    pandas / ours);
+    const bool withPandas = !arguments.contains(QStringLiteral("--no-pandas"));
+    std::vector<double> ratios;
+    std::vector<double> ourTimes;
+    for (int r = 0; r < rounds; ++r) {
+        // Pandas and ours take turns, so that a busy spell of the machine falls on both.
+        const double pandas = withPandas ? pandasSeconds(big) : -1.0;
+        const qint64 before = statusKb("VmRSS:");
+        qint64 points = 0;
+        const double ours = ourOpen(big, points);
+        if (r == 0) {
+            const qint64 peak = statusKb("VmHWM:");
+            const double peakMb = static_cast<double>(peak - before) / 1024.0;
+            std::printf("memory: peak %.0f MB above the %.0f MB before = %.2f x the file (target "
+                        "<= 2); %lld points\n",
+                        peakMb, static_cast<double>(before) / 1024.0, peakMb / fileMb,
+                        static_cast<long long>(points));
+        }
+        if (ours > 0)
+            ourTimes.push_back(ours * 1000.0);
+        if (pandas > 0 && ours > 0) {
+            ratios.push_back(pandas / ours);
+            std::printf("round %d: pandas %.3f s / ours %.3f s = %.1f x\n", r + 1, pandas, ours,
+                        pandas / ours);
+        }
+        std::fflush(stdout);
+    }
+    std::printf("open 1 M lines x 16, %d rounds:\n", rounds);
+    if (!ourTimes.empty())
+        vostrand::bench::printFigure("ours, ms", ourTimes, "read, scan and fill");
+    if (!ratios.empty())
+        vostrand::bench::printFigure("pandas.read_csv / ours, x", ratios, "target >= 10");
 
     if (!arguments.contains(QStringLiteral("--no-month"))) {
         if (month.isEmpty()) {
@@ -253,7 +326,7 @@ int main(int argc, char** argv)
             if (!makeFile(month, kMonthLines, kMonthSensors))
                 return 1;
         }
-        monthFile(month);
+        monthRounds(month, rounds);
     }
     return 0;
 }

@@ -5,10 +5,12 @@
 #pragma once
 
 #include "acquisition/acquisition_thread.h"
+#include "bench_rounds.h"
 #include "core/device_record.h"
 #include "core/lang.h"
 #include "core/station.h"
 #include "core/ui/file_prompt.h"
+#include "event_timing_application.h"
 #include "panel/program_step.h"
 #include "panel/ui/panel_window.h"
 #include "scripted_asker.h"
@@ -133,65 +135,6 @@ inline std::unique_ptr<core::Station> polledStation(const QString& folder,
     return made;
 }
 
-// The longest event the window's thread handled: its wall time and the time the thread
-// spent on a core, so that a stall of the loop can be told apart from a wait for a core.
-struct LongestEvent
-{
-    double wallMs = 0;
-    double cpuMs = 0;
-    QString what;
-};
-
-// Times every event handled on the application's thread (not nested sends: they count in
-// the event that sent them).
-class EventTimingApplication : public QApplication
-{
-public:
-    using QApplication::QApplication;
-
-    static EventTimingApplication* instance()
-    {
-        return dynamic_cast<EventTimingApplication*>(QCoreApplication::instance());
-    }
-
-    LongestEvent takeLongest() { return std::exchange(m_longest, {}); }
-
-    bool notify(QObject* receiver, QEvent* event) override
-    {
-        if (m_depth > 0 || QThread::currentThread() != thread())
-            return QApplication::notify(receiver, event);
-        // Taken before the event: handling it may delete the receiver.
-        const char* className = receiver->metaObject()->className();
-        const QString name = receiver->objectName();
-        const int type = event->type();
-        const double cpuBefore = threadCpuMs();
-        QElapsedTimer clock;
-        clock.start();
-        ++m_depth;
-        const bool handled = QApplication::notify(receiver, event);
-        --m_depth;
-        const double wallMs = double(clock.nsecsElapsed()) / 1e6;
-        if (wallMs > m_longest.wallMs) {
-            m_longest = {wallMs, threadCpuMs() - cpuBefore,
-                         QStringLiteral("%1 \"%2\", event %3")
-                             .arg(QLatin1String(className), name)
-                             .arg(type)};
-        }
-        return handled;
-    }
-
-private:
-    static double threadCpuMs()
-    {
-        timespec now{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-    }
-
-    int m_depth = 0;
-    LongestEvent m_longest;
-};
-
 // What one round saw on the window's thread.
 struct Round
 {
@@ -267,19 +210,6 @@ private:
     Round m_round;
     bool m_counting = false;
 };
-
-inline double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-inline void printFigure(const char* what, std::vector<double> values, const char* target)
-{
-    std::sort(values.begin(), values.end());
-    std::printf("  %s: median %.1f, spread %.1f..%.1f (%s)\n", what, median(values), values.front(),
-                values.back(), target);
-}
 
 // Each round of an activity against its reference round of polling alone.
 inline void printRounds(const char* activity, const std::vector<Round>& active,

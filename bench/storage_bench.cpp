@@ -3,11 +3,14 @@
 // same rows with executemany in one transaction per second's batch, same tables, indexes and
 // journal settings, in the same run. (2) A database view of one day of 16 sensors out of a
 // week of 16 sensors at 1 s (9.7 M rows): the span query and the record lines a file view is
-// filled from, with the query plan that shows the index is used. (3) What storage adds to a
-// polling pass: the pass consumer's work for 64 sensors while the writer is busy, against a
-// 1 s pass. Prints figures and ratios; asserts nothing.
+// filled from and the fill of the window's points, with the query plan that shows the index is
+// used; rounds of the bare query and of ours alternate, medians and spreads are printed. (3) What
+// storage adds to a polling pass: the pass consumer's work for 64 sensors while the writer is busy,
+// against a 1 s pass. Prints figures and ratios; asserts nothing.
+#include "bench_rounds.h"
 #include "core/date_time.h"
 #include "core/station.h"
+#include "recorders/recorder_fill.h"
 #include "storage/database_extract.h"
 #include "storage/database_queries.h"
 #include "storage/database_view_rows.h"
@@ -144,24 +147,57 @@ void benchStoring(const QDir& folder, double day)
         std::printf("  ratio writer/python %.2f (target at most 1.0)\n", ours / python);
 }
 
-void benchView(const QDir& folder, double firstDay)
+// The span query and the view's record lines, with the fill that makes the window's points
+// from them: what the user waits for before the window draws.
+double viewOnce(const storage::DatabaseLocation& location, double from,
+                const std::vector<storage::ViewRow>& rows, std::size_t& lineCount, qint64& points)
 {
-    const QString file = folder.filePath(QStringLiteral("week.db"));
-    const auto filled = Clock::now();
-    // An hour to a batch: the week is made quickly, the rows are the same.
-    if (!storeThroughWriter(file, firstDay, kViewDays * kSecondsPerDay, kViewSensors, 3600)) {
-        std::printf("view: the week was not stored\n");
-        return;
+    const auto start = Clock::now();
+    storage::DatabaseExtract::Extracted read = storage::DatabaseExtract::read(
+        location, from, from + 1, rows, core::RegionalFormat::russian());
+    auto lines = std::make_shared<const recorders::DataLines>(std::move(read.lines));
+    lineCount = lines->size();
+    recorders::FillRequest request;
+    for (const storage::ViewRow& row : rows)
+        request.rows.push_back({row.address, recorders::SignalKind::Measured});
+    request.fileView = true;
+    request.source = recorders::LinesSource::Database;
+    recorders::RecorderFill fill(std::move(request), std::move(lines));
+    fill.run();
+    const recorders::FillResult result = fill.takeResult();
+    points = read.error.isEmpty() ? result.store.rows() * result.store.seriesCount() : -1;
+    return secondsSince(start);
+}
+
+// The span query alone, its rows read and dropped.
+double bareQuery(const storage::DatabaseLocation& location, double from, qint64& rows)
+{
+    const auto start = Clock::now();
+    const auto counted = storage::DatabaseQueries::read(
+        location, from, from + 1, [](double, int, int, double, double, double) {});
+    rows = counted.ok() ? *counted.value : -1;
+    return secondsSince(start);
+}
+
+void benchView(const QDir& folder, double firstDay, const QString& keptWeek, int rounds)
+{
+    const QString file = keptWeek.isEmpty() ? folder.filePath(QStringLiteral("week.db")) : keptWeek;
+    if (!QFile::exists(file)) {
+        const auto filled = Clock::now();
+        // An hour to a batch: the week is made quickly, the rows are the same.
+        if (!storeThroughWriter(file, firstDay, kViewDays * kSecondsPerDay, kViewSensors, 3600)) {
+            std::printf("view: the week was not stored\n");
+            return;
+        }
+        std::printf("database view: a week of %d sensors at 1 s (%d rows) stored in %.1f s\n",
+                    kViewSensors, kViewDays * kSecondsPerDay * kViewSensors, secondsSince(filled));
     }
-    std::printf("database view: a week of %d sensors at 1 s (%d rows) stored in %.1f s\n",
-                kViewSensors, kViewDays * kSecondsPerDay * kViewSensors, secondsSince(filled));
     const auto location = storage::DatabaseLocation::sqliteFile(file);
     const auto plan = storage::DatabaseQueries::spanPlan(location);
     std::printf("  query plan: %s\n", plan.ok()
                                           ? qPrintable(plan.value->join(QStringLiteral(" | ")))
                                           : qPrintable(plan.error));
 
-    const auto sensors = storage::DatabaseQueries::sensors(location);
     std::vector<storage::StoredSensor> stored;
     for (int sensor = 0; sensor < kViewSensors; ++sensor) {
         storage::StoredSensor s;
@@ -173,23 +209,25 @@ void benchView(const QDir& folder, double firstDay)
     storage::DatabaseViewRows::checkAll(rows, true);
 
     const double from = firstDay + 3;
-    const auto bare = Clock::now();
-    const auto counted = storage::DatabaseQueries::read(
-        location, from, from + 1, [](double, int, int, double, double, double) {});
-    std::printf("  the span query alone: %lld rows in %.3f s\n",
-                static_cast<long long>(counted.ok() ? *counted.value : -1), secondsSince(bare));
-    const auto start = Clock::now();
-    storage::DatabaseExtract extract(rows, core::RegionalFormat::russian());
-    const auto read = storage::DatabaseQueries::read(
-        location, from, from + 1, [&extract](double t, int a, int c, double r, double s, double p) {
-            extract.add(t, a, c, r, s, p);
-        });
-    const auto lines = extract.takeLines();
-    const double took = secondsSince(start);
-    std::printf("  one day of %d sensors out of the week: %lld rows read, %zu lines, %.3f s "
-                "(query and file-view lines; target under 1 s to the drawn window)%s\n",
-                kViewSensors, static_cast<long long>(read.ok() ? *read.value : -1), lines.size(),
-                took, sensors.ok() ? "" : " [no names table]");
+    std::vector<double> bare;
+    std::vector<double> ours;
+    for (int round = 0; round < rounds; ++round) {
+        // The bare query and ours take turns, so that a busy spell falls on both.
+        qint64 rowsRead = 0;
+        bare.push_back(bareQuery(location, from, rowsRead) * 1000.0);
+        std::size_t lineCount = 0;
+        qint64 points = 0;
+        ours.push_back(viewOnce(location, from, rows, lineCount, points) * 1000.0);
+        std::printf("  round %d: the span query alone %.3f s (%lld rows); query, lines and fill "
+                    "%.3f s (%zu lines, %lld points)\n",
+                    round + 1, bare.back() / 1000.0, static_cast<long long>(rowsRead),
+                    ours.back() / 1000.0, lineCount, static_cast<long long>(points));
+        std::fflush(stdout);
+    }
+    std::printf("database view, one day of %d sensors out of the week, %d rounds:\n", kViewSensors,
+                rounds);
+    bench::printFigure("the span query alone, ms", bare, "reference");
+    bench::printFigure("query, lines and fill, ms", ours, "target: drawn window <= 1000");
 }
 
 // The pass side of storage: what a pass of 64 sensors costs the acquisition thread with
@@ -260,11 +298,15 @@ int main(int argc, char** argv)
     }
     const QDir dir(folder.path());
     const double day = core::DateTime::toDays(QDate(2026, 12, 1));
+    const QStringList arguments = QCoreApplication::arguments();
+    // --week FILE keeps the view's week database there and takes it again on the next run.
+    const qsizetype week = arguments.indexOf(QStringLiteral("--week"));
+    const QString keptWeek = week >= 0 ? arguments.value(week + 1) : QString();
     // --view: the database view alone.
-    if (!QCoreApplication::arguments().contains(QStringLiteral("--view"))) {
+    if (!arguments.contains(QStringLiteral("--view"))) {
         benchPassSide(dir);
         benchStoring(dir, day);
     }
-    benchView(dir, day);
+    benchView(dir, day, keptWeek, 3);
     return 0;
 }

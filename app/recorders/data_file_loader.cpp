@@ -13,6 +13,8 @@ namespace vostrand::recorders {
 namespace {
 
 constexpr qint64 kChunk = 8 * 1024 * 1024;
+// The first read is short: its lines are drawn while the rest is read.
+constexpr qint64 kHeadChunk = 1024 * 1024;
 // Fewer lines than this are scanned on the calling thread alone.
 constexpr qint64 kLinesPerThread = 16384;
 constexpr qint64 kBatch = 4096;
@@ -197,7 +199,15 @@ DataFileSummary DataFileLoader::summarise(const DataLines& lines, const std::sto
     return summary;
 }
 
-bool DataFileLoader::read(const std::stop_token& stop, QByteArray& bytes)
+std::shared_ptr<const DataLines> DataFileLoader::ownedLines(QByteArray bytes)
+{
+    auto owned = std::make_shared<QByteArray>(std::move(bytes));
+    auto* lines = new DataLines(splitLines(*owned));
+    // The lines are views into the buffer: it lives as long as they do.
+    return std::shared_ptr<const DataLines>(lines, [owned](const DataLines* made) { delete made; });
+}
+
+bool DataFileLoader::read(const std::stop_token& stop, QByteArray& bytes, const HeadReady& head)
 {
     QFile file(m_fileName);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -213,7 +223,8 @@ bool DataFileLoader::read(const std::stop_token& stop, QByteArray& bytes)
             return false;
         if (got == bytes.size()) // a file that grows while it is read
             bytes.resize(got + kChunk);
-        const qint64 wanted = std::min<qint64>(kChunk, bytes.size() - got);
+        const qint64 wanted =
+            std::min<qint64>(got == 0 && head ? kHeadChunk : kChunk, bytes.size() - got);
         const qint64 n = file.read(bytes.data() + got, wanted);
         if (n < 0) {
             m_result = core::FileResult::failure(m_fileName, file.errorString());
@@ -221,31 +232,37 @@ bool DataFileLoader::read(const std::stop_token& stop, QByteArray& bytes)
         }
         if (n == 0)
             break;
+        const bool first = got == 0;
         got += n;
         m_done.fetch_add(n, std::memory_order_relaxed);
+        if (first && head && got < size) {
+            // Up to the last line end of the block: a cut line would show a wrong point.
+            const qsizetype end = QByteArrayView(bytes.constData(), got).lastIndexOf('\n');
+            if (end > 0) {
+                auto lines = ownedLines(QByteArray(bytes.constData(), end + 1));
+                const DataFileSummary summary = summarise(*lines, stop);
+                head(std::move(lines), summary);
+            }
+        }
     }
     bytes.resize(got);
     m_total.store(2 * std::max<qint64>(got, 1), std::memory_order_relaxed);
     return true;
 }
 
-DataFileLoader::Outcome DataFileLoader::run(std::stop_token stop)
+DataFileLoader::Outcome DataFileLoader::run(std::stop_token stop, const HeadReady& head)
 {
-    auto bytes = std::make_shared<QByteArray>();
+    QByteArray bytes;
     try {
-        if (!read(stop, *bytes))
+        if (!read(stop, bytes, head))
             return stop.stop_requested() ? Outcome::Cancelled : Outcome::Failed;
-        auto* lines = new DataLines(splitLines(*bytes));
-        // The lines are views into the buffer: it lives as long as they do.
-        m_lines = std::shared_ptr<const DataLines>(lines,
-                                                   [bytes](const DataLines* made) { delete made; });
+        m_lines = ownedLines(std::move(bytes));
     } catch (const std::bad_alloc&) {
         m_lines.reset();
         m_result = core::FileResult::failure(m_fileName, QStringLiteral("is too large for the "
                                                                         "memory available"));
         return Outcome::Failed;
     }
-    bytes.reset();
     m_done.store(m_total.load() / 2, std::memory_order_relaxed);
     m_summary = summarise(*m_lines, stop, &m_done);
     if (stop.stop_requested()) {

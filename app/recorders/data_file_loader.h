@@ -4,6 +4,7 @@
 #include "recorders/recorder_fill.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <stop_token>
 
@@ -39,9 +40,15 @@ public:
         Failed,
     };
 
+    // The whole lines of a file's first block, with their summary, while the rest is read
+    // (on the reading thread).
+    using HeadReady =
+        std::function<void(std::shared_ptr<const DataLines> lines, DataFileSummary summary)>;
+
     explicit DataFileLoader(QString fileName);
 
-    Outcome run(std::stop_token stop = {});
+    // `head`, when given, hears of the whole lines of the first megabyte of a larger file.
+    Outcome run(std::stop_token stop = {}, const HeadReady& head = {});
 
     // Any thread: work done so far out of workTotal() (bytes read, then bytes scanned).
     qint64 workDone() const { return m_done.load(std::memory_order_relaxed); }
@@ -58,9 +65,11 @@ public:
     // Splits at CR LF, LF or a lone CR; the last line needs no end. The views point into
     // `bytes`, which must outlive them.
     static DataLines splitLines(const QByteArray& bytes);
+    // The lines of `bytes`, which live as long as the lines do.
+    static std::shared_ptr<const DataLines> ownedLines(QByteArray bytes);
 
 private:
-    bool read(const std::stop_token& stop, QByteArray& bytes);
+    bool read(const std::stop_token& stop, QByteArray& bytes, const HeadReady& head);
 
     QString m_fileName;
     std::atomic<qint64> m_done{0};

@@ -187,9 +187,10 @@ std::optional<float> RecordLineParser::value(std::string_view token) const
     if (token.empty() || token.size() > kMaxToken || token == "X")
         return std::nullopt;
     const char* const begin = token.data();
-    if (const ScannedToken scanned = scanToken(begin, begin + token.size());
-        scanned.simple && scanned.text.size() == token.size())
-        return scanned.number;
+    ScannedToken scanned;
+    scanToken(begin, begin + token.size(), scanned);
+    if (scanned.simple && scanned.size == token.size())
+        return scanned.value();
     if (token.front() == '+')
         token.remove_prefix(1);
     char buffer[kMaxToken + 1];
@@ -209,39 +210,53 @@ std::optional<float> RecordLineParser::value(std::string_view token) const
     return narrowed(number);
 }
 
-RecordLineParser::ScannedToken RecordLineParser::scanToken(const char* from, const char* end) const
+// Inlined into the walk over a line's groups: it runs once per value of the file.
+Q_ALWAYS_INLINE void RecordLineParser::scanToken(const char* from, const char* end,
+                                                 ScannedToken& token) const
 {
     // The usual "-123,4" is read while its end is looked for; anything else is left to value().
-    ScannedToken token;
+    // Written in place: a token returned by value is copied back through memory, which costs
+    // more than reading it.
     const char* at = from;
     const bool negative = *at == '-';
     if (negative)
         ++at;
-    qint64 mantissa = 0;
-    int digits = 0;
+    const auto isDigit = [](char c) {
+        return static_cast<unsigned char>(c - '0') < 10;
+    };
+    quint64 mantissa = 0;
+    const char* const digitsFrom = at;
+    for (; at < end && isDigit(*at); ++at)
+        mantissa = mantissa * 10 + static_cast<quint64>(*at - '0');
+    int digits = static_cast<int>(at - digitsFrom);
     int decimals = 0;
     bool separator = false;
-    bool simple = true;
-    for (; at < end && *at != kBlank; ++at) {
-        const char c = *at;
-        if (c >= '0' && c <= '9') {
-            simple = simple && ++digits <= kMostDigits;
-            mantissa = simple ? mantissa * 10 + (c - '0') : 0;
-            decimals += separator ? 1 : 0;
-        } else if (c == m_decimalSeparator && !separator) {
-            separator = true;
-        } else {
-            simple = false;
-        }
+    if (at < end && *at == m_decimalSeparator) {
+        separator = true;
+        const char* const decimalsFrom = ++at;
+        for (; at < end && isDigit(*at); ++at)
+            mantissa = mantissa * 10 + static_cast<quint64>(*at - '0');
+        decimals = static_cast<int>(at - decimalsFrom);
+        digits += decimals;
     }
-    token.text = std::string_view(from, static_cast<std::size_t>(at - from));
-    token.simple =
-        simple && digits > 0 && !(separator && decimals == 0) && token.text.size() <= kMaxToken;
+    bool simple = true;
+    if (at < end && *at != kBlank) {
+        simple = false; // something else follows: the full reading decides
+        while (at < end && *at != kBlank)
+            ++at;
+    }
+    token.data = from;
+    token.size = static_cast<std::size_t>(at - from);
+    token.simple = simple && digits > 0 && digits <= kMostDigits && !(separator && decimals == 0) &&
+                   token.size <= kMaxToken;
+    token.valid = false;
+    token.number = 0.0f;
     if (token.simple) {
         const double number = static_cast<double>(mantissa) / kPowers[decimals];
-        token.number = narrowed(negative ? -number : number);
+        const std::optional<float> value = narrowed(negative ? -number : number);
+        token.valid = value.has_value();
+        token.number = value.value_or(0.0f);
     }
-    return token;
 }
 
 void RecordLineParser::values(QByteArrayView bytes, std::span<float> out) const
@@ -250,14 +265,19 @@ void RecordLineParser::values(QByteArrayView bytes, std::span<float> out) const
     values(bytes, out, cursor);
 }
 
-int RecordLineParser::addressIndex(std::string_view address, std::size_t group,
-                                   const Cursor& cursor) const
+Q_ALWAYS_INLINE int RecordLineParser::addressIndex(std::string_view address, std::size_t group,
+                                                   const Cursor& cursor) const
 {
-    // The group in the same place on the last line had this address, as a rule.
+    // The group in the same place on the last line had this address, as a rule. Addresses
+    // are a few characters: compared in place, not through a library call.
     if (group < cursor.order.size()) {
         const int expected = cursor.order[group];
-        if (expected >= 0 && m_addresses[static_cast<std::size_t>(expected)] == address)
-            return expected;
+        if (expected >= 0) {
+            const std::string& known = m_addresses[static_cast<std::size_t>(expected)];
+            if (known.size() == address.size() &&
+                std::equal(address.begin(), address.end(), known.begin()))
+                return expected;
+        }
     }
     const auto found = m_indexOf.find(address);
     return found == m_indexOf.end() ? -1 : found->second;
@@ -273,46 +293,66 @@ void RecordLineParser::values(QByteArrayView bytes, std::span<float> out, Cursor
     cursor.nextOrder.clear();
     const char* const begin = bytes.data();
     const char* const end = begin + bytes.size();
-    const char* at = static_cast<const char*>(
-        std::memchr(begin, kGroupMark, static_cast<std::size_t>(end - begin)));
+    const auto nextMark = [end](const char* from) {
+        return static_cast<const char*>(
+            std::memchr(from, kGroupMark, static_cast<std::size_t>(end - from)));
+    };
+    const char* at = nextMark(begin);
     while (at) {
         const char* address = at + 1;
         const char* addressEnd = address;
         while (addressEnd < end && *addressEnd != kBlank && *addressEnd != kGroupMark)
             ++addressEnd;
-        const char* next = static_cast<const char*>(
-            std::memchr(address, kGroupMark, static_cast<std::size_t>(end - address)));
         if (addressEnd == end || *addressEnd == kGroupMark) {
-            at = next; // an address without values is no group
+            // an address without values is no group
+            at = addressEnd == end ? nullptr : addressEnd;
             continue;
         }
         const int index =
             addressIndex(std::string_view(address, static_cast<std::size_t>(addressEnd - address)),
                          cursor.nextOrder.size(), cursor);
         cursor.nextOrder.push_back(index);
-        if (index >= 0 && cursor.seen[static_cast<std::size_t>(index)] != cursor.stamp) {
-            cursor.seen[static_cast<std::size_t>(index)] = cursor.stamp; // the first group counts
-            // Up to three blank-separated tokens that start before the next group.
-            ScannedToken tokens[3];
-            int count = 0;
-            const char* groupEnd = next ? next : end;
-            const char* p = addressEnd;
-            while (count < 3) {
-                while (p < end && *p == kBlank)
-                    ++p;
-                if (p >= end || p >= groupEnd)
-                    break;
-                tokens[count] = scanToken(p, end);
-                p += tokens[count].text.size();
-                ++count;
+        if (index < 0 || cursor.seen[static_cast<std::size_t>(index)] == cursor.stamp) {
+            at = nextMark(addressEnd);
+            continue;
+        }
+        cursor.seen[static_cast<std::size_t>(index)] = cursor.stamp; // the first group counts
+        // Up to three blank-separated tokens that start before the next group; a token runs
+        // to the next blank, past a mark inside it, and the next group starts at that mark.
+        ScannedToken tokens[3];
+        int count = 0;
+        const char* p = addressEnd;
+        const char* next = nullptr;
+        while (true) {
+            while (p < end && *p == kBlank)
+                ++p;
+            if (p >= end)
+                break;
+            if (*p == kGroupMark) {
+                next = p;
+                break;
             }
-            for (const Slot& slot : m_slots[static_cast<std::size_t>(index)]) {
-                const auto row = static_cast<std::size_t>(slot.row);
-                if (slot.token < count && row < out.size()) {
-                    const ScannedToken& token = tokens[slot.token];
-                    if (const auto number = token.simple ? token.number : value(token.text))
-                        out[row] = *number;
+            if (count == 3) {
+                next = nextMark(p);
+                break;
+            }
+            ScannedToken& token = tokens[count++];
+            scanToken(p, end, token);
+            const std::string_view text = token.text();
+            p += text.size();
+            if (!token.simple) {
+                if (const auto mark = text.find(kGroupMark); mark != std::string_view::npos) {
+                    next = text.data() + mark;
+                    break;
                 }
+            }
+        }
+        for (const Slot& slot : m_slots[static_cast<std::size_t>(index)]) {
+            const auto row = static_cast<std::size_t>(slot.row);
+            if (slot.token < count && row < out.size()) {
+                const ScannedToken& token = tokens[slot.token];
+                if (const auto number = token.simple ? token.value() : value(token.text()))
+                    out[row] = *number;
             }
         }
         at = next;

@@ -73,15 +73,24 @@ private:
 
     // A value token from its first character to the next blank or the end of the line; the
     // usual "-123,4" is read by integer arithmetic (rounded as the full reading rounds).
+    // Trivial, so that a line's tokens need no clearing: scanToken sets every field.
     struct ScannedToken
     {
-        std::string_view text;
-        bool simple = false;         // of the usual form, read already
-        std::optional<float> number; // when simple
+        const char* data;
+        std::size_t size;
+        float number; // when simple and valid
+        bool simple;  // of the usual form, read already
+        bool valid;   // when simple: a value, not a marker
+
+        std::string_view text() const { return {data, size}; }
+        std::optional<float> value() const
+        {
+            return valid ? std::optional<float>(number) : std::nullopt;
+        }
     };
 
     std::optional<double> slowTime(QByteArrayView line) const;
-    ScannedToken scanToken(const char* from, const char* end) const;
+    void scanToken(const char* from, const char* end, ScannedToken& token) const;
     // The usual "d.m.yyyy h:mm:ss" without a look at the calendar; null when the line is not
     // of that simple form (the full reading decides then).
     std::optional<double> quickTime(QByteArrayView line, Cursor& cursor) const;

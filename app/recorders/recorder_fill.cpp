@@ -229,9 +229,10 @@ bool RecorderFill::decideValues(double x)
 {
     const qint64 line = m_order[at(m_position)];
     const std::size_t rows = m_request.rows.size();
+    const float* const values = m_tile.data() + at(m_position - m_tileStart) * rows;
     for (int row = m_nextRow; row < static_cast<int>(rows); ++row) {
         const auto r = static_cast<std::size_t>(row);
-        const float value = tileValue(r);
+        const float value = values[r];
         if (SeriesColumn::isNoPoint(value))
             continue;
         double& previous = m_result.previousTimes[r];

@@ -2,11 +2,15 @@
 
 #include "core/date_time.h"
 #include "core/no_value.h"
+#include "storage/database_queries.h"
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <thread>
+
+#include <QTimeZone>
 
 namespace vostrand::storage {
 
@@ -14,9 +18,25 @@ namespace {
 
 constexpr double kNotAnswered = 32766.0;
 
+constexpr int kMostParts = 4;
+
 qint64 keyOf(int adress, int canal)
 {
     return (qint64(adress) << 32) | quint32(canal);
+}
+
+// Whether the local clock changes within a day of `date`: a time in a gap moves, so only
+// days far from a change keep their stored times as they are.
+bool clockChangesNear(QDate date)
+{
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    if (!zone.isValid())
+        return true;
+    if (!zone.hasTransitions())
+        return false;
+    const QDateTime before(date.addDays(-1), QTime(0, 0), Qt::UTC);
+    const QTimeZone::OffsetData next = zone.nextTransition(before);
+    return next.atUtc.isValid() && next.atUtc < QDateTime(date.addDays(2), QTime(0, 0), Qt::UTC);
 }
 
 } // namespace
@@ -56,9 +76,7 @@ void DatabaseExtract::add(double time, int adress, int canal, double result, dou
         m_lineTime = time;
         // Lines of one span are alike: the longest so far is room enough for the next.
         m_line.reserve(m_longestLine);
-        m_line += QByteArray::number(qsizetype(m_lines.size()) + 1);
-        m_line += ' ';
-        m_line += m_regional.formatDateTime(core::DateTime::toDateTime(time)).toLatin1();
+        appendTime(time);
         m_line += ' ';
     }
     const Wanted& wanted = found->second;
@@ -68,6 +86,23 @@ void DatabaseExtract::add(double time, int adress, int canal, double result, dou
     appendValue(result, wanted.value);
     appendValue(setpoint, wanted.setpoint);
     appendValue(power, wanted.power);
+}
+
+void DatabaseExtract::appendTime(double time)
+{
+    const QDate date = core::DateTime::toDate(time);
+    if (date.isValid() && date != m_day) {
+        m_day = date;
+        m_dayText = m_regional.formatDate(date).toLatin1();
+        m_plainDay = !clockChangesNear(date);
+    }
+    if (!date.isValid() || !m_plainDay) {
+        m_line += m_regional.formatDateTime(core::DateTime::toDateTime(time)).toLatin1();
+        return;
+    }
+    m_line += m_dayText;
+    m_line += ' ';
+    m_line += m_regional.formatTime(core::DateTime::toTime(time)).toLatin1();
 }
 
 void DatabaseExtract::appendValue(double value, bool wanted)
@@ -98,10 +133,69 @@ void DatabaseExtract::closeLine()
     m_open = false;
 }
 
-std::vector<QByteArray> DatabaseExtract::takeLines()
+std::vector<QByteArray> DatabaseExtract::takeLines(qint64 firstNumber)
 {
     closeLine();
-    return std::move(m_lines);
+    std::vector<QByteArray> numbered;
+    numbered.reserve(m_lines.size());
+    for (QByteArray& line : m_lines) {
+        QByteArray made = QByteArray::number(firstNumber++);
+        made.reserve(made.size() + 1 + line.size());
+        made += ' ';
+        made += line;
+        numbered.push_back(std::move(made));
+        line = QByteArray(); // let go of each as it is copied
+    }
+    m_lines.clear();
+    return numbered;
+}
+
+DatabaseExtract::Extracted DatabaseExtract::read(const DatabaseLocation& location, double from,
+                                                 double to, const std::vector<ViewRow>& chosen,
+                                                 const core::RegionalFormat& regional, int parts)
+{
+    const int count = parts > 0 ? parts
+                                : std::clamp(static_cast<int>(std::thread::hardware_concurrency()),
+                                             1, kMostParts);
+    // Rows of one time fall in one part: the parts' lines follow each other as one read's.
+    const auto edge = [from, to, count](int part) {
+        if (part == 0)
+            return from;
+        if (part == count)
+            return to;
+        return from + (to - from) * part / count;
+    };
+    std::vector<DatabaseExtract> extracts(static_cast<std::size_t>(count),
+                                          DatabaseExtract(chosen, regional));
+    std::vector<Fetched<qint64>> reads(static_cast<std::size_t>(count));
+    const auto readPart = [&](int part) {
+        DatabaseExtract& extract = extracts[static_cast<std::size_t>(part)];
+        reads[static_cast<std::size_t>(part)] =
+            DatabaseQueries::read(location, edge(part), edge(part + 1),
+                                  [&extract](double t, int a, int c, double r, double s, double p) {
+                                      extract.add(t, a, c, r, s, p);
+                                  });
+    };
+    {
+        std::vector<std::jthread> helpers;
+        for (int part = 1; part < count; ++part)
+            helpers.emplace_back(readPart, part);
+        readPart(0);
+    }
+    Extracted extracted;
+    for (std::size_t part = 0; part < extracts.size(); ++part) {
+        if (!reads[part].ok()) {
+            extracted.error = reads[part].error;
+            extracted.lines.clear();
+            return extracted;
+        }
+        extracted.matched += extracts[part].matched();
+        std::vector<QByteArray> lines =
+            extracts[part].takeLines(static_cast<qint64>(extracted.lines.size()) + 1);
+        extracted.lines.insert(extracted.lines.end(), std::make_move_iterator(lines.begin()),
+                               std::make_move_iterator(lines.end()));
+    }
+    return extracted;
 }
 
 } // namespace vostrand::storage

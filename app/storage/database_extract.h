@@ -1,12 +1,14 @@
 #pragma once
 
 #include "core/regional_format.h"
+#include "storage/database_location.h"
 #include "storage/database_view_rows.h"
 
 #include <unordered_map>
 #include <vector>
 
 #include <QByteArray>
+#include <QDate>
 #include <QString>
 
 namespace vostrand::storage {
@@ -19,12 +21,26 @@ namespace vostrand::storage {
 class DatabaseExtract
 {
 public:
+    // What a span's read left: the lines, or why there are none.
+    struct Extracted
+    {
+        std::vector<QByteArray> lines;
+        qint64 matched = 0;
+        QString error;
+    };
+
     DatabaseExtract(const std::vector<ViewRow>& chosen, core::RegionalFormat regional);
+
+    // The lines of a span, read in `parts` spans of equal time at once, each on a connection of
+    // its own (0: as many as there are cores, at most 4); the lines are those of one read.
+    static Extracted read(const DatabaseLocation& location, double from, double to,
+                          const std::vector<ViewRow>& chosen, const core::RegionalFormat& regional,
+                          int parts = 0);
 
     // One value row, in time order (DatabaseQueries::RowSink).
     void add(double time, int adress, int canal, double result, double setpoint, double power);
-    // The lines so far, the last one closed.
-    std::vector<QByteArray> takeLines();
+    // The lines so far, the last one closed, numbered from `firstNumber`.
+    std::vector<QByteArray> takeLines(qint64 firstNumber = 1);
 
     // The values that will draw a point.
     qint64 matched() const { return m_matched; }
@@ -44,11 +60,16 @@ private:
 
     void closeLine();
     void appendValue(double value, bool wanted);
+    // The regional date and time of a line; the date's text is made once a day.
+    void appendTime(double time);
 
     core::RegionalFormat m_regional;
     char m_separator;
     std::unordered_map<qint64, Wanted> m_wanted; // by adress << 32 | canal
-    std::vector<QByteArray> m_lines;
+    std::vector<QByteArray> m_lines;             // without their numbers
+    QDate m_day;
+    QByteArray m_dayText;
+    bool m_plainDay = false; // no change of the clock near the day: its times are as stored
     QByteArray m_line;
     qsizetype m_longestLine = 0;
     double m_lineTime = 0.0;

@@ -160,5 +160,43 @@ TEST(DataFileLoaderTest, aFileIsReadWholeAndAMissingOneFails)
     EXPECT_FALSE(cancelled.lines());
 }
 
+TEST(DataFileLoaderTest, aLargeFileTellsTheWholeLinesOfItsFirstBlockFirst)
+{
+    testing::TempFolder folder;
+    const auto path = folder / "month.vst";
+    QByteArray bytes;
+    for (int k = 0; bytes.size() < 3 * 1024 * 1024; ++k)
+        bytes += QByteArray::number(k + 1) + " 10.12.2026 9:00:00 ^1.1 5 ^1.2 6 7\r\n";
+    testing::writeFileBytes(path, bytes.toStdString());
+    std::shared_ptr<const DataLines> head;
+    DataFileSummary headSummary;
+    int heads = 0;
+    DataFileLoader loader(QString::fromStdString(path.string()));
+    EXPECT_EQ(loader.run({},
+                         [&](std::shared_ptr<const DataLines> lines, DataFileSummary summary) {
+                             head = std::move(lines);
+                             headSummary = summary;
+                             ++heads;
+                         }),
+              DataFileLoader::Outcome::Loaded);
+    ASSERT_EQ(heads, 1);
+    ASSERT_TRUE(head && loader.lines());
+    // Whole lines only, the same as the file's first ones.
+    ASSERT_GT(head->size(), 0u);
+    ASSERT_LT(head->size(), loader.lines()->size());
+    for (std::size_t i = 0; i < head->size(); ++i)
+        ASSERT_EQ((*head)[i], (*loader.lines())[i]) << i;
+    EXPECT_EQ(headSummary.lines, static_cast<qint64>(head->size()));
+    EXPECT_EQ(headSummary.highestKind, 2);
+
+    // A file of one block has no first block apart.
+    const auto small = folder / "day.vst";
+    testing::writeFileBytes(small, "1 10.12.2026 9:00:00 ^1.1 5\r\n");
+    DataFileLoader whole(QString::fromStdString(small.string()));
+    EXPECT_EQ(whole.run({}, [&](std::shared_ptr<const DataLines>, DataFileSummary) { ++heads; }),
+              DataFileLoader::Outcome::Loaded);
+    EXPECT_EQ(heads, 1);
+}
+
 } // namespace
 } // namespace vostrand::recorders

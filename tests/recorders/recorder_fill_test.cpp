@@ -1,10 +1,15 @@
 #include "core/text_codec.h"
+#include "fixture_text.h"
+#include "recorders/data_file_loader.h"
 #include "recorders/recorder_fill.h"
 #include "recorders/series_factory.h"
 
+#include <bit>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
+
+#include <QFile>
 
 namespace vostrand::recorders {
 namespace {
@@ -261,6 +266,65 @@ TEST(RecorderFillTest, aRecorderOf255DevicesWith64ChannelsEach)
     const FillResult result = fill(request(rows), lines);
     ASSERT_EQ(result.store.seriesCount(), 255 * 64);
     EXPECT_EQ(result.store.column(255 * 64 - 1).value(4), 64.0f);
+}
+
+// The points a fill makes of a small file with every reading rule in it, written out exactly
+// (times and values by their bits), against what the fill made of it before its reading was
+// made faster.
+QByteArray pointsText(const FillResult& result)
+{
+    QByteArray text;
+    const SeriesStore& store = result.store;
+    for (qint64 row = 0; row < store.rows(); ++row) {
+        text += QByteArray::number(std::bit_cast<quint64>(store.time(row)), 16);
+        for (int s = 0; s < store.seriesCount(); ++s) {
+            text += ' ';
+            text += QByteArray::number(std::bit_cast<quint32>(store.column(s).value(row)), 16);
+            text += '/';
+            text += QByteArray::number(std::bit_cast<quint32>(store.column(s).shownValue(row)), 16);
+        }
+        text += '\n';
+    }
+    for (int s = 0; s < store.seriesCount(); ++s) {
+        for (const auto& [row, label] : store.column(s).labels())
+            text += "label " + QByteArray::number(s) + ' ' + QByteArray::number(row) + ' ' +
+                    label.toUtf8() + '\n';
+    }
+    for (const double previous : result.previousTimes)
+        text += "previous " + QByteArray::number(std::bit_cast<quint64>(previous), 16) + '\n';
+    return text;
+}
+
+TEST(RecorderFillTest, aFileOfEveryReadingRuleGivesThePointsItGaveBefore)
+{
+    QFile input(
+        QStringLiteral(VOSTRAND_TEST_SOURCE_DIR "/tests/fixtures/recorders/fill_input.vst"));
+    ASSERT_TRUE(input.open(QIODevice::ReadOnly));
+    const QByteArray bytes = input.readAll();
+    std::vector<RecordLineParser::Target> rows;
+    for (const char* address : {"1.1", "1.2", "2.1", "9.9"}) {
+        for (const SignalKind kind :
+             {SignalKind::Measured, SignalKind::Setpoint, SignalKind::Power})
+            rows.push_back({QString::fromLatin1(address), kind});
+    }
+    QByteArray text;
+    for (const LinesSource source : {LinesSource::DataFile, LinesSource::Database}) {
+        FillRequest made = request(rows, true, 60);
+        made.source = source;
+        RecorderFill filler(made,
+                            std::make_shared<const DataLines>(DataFileLoader::splitLines(bytes)));
+        RecorderFill::Step step = filler.run();
+        // Yes to the first question, no to the second.
+        for (bool yes = true; step == RecorderFill::Step::Question; yes = false) {
+            text += "question " + QByteArray::number(filler.question()->row) + ' ' +
+                    QByteArray::number(filler.question()->intervalMinutes, 'g', 17) + '\n';
+            filler.answer(yes);
+            step = filler.run();
+        }
+        ASSERT_EQ(step, RecorderFill::Step::Finished);
+        text += pointsText(filler.takeResult());
+    }
+    testing_support::expectFixtureText(QStringLiteral("recorders/fill_expected.txt"), text);
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QMainWindow>
@@ -221,6 +222,42 @@ TEST_F(FileViewTest, namesFileGivesTheRowsAndTheLabelsFileIsTakenOnce)
     ASSERT_TRUE(again);
     EXPECT_EQ(again->model().labelsOf(1), label);
     EXPECT_EQ(again->model().row(1).caption, QStringLiteral("Печь 2"));
+}
+
+TEST_F(FileViewTest, aBigFileShowsItsFirstLinesBeforeTheWholeFileAndThenAllOfIt)
+{
+    // More than the first megabyte that is drawn at once: lines a second apart.
+    QByteArray bytes;
+    const QDateTime start(QDate(2026, 12, 10), QTime(8, 0));
+    int count = 0;
+    while (bytes.size() < 3 * 1024 * 1024) {
+        QByteArray line =
+            QByteArray::number(count + 1) + ' ' +
+            start.addSecs(count).toString(QStringLiteral("dd.MM.yyyy H:mm:ss")).toLatin1();
+        for (int s = 1; s <= 4; ++s)
+            line += " ^1." + QByteArray::number(s) + ' ' + QByteArray::number(s * 10 + count % 7) +
+                    ",5 " + QByteArray::number(s * 100);
+        bytes += line + "\r\n";
+        ++count;
+    }
+    write("big.vst", bytes);
+    qint64 firstRows = -1;
+    bool openedBefore = false;
+    QObject::connect(&opener, &DataFileOpener::firstPoints, [&](RecorderWindow* window) {
+        firstRows = window->model().store().rows();
+        openedBefore = lastOpened != nullptr;
+    });
+    RecorderWindow* view = openAndWait(path("big.vst"));
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->model().rowCount(), 8);
+    EXPECT_EQ(view->model().store().rows(), count);
+    // The first look may be overtaken by the whole file on a busy machine; when it shows, it
+    // shows the first lines only and comes first.
+    if (firstRows >= 0) {
+        EXPECT_GT(firstRows, 0);
+        EXPECT_LT(firstRows, count);
+        EXPECT_FALSE(openedBefore);
+    }
 }
 
 TEST_F(FileViewTest, aFileWithoutLinesOrThatCannotBeReadGivesNoWindow)

@@ -5,11 +5,13 @@
 #include "core/ini_document.h"
 #include "core/sensor_address.h"
 #include "core/ui/message_asker.h"
+#include "recorders/background_priority.h"
 #include "recorders/data_file_rows.h"
 #include "recorders/file_view_rows.h"
 #include "recorders/recorder_station.h"
 #include "recorders/series_factory.h"
 #include "recorders/series_palette.h"
+#include "recorders/ui/fill_runner.h"
 #include "recorders/ui/recorder_environment.h"
 #include "recorders/ui/recorder_window.h"
 #include "recorders/ui/recorder_windows.h"
@@ -34,6 +36,12 @@ constexpr double kLeftLogThreshold = 1e-16;
 
 } // namespace
 
+struct DataFileOpener::Head
+{
+    std::shared_ptr<const DataLines> lines;
+    DataFileSummary summary;
+};
+
 struct DataFileOpener::Opening
 {
     explicit Opening(const QString& file)
@@ -46,6 +54,8 @@ struct DataFileOpener::Opening
     QString leftAxisTitle; // empty: the settings' title
     QPointer<RecorderWindow> window;
     DataFileLoader loader;
+    // The fill of the first block's points, while the rest of the file is read.
+    std::unique_ptr<FillRunner> preview;
     std::jthread worker;
     QElapsedTimer clock;
     bool finished = false;
@@ -110,11 +120,19 @@ RecorderWindow* DataFileOpener::open(const QString& path, Mode mode, const QStri
                 raw->window->closeWithoutAsking();
         }
     });
+    // Both come back in the order they were sent: the first block before the whole file.
+    auto head =
+        core::deliverTo<Head>(this, [this, raw](Head first) { headLoaded(raw, std::move(first)); });
     auto done = core::deliverTo(this, [this, raw] { loaded(raw); });
-    raw->worker = std::jthread([raw, done = std::move(done)](std::stop_token stop) {
-        raw->loader.run(stop);
-        done();
-    });
+    raw->worker =
+        std::jthread([raw, head = std::move(head), done = std::move(done)](std::stop_token stop) {
+            BackgroundPriority::lowerCurrentThread();
+            raw->loader.run(
+                stop, [&head](std::shared_ptr<const DataLines> lines, DataFileSummary summary) {
+                    head(Head{std::move(lines), summary});
+                });
+            done();
+        });
     m_openings.push_back(std::move(opening));
     m_progress.start();
     return window;
@@ -130,10 +148,46 @@ void DataFileOpener::fail(Opening& opening, const QString& caption, const QStrin
     emit failed(opening.path, message);
 }
 
+void DataFileOpener::headLoaded(Opening* opening, Head head)
+{
+    if (opening->finished || !opening->window || !head.lines || head.lines->empty())
+        return;
+    makeRows(*opening, head.summary, head.lines, false);
+    RecorderWindow& window = *opening->window;
+    if (window.model().rowCount() == 0)
+        return;
+    const RecorderEnvironment& environment = m_windows.environment();
+    FillRequest request;
+    request.rows = RecorderFill::targetsOf(window.model().rows());
+    request.regional = environment.regional;
+    request.gapMinutes = environment.settings.gapMinutes;
+    request.fileView = true;
+    // No question for a first look: the whole file's fill asks it.
+    opening->preview = std::make_unique<FillRunner>(
+        std::make_unique<RecorderFill>(std::move(request), std::move(head.lines)),
+        FillRunner::Ask());
+    connect(opening->preview.get(), &FillRunner::finished, this,
+            [this, opening] { previewFilled(opening); });
+    opening->preview->start();
+}
+
+void DataFileOpener::previewFilled(Opening* opening)
+{
+    if (opening->finished || !opening->window || !opening->preview)
+        return;
+    RecorderWindow& window = *opening->window;
+    window.model().takeFill(opening->preview->takeResult());
+    if (window.model().view().fitWhenFilled)
+        window.fitAll();
+    window.pointsReplaced();
+    emit firstPoints(&window);
+}
+
 void DataFileOpener::loaded(Opening* opening)
 {
     opening->finished = true;
-    opening->worker = {}; // joins: the reading is over
+    opening->preview.reset(); // stops a first look that came too late
+    opening->worker = {};     // joins: the reading is over
     const RecorderEnvironment& environment = m_windows.environment();
     const QString shownName = QDir::toNativeSeparators(opening->path);
     if (!opening->window) {
@@ -154,25 +208,25 @@ void DataFileOpener::loaded(Opening* opening)
         finish(opening);
         return;
     }
-    makeRows(*opening);
+    makeRows(*opening, opening->loader.summary(), lines, true);
     finish(opening);
 }
 
-void DataFileOpener::makeRows(Opening& opening)
+void DataFileOpener::makeRows(Opening& opening, const DataFileSummary& summary,
+                              const std::shared_ptr<const DataLines>& lines, bool whole)
 {
     const RecorderEnvironment& environment = m_windows.environment();
     const RecorderSettings& settings = environment.settings;
     RecorderWindow& window = *opening.window;
     RecorderModel& model = window.model();
     RecorderView& view = model.view();
-    const DataFileSummary& summary = opening.loader.summary();
-    const std::shared_ptr<const DataLines> lines = opening.loader.lines();
     const QString sensorWord = environment.text(u"Sens");
 
-    environment.status(core::StatusKind::RecordCount,
-                       QLatin1Char(' ') + environment.text(u"Lo_dev") + QLatin1Char(' ') +
-                           QString::number(summary.lines) + QLatin1Char(' ') +
-                           environment.text(u"Records"));
+    if (whole)
+        environment.status(core::StatusKind::RecordCount,
+                           QLatin1Char(' ') + environment.text(u"Lo_dev") + QLatin1Char(' ') +
+                               QString::number(summary.lines) + QLatin1Char(' ') +
+                               environment.text(u"Records"));
 
     ViewCompanion::Context context;
     context.regional = environment.regional;
@@ -184,6 +238,18 @@ void DataFileOpener::makeRows(Opening& opening)
         FileViewRows::read(opening.path, summary, *lines, sensorWord, context, view);
     std::vector<RecorderRow> rows = std::move(made.rows);
     const std::optional<core::IniDocument>& companion = made.companion;
+    if (!whole) {
+        std::vector<SeriesStyle> styles =
+            SeriesFactory::forRows(rows, false, settings.coloursPerDevice, settings);
+        if (companion)
+            ViewCompanion::readSeriesLooks(*companion, rows, styles);
+        model.setRows(std::move(rows), std::move(styles));
+        window.rowsRebuilt();
+        window.applyFrame();
+        window.applyPlacement();
+        window.viewChanged();
+        return;
+    }
     if (summary.lines * static_cast<qint64>(std::max<std::size_t>(rows.size(), 1)) > kMaxCells) {
         fail(opening, environment.text(u"Error"),
              environment.text(u"FileView.TooLarge")
@@ -227,7 +293,17 @@ void DataFileOpener::makeRows(Opening& opening)
         for (std::size_t n = 0; n < stored.size() && n < labels.size(); ++n)
             labels[n].insert(labels[n].end(), stored[n].begin(), stored[n].end());
     }
+    // The first block's points stay in sight while the whole file fills, when the rows are
+    // the same.
+    std::optional<FillResult> shown;
+    if (model.rows() == rows && !model.store().isEmpty()) {
+        shown.emplace();
+        shown->store = model.store();
+        shown->spectrum = view.numericX;
+    }
     model.setRows(std::move(rows), std::move(styles));
+    if (shown)
+        model.takeFill(std::move(*shown));
     for (std::size_t n = 0; n < labels.size(); ++n)
         model.setPendingLabels(static_cast<int>(n), std::move(labels[n]));
     model.setOwnLines(lines);

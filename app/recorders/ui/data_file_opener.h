@@ -23,7 +23,8 @@ class RecorderWindows;
 // on a worker thread while the new window shows the progress (its "Прервать" stops it); the
 // rows come from the view companion ⟨name⟩.ini, else the names file ⟨name⟩.nm, else the
 // reference line; a labels file ⟨name⟩.lab is taken once and deleted; then the window is
-// filled off the user-interface thread like any file view.
+// filled off the user-interface thread like any file view. A file larger than one block shows
+// the points of its first block as soon as they are read, while the rest is read and filled.
 class DataFileOpener : public QObject
 {
     Q_OBJECT
@@ -52,6 +53,8 @@ public:
     int pending() const { return static_cast<int>(m_openings.size()); }
 
 signals:
+    // The window shows the points of the file's first block while the rest is read.
+    void firstPoints(vostrand::recorders::ui::RecorderWindow* window);
     // The window shows the file's points (filled, labels and limits applied).
     void opened(vostrand::recorders::ui::RecorderWindow* window);
     // The file gave no window; `message` was told to the user.
@@ -59,9 +62,15 @@ signals:
 
 private:
     struct Opening;
+    struct Head;
 
+    void headLoaded(Opening* opening, Head head);
+    void previewFilled(Opening* opening);
     void loaded(Opening* opening);
-    void makeRows(Opening& opening);
+    // The window's rows from `lines`; the whole file's also take the labels file and start the
+    // fill, a first block's only show the rows.
+    void makeRows(Opening& opening, const DataFileSummary& summary,
+                  const std::shared_ptr<const DataLines>& lines, bool whole);
     void filled(RecorderWindow* window);
     void fail(Opening& opening, const QString& caption, const QString& message);
     void finish(Opening* opening);

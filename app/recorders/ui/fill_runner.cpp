@@ -1,6 +1,7 @@
 #include "recorders/ui/fill_runner.h"
 
 #include "core/command_queue.h"
+#include "recorders/background_priority.h"
 
 namespace vostrand::recorders::ui {
 
@@ -43,6 +44,7 @@ void FillRunner::runStep()
     auto done = core::deliverTo<RecorderFill::Step>(
         this, [this](RecorderFill::Step step) { stepDone(step); });
     m_worker = std::jthread([fill, done = std::move(done)](std::stop_token stop) {
+        BackgroundPriority::lowerCurrentThread();
         RecorderFill::Step step = fill->run(stop);
         if (stop.stop_requested())
             return; // the runner is going away

@@ -132,18 +132,11 @@ void DatabaseView::load(const DatabaseLocation& location, double from, double to
     });
     core::startInBackground([location, from, to, rows, regional = m_regional,
                              opened = std::move(opened)] {
-        DatabaseExtract extract(rows, regional);
-        const auto read = DatabaseQueries::read(
-            location, from, to, [&extract](double t, int a, int c, double r, double s, double p) {
-                extract.add(t, a, c, r, s, p);
-            });
+        DatabaseExtract::Extracted read = DatabaseExtract::read(location, from, to, rows, regional);
         Loaded loaded;
-        loaded.matched = extract.matched();
-        loaded.lines = extract.takeLines();
-        if (!read.ok()) {
-            loaded.error = read.error;
-            loaded.lines.clear();
-        }
+        loaded.matched = read.matched;
+        loaded.lines = std::move(read.lines);
+        loaded.error = std::move(read.error);
         opened(std::move(loaded));
     });
 }
