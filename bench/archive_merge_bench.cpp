@@ -23,7 +23,7 @@ using namespace vostrand;
 constexpr int kRecords = 100'000;
 constexpr int kChannels = 16;
 constexpr int kValues = 3;
-constexpr int kRuns = 5;
+constexpr int kRuns = 9;
 
 QByteArray makeArchive()
 {

@@ -23,7 +23,10 @@ public:
     void finish();
 
 private:
+    void startWriteBack(qint64 at, qint64 bytes);
+
     QIODevice& m_device;
+    qint64 m_written = 0;
     QByteArray m_writing;
     std::future<void> m_pending;
 };
