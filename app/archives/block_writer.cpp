@@ -1,5 +1,6 @@
 #include "archives/block_writer.h"
 
+#include <system_error>
 #include <utility>
 
 #include <QFileDevice>
@@ -24,13 +25,18 @@ void BlockWriter::write(QByteArray& block)
     finish();
     std::swap(m_writing, block);
     block.truncate(0); // keeps its room
-    m_pending = std::async(std::launch::async, [this] {
+    const auto writeBlock = [this] {
         const qint64 at = m_written;
         const qint64 written = m_device.write(m_writing);
         if (written > 0)
             m_written += written;
         startWriteBack(at, written);
-    });
+    };
+    try {
+        m_pending = std::async(std::launch::async, writeBlock);
+    } catch (const std::system_error&) {
+        writeBlock(); // no thread to be had: written here instead
+    }
 }
 
 void BlockWriter::startWriteBack(qint64 at, qint64 bytes)
