@@ -41,7 +41,7 @@ constexpr int kDevices = 254;
 constexpr int kChannels = 30;
 constexpr int kSensorsPerDevice = 3; // the sensor table holds 777: the blocks stay 30 wide
 constexpr int kBlocksPerDevice = 3;  // signals, setpoints, powers
-constexpr int kPasses = 5;
+constexpr int kPasses = 7;
 constexpr int kSmallestDelayMs = 15;
 
 QString hexAddress(int address)
