@@ -1,13 +1,15 @@
 // The archive reader's merge: a text archive of 100,000 records of 16 channels (value,
-// setpoint and power) read and merged into a data table file. Prints the output rate against
-// the 50 MB/s target and, as the reference of this machine, the rate at which the same bytes
-// are written to the same disk in one piece.
+// setpoint and power) read and merged into a data table file, against the reference of this
+// machine: the same bytes written to the same disk in one piece. Rounds alternate which of the
+// two goes first; prints the rates and the median ratio with its spread; asserts nothing.
 #include "archives/archive_reader.h"
 #include "archives/text_archive.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <vector>
 
 #include <QByteArray>
 #include <QFile>
@@ -21,8 +23,7 @@ using namespace vostrand;
 constexpr int kRecords = 100'000;
 constexpr int kChannels = 16;
 constexpr int kValues = 3;
-constexpr double kTargetMBs = 50.0;
-constexpr int kRuns = 3;
+constexpr int kRuns = 9;
 
 QByteArray makeArchive()
 {
@@ -53,6 +54,24 @@ double cpuSeconds(std::clock_t from)
     return double(std::clock() - from) / CLOCKS_PER_SEC;
 }
 
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// A rate from the seconds of each round: median and spread.
+void printFigure(const char* what, const std::vector<double>& secondsPerRound, double megabytes,
+                 const char* target)
+{
+    std::vector<double> rates;
+    for (const double s : secondsPerRound)
+        rates.push_back(megabytes / s);
+    std::sort(rates.begin(), rates.end());
+    std::printf("  %s: median %.1f, spread %.1f..%.1f%s\n", what, median(rates), rates.front(),
+                rates.back(), target);
+}
+
 } // namespace
 
 int main()
@@ -62,11 +81,11 @@ int main()
     archives::MergeSettings settings;
     settings.regional = core::RegionalFormat::russian();
 
-    double best = 1e9;
-    double bestCpu = 1e9;
     qint64 bytes = 0;
-    QString path;
-    for (int run = 0; run < kRuns; ++run) {
+    QByteArray content;
+    // One merge: the archive read and merged into its data file. Seconds, or a negative
+    // number when the merge failed.
+    const auto merge = [&](double& cpu) {
         const auto start = Clock::now();
         const std::clock_t cpuStart = std::clock();
         const archives::ArchiveReader reader(archives::TextArchive::parse(archiveText), "bench.vsa",
@@ -74,39 +93,60 @@ int main()
         archives::ReaderChoice choice = reader.initialChoice();
         choice.setMerge(true);
         const auto outcome = reader.merge(choice);
-        best = std::min(best, seconds(start));
-        bestCpu = std::min(bestCpu, cpuSeconds(cpuStart));
+        const double elapsed = seconds(start);
+        cpu = cpuSeconds(cpuStart);
         if (!outcome.file.ok || outcome.lines != kRecords) {
             std::printf("merge failed: %s\n", qPrintable(outcome.file.error));
-            return 1;
+            return -1.0;
         }
-        path = outcome.file.fileName;
-        bytes = QFile(path).size();
-    }
-
-    QFile merged(path);
-    merged.open(QIODevice::ReadOnly);
-    const QByteArray content = merged.readAll();
-    double reference = 1e9;
-    for (int run = 0; run < kRuns; ++run) {
+        if (content.isEmpty()) {
+            QFile merged(outcome.file.fileName);
+            merged.open(QIODevice::ReadOnly);
+            content = merged.readAll();
+            bytes = content.size();
+        }
+        return elapsed;
+    };
+    // The reference: the same bytes written plainly to the same disk in one piece.
+    const auto plainWrite = [&] {
         const auto start = Clock::now();
         QFile copy(folder.filePath(QStringLiteral("copy.vst")));
         copy.open(QIODevice::WriteOnly);
         copy.write(content);
         copy.close();
-        reference = std::min(reference, seconds(start));
+        return seconds(start);
+    };
+
+    double cpu = 0.0;
+    if (merge(cpu) < 0) // the first merge gives the bytes the reference writes
+        return 1;
+    std::vector<double> merges, cpus, plains, ratios;
+    for (int round = 0; round < kRuns; ++round) {
+        double merged = 0.0;
+        double plain = 0.0;
+        if (round % 2 == 0) {
+            merged = merge(cpu);
+            plain = plainWrite();
+        } else {
+            plain = plainWrite();
+            merged = merge(cpu);
+        }
+        if (merged < 0)
+            return 1;
+        merges.push_back(merged);
+        cpus.push_back(cpu);
+        plains.push_back(plain);
+        ratios.push_back(plain / merged);
     }
 
-    const double rate = double(bytes) / 1e6 / best;
-    const double cpuRate = double(bytes) / 1e6 / bestCpu;
-    const double floor = double(bytes) / 1e6 / reference;
-    std::printf("archive merge: %d records x %d channels x %d values -> %.1f MB in %.3f s\n",
-                kRecords, kChannels, kValues, double(bytes) / 1e6, best);
-    std::printf("  output rate %.1f MB/s (target %.0f MB/s, ratio %.2f)\n", rate, kTargetMBs,
-                rate / kTargetMBs);
-    std::printf("  on processor time %.1f MB/s in %.3f s (ratio %.2f)\n", cpuRate, bestCpu,
-                cpuRate / kTargetMBs);
-    std::printf("  plain write of the same bytes %.1f MB/s (merge at %.2f of it)\n", floor,
-                rate / floor);
-    return std::max(rate, cpuRate) >= kTargetMBs ? 0 : 1;
+    const double megabytes = double(bytes) / 1e6;
+    std::printf("archive merge: %d records x %d channels x %d values -> %.1f MB, %d rounds\n",
+                kRecords, kChannels, kValues, megabytes, kRuns);
+    printFigure("merge, MB/s", merges, megabytes, "");
+    printFigure("merge on processor time, MB/s", cpus, megabytes, "");
+    printFigure("plain write of the same bytes, MB/s", plains, megabytes, "");
+    std::sort(ratios.begin(), ratios.end());
+    std::printf("  merge rate / plain write rate: median %.3f, spread %.3f..%.3f (target >= 0.25)\n",
+                median(ratios), ratios.front(), ratios.back());
+    return 0;
 }

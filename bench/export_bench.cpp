@@ -1,6 +1,7 @@
 // Export and spectrum against references written elsewhere, in one run:
 //  - a workbook of 86,400 rows x 16 series (date-time and value per series) written with our
-//    writer against openpyxl in write-only mode writing the same cells (target: ratio >= 5);
+//    writer against openpyxl in write-only mode writing the same cells, in rounds that
+//    alternate which goes first: the median ratio and its spread (target: ratio >= 10);
 //  - the transform of 2^20 samples against numpy.fft.fft on the same samples, and the largest
 //    relative difference of the amplitudes (our pi is 3.1415926).
 // The references run in a python3 that has openpyxl and numpy. Prints figures; asserts nothing.
@@ -8,6 +9,7 @@
 #include "recorders/table_export.h"
 #include "recorders/workbook_writer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -28,6 +30,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int kSeries = 16;
 constexpr int kRows = 86'400;
 constexpr int kFftExponent = 20;
+constexpr int kRounds = 3;
 
 double seconds(Clock::time_point since)
 {
@@ -80,15 +83,15 @@ std::vector<TableExport::SeriesPoints> day()
     return series;
 }
 
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 void workbook(const std::filesystem::path& folder, const std::string& reference)
 {
     const auto series = day();
-    const auto started = Clock::now();
-    WorkbookWriter writer(QString::fromStdString((folder / "ours.xlsx").string()));
-    TableExport::writeSeries(series, writer);
-    const bool ok = writer.close().ok();
-    const double ours = seconds(started);
-
     std::ofstream data(folder / "day.bin", std::ios::binary);
     const std::int32_t header[2] = {kSeries, kRows};
     data.write(reinterpret_cast<const char*>(header), sizeof header);
@@ -97,19 +100,49 @@ void workbook(const std::filesystem::path& folder, const std::string& reference)
         data.write(reinterpret_cast<const char*>(one.values.data()), kRows * sizeof(double));
     }
     data.close();
-    std::printf("workbook %d rows x %d series: ours %.3f s (%s, %.1f MB)\n", kRows, kSeries, ours,
+
+    bool ok = true;
+    const auto ours = [&] {
+        const auto started = Clock::now();
+        WorkbookWriter writer(QString::fromStdString((folder / "ours.xlsx").string()));
+        TableExport::writeSeries(series, writer);
+        ok = writer.close().ok() && ok;
+        return seconds(started);
+    };
+    const auto theirs = [&] {
+        const std::string output = run(reference + " xlsx '" + (folder / "day.bin").string() +
+                                       "' '" + (folder / "theirs.xlsx").string() + "'");
+        return valueOf(output, "seconds");
+    };
+    std::vector<double> oursSeconds, theirSeconds, ratios;
+    for (int round = 0; round < (reference.empty() ? 1 : kRounds); ++round) {
+        double mine = 0.0;
+        double other = std::nan("");
+        if (round % 2 == 0) {
+            mine = ours();
+            if (!reference.empty())
+                other = theirs();
+        } else {
+            other = theirs();
+            mine = ours();
+        }
+        oursSeconds.push_back(mine);
+        theirSeconds.push_back(other);
+        ratios.push_back(other / mine);
+    }
+    std::printf("workbook %d rows x %d series, %zu rounds: ours median %.3f s (%s, %.1f MB)\n",
+                kRows, kSeries, oursSeconds.size(), median(oursSeconds),
                 ok ? "written" : "FAILED",
                 static_cast<double>(std::filesystem::file_size(folder / "ours.xlsx")) / 1e6);
     if (reference.empty()) {
         std::printf("  openpyxl: no python3 with openpyxl and numpy, no reference\n");
         return;
     }
-    const std::string output = run(reference + " xlsx '" + (folder / "day.bin").string() + "' '" +
-                                   (folder / "theirs.xlsx").string() + "'");
-    const double theirs = valueOf(output, "seconds");
-    std::printf("  openpyxl write-only %.3f s (%.1f MB); ratio %.1fx (target >= 5)\n", theirs,
-                static_cast<double>(std::filesystem::file_size(folder / "theirs.xlsx")) / 1e6,
-                theirs / ours);
+    std::sort(ratios.begin(), ratios.end());
+    std::printf("  openpyxl write-only median %.3f s (%.1f MB)\n", median(theirSeconds),
+                static_cast<double>(std::filesystem::file_size(folder / "theirs.xlsx")) / 1e6);
+    std::printf("  ratio openpyxl/ours: median %.1fx, spread %.1f..%.1f (target >= 10)\n",
+                median(ratios), ratios.front(), ratios.back());
 }
 
 void spectrum(const std::filesystem::path& folder, const std::string& reference)

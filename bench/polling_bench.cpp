@@ -2,10 +2,10 @@
 // instruments of 30 channels behind one RTU-over-TCP gateway, signals, setpoints and powers
 // read, with the smallest delay after reply. The reference, measured in the same run, is the
 // same blocks read by bare ModbusExchanges calls without the cycle around them. Rounds
-// alternate which of the two goes first, and each measures the Bus's own pause alone: what it
-// overshoots on this machine is printed beside and taken out of both, so that the ratio says
-// what the cycle adds to the exchanges. Prints figures and the median ratio with its spread;
-// asserts nothing.
+// alternate which of the two goes first; every pause of the Bus is timed where it happens,
+// and its time is taken out of both, so that the ratio says what the cycle adds to the
+// exchanges; the pauses' overshoot on this machine is printed beside. Prints figures and the
+// median ratio with its spread; asserts nothing.
 #include "acquisition/bus_poll_exchanges.h"
 #include "acquisition/polling_cycle.h"
 #include "comm/bus.h"
@@ -20,8 +20,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <numeric>
+#include <thread>
 #include <vector>
+
+#ifdef Q_OS_LINUX
+#include <sys/prctl.h>
+#endif
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -35,8 +41,7 @@ constexpr int kDevices = 254;
 constexpr int kChannels = 30;
 constexpr int kSensorsPerDevice = 3; // the sensor table holds 777: the blocks stay 30 wide
 constexpr int kBlocksPerDevice = 3;  // signals, setpoints, powers
-constexpr int kPasses = 5;
-constexpr int kPausesMeasured = 100;
+constexpr int kPasses = 7;
 constexpr int kSmallestDelayMs = 15;
 
 QString hexAddress(int address)
@@ -88,15 +93,24 @@ void printFigure(const char* what, std::vector<double> values, int decimals, con
                 decimals, values.front(), decimals, values.back(), target);
 }
 
-// Milliseconds the Bus's pause after a reply lasts beyond what it was asked, per pause.
-double pauseOvershootMs(comm::Bus& bus)
+// The Bus's pauses, timed: each sleeps as the Bus's own does (timer slack tightened) and adds
+// what it really lasted, so that a pass's exchange cost is its time less its pauses.
+struct TimedPauses
 {
-    const auto start = Clock::now();
-    for (int index = 0; index < kPausesMeasured; ++index)
-        bus.pause(std::chrono::milliseconds(kSmallestDelayMs));
-    const std::chrono::duration<double, std::milli> elapsed = Clock::now() - start;
-    return elapsed.count() / kPausesMeasured - kSmallestDelayMs;
-}
+    double ms = 0.0;
+    int count = 0;
+
+    void operator()(std::chrono::milliseconds duration)
+    {
+#ifdef Q_OS_LINUX
+        ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+#endif
+        const auto start = Clock::now();
+        std::this_thread::sleep_for(duration);
+        ms += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        ++count;
+    }
+};
 
 } // namespace
 
@@ -147,59 +161,71 @@ int main(int argc, char* argv[])
     }
 
     const int exchangesPerPass = kDevices * kBlocksPerDevice;
-    std::vector<double> passUs, bareUs, overshootUs, ratios;
+    auto pauses = std::make_shared<TimedPauses>();
+    bus.setPauser([pauses](std::chrono::milliseconds duration) { (*pauses)(duration); });
+    std::vector<double> passUs, bareUs, overshootUs, ratios, wholeRatios;
     int failed = 0;
     comm::ModbusExchanges bare(bus, station.devices());
-    // Microseconds per exchange beyond its pause and the pause's overshoot.
-    const auto beyond = [&](auto started, double overshootMs) {
-        const std::chrono::duration<double, std::milli> elapsed = Clock::now() - started;
-        const double paused = double(exchangesPerPass) * (kSmallestDelayMs + overshootMs);
-        return (elapsed.count() - paused) * 1000.0 / exchangesPerPass;
+    struct Round
+    {
+        double exchangeUs = 0.0; // per exchange, the pauses taken out
+        double wholeMs = 0.0;
+        double overshootUs = 0.0; // per pause, beyond what it was asked
     };
-    const auto pollingPass = [&](double overshootMs) {
+    const auto timed = [&](const auto& work) {
+        *pauses = {};
         const auto start = Clock::now();
-        cycle.tick();
-        const double cost = beyond(start, overshootMs);
+        work();
+        const double wholeMs =
+            std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        return Round{(wholeMs - pauses->ms) * 1000.0 / exchangesPerPass, wholeMs,
+                     pauses->count > 0 ? (pauses->ms / pauses->count - kSmallestDelayMs) * 1000.0
+                                       : 0.0};
+    };
+    const auto pollingPass = [&] {
+        const Round round = timed([&] { cycle.tick(); });
         for (const auto& device : station.devices().records())
             failed += device.Err != 0 ? 1 : 0;
-        return cost;
+        return round;
     };
     // The same blocks and pauses without the cycle.
-    const auto bareReads = [&](double overshootMs) {
-        const auto start = Clock::now();
-        for (int d = 0; d < kDevices; ++d) {
-            for (const int first : {0x0000, 0x0030, 0x0060}) {
-                failed += bare.ReadRegisterBlock(d, kChannels, first).good() ? 0 : 1;
-                bus.pause(std::chrono::milliseconds(kSmallestDelayMs));
+    const auto bareReads = [&] {
+        return timed([&] {
+            for (int d = 0; d < kDevices; ++d) {
+                for (const int first : {0x0000, 0x0030, 0x0060}) {
+                    failed += bare.ReadRegisterBlock(d, kChannels, first).good() ? 0 : 1;
+                    bus.pause(std::chrono::milliseconds(kSmallestDelayMs));
+                }
             }
-        }
-        return beyond(start, overshootMs);
+        });
     };
     for (int round = 0; round < kPasses; ++round) {
-        const double overshoot = pauseOvershootMs(bus);
-        double pass = 0;
-        double reference = 0;
+        Round pass;
+        Round reference;
         if (round % 2 == 0) {
-            pass = pollingPass(overshoot);
-            reference = bareReads(overshoot);
+            pass = pollingPass();
+            reference = bareReads();
         } else {
-            reference = bareReads(overshoot);
-            pass = pollingPass(overshoot);
+            reference = bareReads();
+            pass = pollingPass();
         }
-        passUs.push_back(pass);
-        bareUs.push_back(reference);
-        overshootUs.push_back(overshoot * 1000.0);
-        ratios.push_back(reference > 0 ? pass / reference : 0.0);
+        passUs.push_back(pass.exchangeUs);
+        bareUs.push_back(reference.exchangeUs);
+        overshootUs.push_back((pass.overshootUs + reference.overshootUs) / 2.0);
+        ratios.push_back(pass.exchangeUs / reference.exchangeUs);
+        wholeRatios.push_back(pass.wholeMs / reference.wholeMs);
     }
     cycle.stop();
 
     std::printf("Polling pass: %d devices x %d channels over RTU over TCP, %d exchanges, "
                 "delay after reply %d ms, %d rounds:\n",
                 kDevices, kChannels, exchangesPerPass, kSmallestDelayMs, kPasses);
-    printFigure("the pause's overshoot on this machine, us per pause", overshootUs, 0, "");
-    printFigure("pass, per exchange beyond the pause and its overshoot, us", passUs, 1, "");
+    printFigure("the pause's overshoot on this machine, us per pause (timed in the passes)",
+                overshootUs, 0, "");
+    printFigure("pass, per exchange with its pause taken out, us", passUs, 1, "");
     printFigure("bare exchanges, the same, us", bareUs, 1, "");
-    printFigure("ratio pass/bare", ratios, 2, " (target <= 1.10)");
+    printFigure("exchange cost pass/bare", ratios, 2, " (target <= 1.10)");
+    printFigure("whole pass/bare, pauses and their overshoot included", wholeRatios, 3, "");
     std::printf("  failed exchanges %d\n", failed);
     return 0;
 }

@@ -182,8 +182,10 @@ void Poller::pollDevices()
     m_passTime = now();
     showStatus(core::StatusKind::LinkMessage, QString());
     m_exchanges.beginPass();
+    // Looked up once a pass: the sensor table is long and every device asks it.
+    const QSet<QString> active = activeAddresses();
     for (int i = 0; i < m_station.devices().Devcount(); ++i) {
-        pollDevice(i);
+        pollDevice(i, active);
         noteOverrun();
     }
     if (const auto summary = m_exchanges.endOfPass()) {
@@ -194,19 +196,20 @@ void Poller::pollDevices()
     m_lastPassMs = m_passTime.msecsTo(now());
 }
 
-bool Poller::hasActiveSensor(const DeviceRecord& device) const
+QSet<QString> Poller::activeAddresses() const
 {
+    QSet<QString> addresses;
     for (const SensorRecord& sensor : m_station.sensors().records()) {
-        if (sensor.Adr == device.NetAdress && sensor.Aktiv)
-            return true;
+        if (sensor.Aktiv)
+            addresses.insert(sensor.Adr);
     }
-    return false;
+    return addresses;
 }
 
-void Poller::pollDevice(int index)
+void Poller::pollDevice(int index, const QSet<QString>& active)
 {
     core::DeviceTable& devices = m_station.devices();
-    if (devices.at(index).isMathDevice() || !hasActiveSensor(devices.at(index)))
+    if (devices.at(index).isMathDevice() || !active.contains(devices.at(index).NetAdress))
         return;
     devices.edit(index, [this](DeviceRecord& device) {
         device.PollTime = m_passTime;

@@ -11,6 +11,7 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 
@@ -86,12 +87,13 @@ private:
     PassOutcome pollOnce();
     PassOutcome askServer();
     void pollDevices();
-    void pollDevice(int index);
+    void pollDevice(int index, const QSet<QString>& active);
     void pollModbus(int index);
     void pollProgramState(int index, core::ExchangeStatus& last);
     void pollMaker(int index);
     void countFailure(int index, core::ExchangeStatus status);
-    bool hasActiveSensor(const core::DeviceRecord& device) const;
+    // The addresses of the active sensors: a device without one is not polled.
+    QSet<QString> activeAddresses() const;
 
     // Ticks that fell due while the pass ran are skipped, with the message at once.
     void noteOverrun();

@@ -7,23 +7,6 @@
 
 namespace vostrand::archives {
 
-namespace {
-
-constexpr int kHexPerWord = 4;
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
-} // namespace
-
 std::optional<qint64> ArchiveFragment::recordCount() const
 {
     if (!recordSize || *recordSize <= 0)
@@ -70,14 +53,7 @@ std::optional<std::int16_t> ArchiveFragment::word(qint64 record, int channel, in
     const qint64 at = index * kHexPerWord;
     if (at < 0 || at + kHexPerWord > data.size())
         return std::nullopt;
-    int bits = 0;
-    for (int i = 0; i < kHexPerWord; ++i) {
-        const int digit = hexDigit(data[at + i]);
-        if (digit < 0)
-            return std::nullopt;
-        bits = bits << 4 | digit;
-    }
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(bits));
+    return wordOf(data.constData() + at);
 }
 
 std::optional<double> ArchiveFragment::value(qint64 record, int channel, int kind,

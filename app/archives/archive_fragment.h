@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -56,9 +57,33 @@ struct ArchiveFragment
 
     QDateTime recordTime(qint64 record) const;
 
+    static constexpr int kHexPerWord = 4;
+    // The value of each byte as a hex digit, -1 for the others.
+    static constexpr std::array<std::int8_t, 256> kHexDigits = [] {
+        std::array<std::int8_t, 256> digits{};
+        digits.fill(-1);
+        for (int c = '0'; c <= '9'; ++c)
+            digits[std::size_t(c)] = std::int8_t(c - '0');
+        for (int c = 'A'; c <= 'F'; ++c)
+            digits[std::size_t(c)] = digits[std::size_t(c - 'A' + 'a')] = std::int8_t(c - 'A' + 10);
+        return digits;
+    }();
+
     // The word `channel` (from 0) of `kind` in `record`, as a signed 16-bit number; null when
     // its hex digits are no number.
     std::optional<std::int16_t> word(qint64 record, int channel, int kind) const;
+    // The word of the four hex digits at `hex`; null when they are no number.
+    static std::optional<std::int16_t> wordOf(const char* hex)
+    {
+        int bits = 0;
+        for (int i = 0; i < kHexPerWord; ++i) {
+            const int digit = kHexDigits[static_cast<unsigned char>(hex[i])];
+            if (digit < 0)
+                return std::nullopt;
+            bits = bits << 4 | digit;
+        }
+        return static_cast<std::int16_t>(static_cast<std::uint16_t>(bits));
+    }
     // The value of that word: null beyond the service zone, for a 16-bit float outside
     // (0, 9.99e29) or an undecodable word.
     std::optional<double> value(qint64 record, int channel, int kind, int serviceZone) const;

@@ -1,12 +1,12 @@
 #include "archives/archive_merge.h"
 
+#include "archives/block_writer.h"
 #include "archives/fragment_labels.h"
 #include "core/ini_document.h"
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
-#include <cstdlib>
+#include <cstring>
 
 #include <QDir>
 #include <QFileInfo>
@@ -16,11 +16,12 @@ namespace vostrand::archives {
 
 namespace {
 
-constexpr int kDigits = 4;
-// Digits the decimal expansion is taken to before it is rounded, as the other value texts do.
-constexpr int kExactDigits = 17;
 // The merged file is written in pieces of about this size.
-constexpr qsizetype kChunk = 1 << 20;
+constexpr qsizetype kChunk = 1 << 22;
+// The line number and the blank after it.
+constexpr qsizetype kNumberRoom = 21;
+// A value's text, whole-array copy included, and the blank after it.
+constexpr qsizetype kValueRoom = sizeof(WordTexts::Text::text) + 1;
 
 } // namespace
 
@@ -29,50 +30,13 @@ ArchiveMerge::ArchiveMerge(const TextArchive& archive, MergeSettings settings)
     , m_settings(std::move(settings))
     , m_address(QByteArray::number(archive.address.value_or(1)))
     , m_decimalSeparator(m_settings.regional.decimalSeparator().toLatin1())
+    , m_timeText(m_settings.regional)
+    , m_wordTexts(m_settings.serviceZone, m_decimalSeparator)
 {}
 
 QString ArchiveMerge::addressText() const
 {
     return QString::fromLatin1(m_address);
-}
-
-void ArchiveMerge::appendValue(QByteArray& out, double value, char decimalSeparator)
-{
-    char digits[kDigits + 1] = {'0', '0', '0', '0', 0};
-    int exponent = 0;
-    const bool negative = value < 0.0;
-    if (value != 0.0 && std::isfinite(value)) {
-        char buffer[48];
-        const auto written = std::to_chars(buffer, buffer + sizeof buffer, std::abs(value),
-                                           std::chars_format::scientific, kExactDigits - 1);
-        const char* e = std::find(buffer, written.ptr, 'e');
-        std::from_chars(e + (e[1] == '+' ? 2 : 1), written.ptr, exponent);
-        // buffer: "d.dddd...e±x"
-        digits[0] = buffer[0];
-        for (int i = 1; i < kDigits; ++i)
-            digits[i] = buffer[i + 1];
-        if (buffer[kDigits + 1] >= '5') {
-            int i = kDigits - 1;
-            for (; i >= 0 && digits[i] == '9'; --i)
-                digits[i] = '0';
-            if (i >= 0) {
-                ++digits[i];
-            } else {
-                digits[0] = '1';
-                ++exponent;
-            }
-        }
-    }
-    if (negative && value != 0.0)
-        out += '-';
-    out += digits[0];
-    out += decimalSeparator;
-    out.append(digits + 1, kDigits - 1);
-    out += 'E';
-    out += exponent < 0 ? '-' : '+';
-    char text[8];
-    const auto end = std::to_chars(text, text + sizeof text, std::abs(exponent)).ptr;
-    out.append(text, end - text);
 }
 
 const QByteArray& ArchiveMerge::groupMark(int channel) const
@@ -84,37 +48,61 @@ const QByteArray& ArchiveMerge::groupMark(int channel) const
     return m_groupMarks[std::size_t(channel)];
 }
 
-QByteArray ArchiveMerge::timeText(const QDateTime& time) const
+std::vector<WordTexts::Table*> ArchiveMerge::textsOf(const ArchiveFragment& fragment) const
 {
-    const QDate date = time.date();
-    if (date != m_cachedDate) {
-        m_cachedDate = date;
-        m_cachedDateText = core::TextCodec::encode(m_settings.regional.formatDate(date));
-    }
-    return m_cachedDateText + ' ' +
-           core::TextCodec::encode(m_settings.regional.formatTime(time.time()));
-}
-
-void ArchiveMerge::appendRecord(QByteArray& out, const ArchiveFragment& fragment, qint64 record,
-                                qint64 number) const
-{
-    out += QByteArray::number(number);
-    out += ' ';
-    out += timeText(fragment.recordTime(record));
-    out += ' ';
     const int channels = *fragment.channels;
     const int values = fragment.valuesPerChannel();
-    for (int channel = 0; channel < channels; ++channel) {
-        out += groupMark(channel);
-        for (int kind = 0; kind < values; ++kind) {
-            const auto value = fragment.value(record, channel, kind, m_settings.serviceZone);
-            if (value)
-                appendValue(out, *value, m_decimalSeparator);
-            else
-                out += 'X';
-            out += ' ';
+    std::vector<WordTexts::Table*> texts(std::size_t(channels * values), nullptr);
+    for (int kind = 0; kind < values; ++kind) {
+        for (int channel = 0; channel < channels; ++channel) {
+            groupMark(channel);
+            if (channel < qsizetype(fragment.descriptors.size()))
+                texts[std::size_t(kind * channels + channel)] =
+                    &m_wordTexts.table(kind, fragment.descriptors[std::size_t(channel)]);
         }
     }
+    return texts;
+}
+
+void ArchiveMerge::appendRecord(QByteArray& out, const ArchiveFragment& fragment,
+                                const std::vector<WordTexts::Table*>& texts, qint64 record,
+                                qint64 number, QByteArrayView lineEnd) const
+{
+    const int channels = *fragment.channels;
+    const int values = fragment.valuesPerChannel();
+    const QByteArrayView time =
+        m_timeText.text(fragment.start->toSecsSinceEpoch() + record * *fragment.stepSeconds);
+    qsizetype room = kNumberRoom + time.size() + 1 + lineEnd.size();
+    for (int channel = 0; channel < channels; ++channel)
+        room += m_groupMarks[std::size_t(channel)].size() + values * kValueRoom;
+    // The line is written in place: the buffer holds its room already.
+    const qsizetype used = out.size();
+    out.resize(used + room);
+    char* at = std::to_chars(out.data() + used, out.data() + out.size(), number).ptr;
+    *at++ = ' ';
+    at = std::copy(time.begin(), time.end(), at);
+    *at++ = ' ';
+    const char* words =
+        fragment.data.constData() + record * *fragment.recordSize * ArchiveFragment::kHexPerWord;
+    for (int channel = 0; channel < channels; ++channel) {
+        const QByteArray& mark = m_groupMarks[std::size_t(channel)];
+        at = std::copy(mark.begin(), mark.end(), at);
+        for (int kind = 0; kind < values; ++kind) {
+            const int index = kind * channels + channel;
+            const auto word = ArchiveFragment::wordOf(words + index * ArchiveFragment::kHexPerWord);
+            WordTexts::Table* table = texts[std::size_t(index)];
+            if (word && table) {
+                const WordTexts::Text& text = table->text(*word);
+                std::memcpy(at, text.text, sizeof text.text);
+                at += text.length;
+            } else {
+                *at++ = 'X';
+            }
+            *at++ = ' ';
+        }
+    }
+    at = std::copy(lineEnd.begin(), lineEnd.end(), at);
+    out.truncate(at - out.constData());
 }
 
 std::vector<QByteArray> ArchiveMerge::fragmentLines(const ArchiveFragment& fragment) const
@@ -124,9 +112,10 @@ std::vector<QByteArray> ArchiveMerge::fragmentLines(const ArchiveFragment& fragm
         return lines;
     const qint64 records = fragment.recordCount().value_or(0);
     lines.reserve(std::size_t(records));
+    const auto texts = textsOf(fragment);
     for (qint64 record = 0; record < records; ++record) {
         QByteArray line;
-        appendRecord(line, fragment, record, record + 1);
+        appendRecord(line, fragment, texts, record, record + 1, {});
         lines.push_back(std::move(line));
     }
     return lines;
@@ -152,7 +141,8 @@ ArchiveMerge::Outcome ArchiveMerge::write(const QString& path, const std::vector
     qint64 done = 0;
     int lastPercent = -1;
     QByteArray buffer;
-    buffer.reserve(kChunk + 4096);
+    buffer.reserve(kChunk);
+    BlockWriter writer(file);
     for (std::size_t k = 0; k < marked.size(); ++k) {
         const ArchiveFragment& fragment = m_archive.fragments[std::size_t(marked[k])];
         const QString labelIndex = QStringLiteral("LabelInd%1").arg(k);
@@ -166,21 +156,20 @@ ArchiveMerge::Outcome ArchiveMerge::write(const QString& path, const std::vector
         }
         const qint64 firstLine = outcome.lines;
         const qint64 records = fragment.recordCount().value_or(0);
+        const auto texts = textsOf(fragment);
         for (qint64 record = 0; record < records; ++record) {
             if (stop.stop_requested()) {
                 outcome.stopped = true;
+                writer.finish();
                 file.cancelWriting();
                 outcome.file = core::FileResult::failure(path, QStringLiteral("stopped"));
                 return outcome;
             }
             if (interval && !interval->contains(fragment.recordTime(record)))
                 continue;
-            appendRecord(buffer, fragment, record, ++outcome.lines);
-            buffer += "\r\n";
-            if (buffer.size() >= kChunk) {
-                file.write(buffer);
-                buffer.clear();
-            }
+            appendRecord(buffer, fragment, texts, record, ++outcome.lines, "\r\n");
+            if (buffer.size() >= kChunk / 2)
+                writer.write(buffer);
             const int percent = int(++done * 100 / std::max<qint64>(totalRecords, 1));
             if (progress && percent != lastPercent) {
                 lastPercent = percent;
@@ -192,7 +181,8 @@ ArchiveMerge::Outcome ArchiveMerge::write(const QString& path, const std::vector
         labels.set(series, labelIndex, QString::number(labelled ? 1 + firstLine : 0));
         labels.set(series, labelText, labelled ? label : QString());
     }
-    file.write(buffer);
+    writer.write(buffer);
+    writer.finish();
     if (!file.commit()) {
         outcome.file = core::FileResult::failure(path, file.errorString());
         return outcome;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "archives/record_time_text.h"
 #include "archives/text_archive.h"
+#include "archives/word_texts.h"
 #include "core/regional_format.h"
 #include "core/text_codec.h"
 #include "core/text_table.h"
@@ -71,22 +73,22 @@ public:
     // The device address as the record lines carry it (decimal; 1 when the archive has none).
     QString addressText() const;
 
-    // `value` with 4 significant digits in exponent form, one exponent digit at least; digits
-    // rounded half away from zero.
-    static void appendValue(QByteArray& out, double value, char decimalSeparator);
-
 private:
-    void appendRecord(QByteArray& out, const ArchiveFragment& fragment, qint64 record,
-                      qint64 number) const;
-    QByteArray timeText(const QDateTime& time) const;
+    // Record `record` of `fragment` as line `number` and `lineEnd`, written at the end of
+    // `out`.
+    void appendRecord(QByteArray& out, const ArchiveFragment& fragment,
+                      const std::vector<WordTexts::Table*>& texts, qint64 record, qint64 number,
+                      QByteArrayView lineEnd) const;
+    // The text tables of a fragment's words, by their place in a record (null: no descriptor).
+    std::vector<WordTexts::Table*> textsOf(const ArchiveFragment& fragment) const;
     const QByteArray& groupMark(int channel) const;
 
     const TextArchive& m_archive;
     MergeSettings m_settings;
     QByteArray m_address;
     char m_decimalSeparator;
-    mutable QDate m_cachedDate;
-    mutable QByteArray m_cachedDateText;
+    mutable RecordTimeText m_timeText;
+    mutable WordTexts m_wordTexts;
     mutable std::vector<QByteArray> m_groupMarks;
 };
 

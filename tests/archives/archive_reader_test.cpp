@@ -1,6 +1,5 @@
 #include "archives/archive_reader.h"
 #include "archives/fragment_labels.h"
-#include "comm/value_text.h"
 #include "core/ini_document.h"
 #include "temp_folder.h"
 #include "text_archive_fixture.h"
@@ -316,19 +315,6 @@ TEST(ArchiveReader, markingModesMarkRowsOfTheSameDayMonthOrYear)
     choice.setSeparate(false);
     EXPECT_FALSE(choice.separate);
     EXPECT_TRUE(choice.merge && choice.openMerged);
-}
-
-TEST(ArchiveReader, valueTextsMatchTheProgramsExponentForm)
-{
-    const double values[] = {25.0,  0.0,     -1.0,  12345.0, 99995.0, 0.00012345,
-                             1e-20, 9.87e29, -0.05, 3276.7,  1.0005,  123.45};
-    for (const double value : values) {
-        QByteArray text;
-        ArchiveMerge::appendValue(text, value, ',');
-        EXPECT_EQ(QString::fromLatin1(text),
-                  comm::ValueText::scientific(value, 4, QLatin1Char(','), 1))
-            << value;
-    }
 }
 
 TEST(ArchiveReader, separateViewHasARowPerChannelAndKind)
