@@ -193,7 +193,8 @@ void benchView(const QDir& folder, double firstDay, const QString& keptWeek, int
                     kViewSensors, kViewDays * kSecondsPerDay * kViewSensors, secondsSince(filled));
     }
     const auto location = storage::DatabaseLocation::sqliteFile(file);
-    const auto plan = storage::DatabaseQueries::spanPlan(location);
+    const double from = firstDay + 3;
+    const auto plan = storage::DatabaseQueries::spanPlan(location, from, from + 1);
     std::printf("  query plan: %s\n", plan.ok()
                                           ? qPrintable(plan.value->join(QStringLiteral(" | ")))
                                           : qPrintable(plan.error));
@@ -208,7 +209,6 @@ void benchView(const QDir& folder, double firstDay, const QString& keptWeek, int
     std::vector<storage::ViewRow> rows = storage::DatabaseViewRows::list(stored, false, false);
     storage::DatabaseViewRows::checkAll(rows, true);
 
-    const double from = firstDay + 3;
     std::vector<double> bare;
     std::vector<double> ours;
     for (int round = 0; round < rounds; ++round) {

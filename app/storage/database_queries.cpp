@@ -73,6 +73,19 @@ Fetched<qint64> readQuery(DatabaseConnection& connection, double from, double to
     return {rows, QString()};
 }
 
+// The span query with its times written in: a server cannot prepare an EXPLAIN, and a fresh
+// connection plans its first runs of the prepared query for the values given anyway.
+QString spanWithTimes(double from, double to)
+{
+    const auto literal = [](double days) {
+        return QStringLiteral("timestamptz '%1'")
+            .arg(StoredValue::timestampOf(days).toUTC().toString(Qt::ISODateWithMs));
+    };
+    return QString::fromLatin1(StorageStatements::kSelectSpan)
+        .replace(QLatin1String(":From"), literal(from))
+        .replace(QLatin1String(":To"), literal(to));
+}
+
 std::optional<qint64> countOf(QSqlQuery& query)
 {
     if (!query.exec() || !query.next())
@@ -146,18 +159,25 @@ Fetched<qint64> DatabaseQueries::read(const DatabaseLocation& location, double f
     return readQuery(*opened.connection, from, to, sink);
 }
 
-Fetched<QStringList> DatabaseQueries::spanPlan(const DatabaseLocation& location)
+Fetched<QStringList> DatabaseQueries::spanPlan(const DatabaseLocation& location, double from,
+                                               double to)
 {
     auto opened = DatabaseConnection::open(location, DatabaseConnection::Missing::Fail);
     if (!opened.connection)
         return failure<QStringList>(opened.error);
     const bool sqlite = location.isSqlite();
     QSqlQuery query(opened.connection->database());
-    query.prepare((sqlite ? QStringLiteral("EXPLAIN QUERY PLAN ") : QStringLiteral("EXPLAIN ")) +
-                  QLatin1String(StorageStatements::kSelectSpan));
-    query.bindValue(0, timeParameter(location, 0.0));
-    query.bindValue(1, timeParameter(location, 1.0));
-    if (!query.exec())
+    bool done = false;
+    if (sqlite) {
+        query.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") +
+                      QLatin1String(StorageStatements::kSelectSpan));
+        query.bindValue(0, timeParameter(location, from));
+        query.bindValue(1, timeParameter(location, to));
+        done = query.exec();
+    } else {
+        done = query.exec(QStringLiteral("EXPLAIN ") + spanWithTimes(from, to));
+    }
+    if (!done)
         return failure<QStringList>(SqlValues::errorOf(query));
     QStringList lines;
     const int detail = sqlite ? query.record().indexOf(QStringLiteral("detail")) : 0;

@@ -60,8 +60,8 @@ public:
     static Fetched<qint64> read(const DatabaseLocation& location, double from, double to,
                                 const RowSink& sink);
 
-    // How the database answers the span query: the lines of its plan.
-    static Fetched<QStringList> spanPlan(const DatabaseLocation& location);
+    // How the database answers the span query for [from, to): the lines of its plan.
+    static Fetched<QStringList> spanPlan(const DatabaseLocation& location, double from, double to);
 
     // "Что в базе": the records, their first and last time, and per sensor its count.
     static Fetched<QStringList> describe(const DatabaseLocation& location,

@@ -6,6 +6,7 @@
 #include "storage/database_maintenance.h"
 #include "storage/database_queries.h"
 #include "storage/database_writer.h"
+#include "storage/stored_value.h"
 #include "storage_engine_fixture.h"
 
 #include <QCoreApplication>
@@ -336,6 +337,42 @@ TEST_P(StorageEngines, archiveRowsGoInWholeOrNotAtAll)
     const ValueRow row{kDay, 10, 1, 1.0f, 2.0f, 3.0f};
     EXPECT_TRUE(ArchiveRowsStore::append(m_location, std::span(&row, 1), 10, kDay));
     EXPECT_EQ(valueRows(), 0);
+}
+
+TEST_P(StorageEngines, theViewsSpanQueryReadsOneDayOfAWeekThroughTheTimeIndex)
+{
+    // A week of 16 sensors at a minute, as the engine's statistics know it after a while.
+    ASSERT_FALSE(DatabaseConnection::open(m_location).connection->ensureSchema());
+    const QString firstMinute =
+        isServer() ? QStringLiteral("timestamptz '%1' + m * interval '1 minute'")
+                         .arg(StoredValue::timestampOf(kDay).toUTC().toString(Qt::ISODate))
+                   : QStringLiteral("%1 + m / 1440.0").arg(kDay, 0, 'g', 17);
+    const QString minutes =
+        isServer() ? QStringLiteral("generate_series(0, 10079) AS m") : QStringLiteral("minutes");
+    const QString sensors =
+        isServer() ? QStringLiteral("generate_series(0, 15) AS s") : QStringLiteral("sensors");
+    const QString counting =
+        isServer() ? QString()
+                   : QStringLiteral("WITH RECURSIVE minutes(m) AS (SELECT 0 UNION ALL SELECT m + 1 "
+                                    "FROM minutes WHERE m < 10079), sensors(s) AS (SELECT 0 UNION "
+                                    "ALL SELECT s + 1 FROM sensors WHERE s < 15) ");
+    select(counting + QStringLiteral("INSERT INTO DBVostrand SELECT %1, 1 + s / 8, 1 + s % 8, "
+                                     "20.5, 100, 50 FROM %2, %3")
+                          .arg(firstMinute, minutes, sensors));
+    ASSERT_EQ(valueRows(), 10080 * 16);
+    select(QStringLiteral("ANALYZE"));
+
+    // Each engine plans it its own way (a server may gather the rows by a bitmap and sort
+    // them), but both through the time index.
+    const auto plan = DatabaseQueries::spanPlan(m_location, kDay + 3, kDay + 4);
+    ASSERT_TRUE(plan.ok()) << plan.error.toStdString();
+    const QString lines = plan.value->join(QLatin1Char('\n'));
+    EXPECT_TRUE(lines.contains(QLatin1String("DBVostrand_Time"), Qt::CaseInsensitive))
+        << lines.toStdString();
+    const auto read = DatabaseQueries::read(m_location, kDay + 3, kDay + 4,
+                                            [](double, int, int, double, double, double) {});
+    ASSERT_TRUE(read.ok()) << read.error.toStdString();
+    EXPECT_EQ(*read.value, 1440 * 16);
 }
 
 INSTANTIATE_TEST_SUITE_P(Both, StorageEngines,
