@@ -1,12 +1,12 @@
-// The database on SQLite. (1) One day of 64 sensors stored every second (5.5 M value rows, one
-// batch a second) through the program's writer thread, against Python's sqlite3 inserting the
-// same rows with executemany in one transaction per second's batch, same tables, indexes and
-// journal settings, in the same run. (2) A database view of one day of 16 sensors out of a
-// week of 16 sensors at 1 s (9.7 M rows): the span query and the record lines a file view is
-// filled from and the fill of the window's points, with the query plan that shows the index is
-// used; rounds of the bare query and of ours alternate, medians and spreads are printed. (3) What
-// storage adds to a polling pass: the pass consumer's work for 64 sensors while the writer is busy,
-// against a 1 s pass. Prints figures and ratios; asserts nothing.
+// The database on SQLite. (1) A quarter day of 64 sensors stored every second (1.4 M value rows,
+// one batch a second) through the program's writer thread, against Python's sqlite3 inserting
+// the same rows with executemany in one transaction per second's batch, same tables, indexes and
+// journal settings; three rounds of each in turn, the median ratio and its spread. (2) A database
+// view of one day of 16 sensors out of a week of 16 sensors at 1 s (9.7 M rows): the span query and
+// the record lines a file view is filled from and the fill of the window's points, with the query
+// plan that shows the index is used; rounds of the bare query and of ours alternate, medians and
+// spreads are printed. (3) What storage adds to a polling pass: the pass consumer's work for 64
+// sensors while the writer is busy, against a 1 s pass. Prints figures and ratios; asserts nothing.
 #include "bench_rounds.h"
 #include "core/date_time.h"
 #include "core/station.h"
@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <memory>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include <QCoreApplication>
@@ -106,7 +107,7 @@ for second in range(seconds):
 print(time.perf_counter() - start)
 )PY";
 
-double pythonReference(const QDir& folder, double day)
+double pythonReference(const QDir& folder, const QString& file, double day, int seconds)
 {
     QFile schema(folder.filePath(QStringLiteral("schema.sql")));
     if (!schema.open(QIODevice::WriteOnly))
@@ -117,9 +118,8 @@ double pythonReference(const QDir& folder, double day)
     schema.close();
     QProcess python;
     python.start(QStringLiteral("python3"),
-                 {QStringLiteral("-c"), QString::fromUtf8(kPythonReference),
-                  folder.filePath(QStringLiteral("python.db")), schema.fileName(),
-                  QString::number(day, 'f', 6), QString::number(kSecondsPerDay),
+                 {QStringLiteral("-c"), QString::fromUtf8(kPythonReference), file,
+                  schema.fileName(), QString::number(day, 'f', 6), QString::number(seconds),
                   QString::number(kDaySensors)});
     if (!python.waitForFinished(3'600'000) || python.exitCode() != 0) {
         std::fprintf(stderr, "python3 failed: %s\n", python.readAllStandardError().constData());
@@ -128,23 +128,45 @@ double pythonReference(const QDir& folder, double day)
     return python.readAllStandardOutput().trimmed().toDouble();
 }
 
-void benchStoring(const QDir& folder, double day)
+// Rounds of a quarter day each, ours and Python's in turn. Each side starts with what the one
+// before wrote already on disk, so that neither pays for the other's write-back.
+void benchStoring(const QDir& folder, double day, int rounds)
 {
-    const auto start = Clock::now();
-    if (!storeThroughWriter(folder.filePath(QStringLiteral("writer.db")), day, kSecondsPerDay,
-                            kDaySensors, 1)) {
-        std::printf("storing: the writer did not finish\n");
-        return;
+    constexpr int kRoundSeconds = kSecondsPerDay / 4;
+    const QString oursFile = folder.filePath(QStringLiteral("writer.db"));
+    const QString pythonFile = folder.filePath(QStringLiteral("python.db"));
+    std::vector<double> ours;
+    std::vector<double> python;
+    std::vector<double> ratios;
+    for (int round = 0; round < rounds; ++round) {
+        for (const QString& file : {oursFile, pythonFile})
+            for (const QString& suffix :
+                 {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+                QFile::remove(file + suffix);
+        ::sync();
+        const auto start = Clock::now();
+        if (!storeThroughWriter(oursFile, day, kRoundSeconds, kDaySensors, 1)) {
+            std::printf("storing: the writer did not finish\n");
+            return;
+        }
+        ours.push_back(secondsSince(start));
+        ::sync();
+        python.push_back(pythonReference(folder, pythonFile, day, kRoundSeconds));
+        if (python.back() <= 0)
+            return;
+        ratios.push_back(ours.back() / python.back());
+        std::printf("  round %d: writer thread %.2f s, python executemany %.2f s\n", round + 1,
+                    ours.back(), python.back());
+        std::fflush(stdout);
     }
-    const double ours = secondsSince(start);
-    const double python = pythonReference(folder, day);
-    std::printf("storing a day of %d sensors at 1 s (%d rows, one transaction a second):\n",
-                kDaySensors, kSecondsPerDay * kDaySensors);
-    std::printf("  writer thread      %8.2f s  (%.0f rows/s)\n", ours,
-                kSecondsPerDay * kDaySensors / ours);
-    std::printf("  python executemany %8.2f s\n", python);
-    if (python > 0)
-        std::printf("  ratio writer/python %.2f (target at most 1.0)\n", ours / python);
+    std::printf("storing a quarter day of %d sensors at 1 s (%d rows, one transaction a second), "
+                "%d rounds:\n",
+                kDaySensors, kRoundSeconds * kDaySensors, rounds);
+    std::printf("  writer thread %.0f rows/s (median)\n",
+                kRoundSeconds * kDaySensors / bench::median(ours));
+    std::sort(ratios.begin(), ratios.end());
+    std::printf("  ratio writer/python: median %.2f, spread %.2f..%.2f (target at most 1.0)\n",
+                bench::median(ratios), ratios.front(), ratios.back());
 }
 
 // The span query and the view's record lines, with the fill that makes the window's points
@@ -302,11 +324,14 @@ int main(int argc, char** argv)
     // --week FILE keeps the view's week database there and takes it again on the next run.
     const qsizetype week = arguments.indexOf(QStringLiteral("--week"));
     const QString keptWeek = week >= 0 ? arguments.value(week + 1) : QString();
-    // --view: the database view alone.
-    if (!arguments.contains(QStringLiteral("--view"))) {
+    // --view: the database view alone; --storing: the writer against Python alone.
+    const bool viewOnly = arguments.contains(QStringLiteral("--view"));
+    const bool storingOnly = arguments.contains(QStringLiteral("--storing"));
+    if (!viewOnly && !storingOnly)
         benchPassSide(dir);
-        benchStoring(dir, day);
-    }
-    benchView(dir, day, keptWeek, 3);
+    if (!viewOnly)
+        benchStoring(dir, day, 3);
+    if (!storingOnly)
+        benchView(dir, day, keptWeek, 3);
     return 0;
 }
