@@ -62,7 +62,12 @@ Bus::Bus(std::unique_ptr<Transport> serial, std::unique_ptr<Transport> tcp, QObj
     , m_serial(std::move(serial))
     , m_tcp(std::move(tcp))
     , m_pauser(sleepOnTime)
-{}
+    , m_holdTimer(new QTimer(this))
+{
+    m_holdTimer->setSingleShot(true);
+    m_holdTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_holdTimer, &QTimer::timeout, this, &Bus::scheduleSlice);
+}
 
 Bus::~Bus()
 {
@@ -227,6 +232,8 @@ void Bus::runSlice()
             scheduleSlice();
             return;
         }
+        if (holdsBack(*m_current))
+            return;
     }
     if (!m_current) {
         if (m_queue.empty())
@@ -243,6 +250,21 @@ void Bus::runSlice()
     }
     if (m_current || !m_queue.empty())
         scheduleSlice();
+}
+
+bool Bus::holdsBack(BusJob& job)
+{
+    // Looked at again at least this often, so that an abort does not wait out the hold.
+    constexpr auto kLongestNap = std::chrono::milliseconds(20);
+    const auto until = job.heldUntil();
+    const auto now = std::chrono::steady_clock::now();
+    if (!until || *until <= now || job.abortRequested()) {
+        job.endHold();
+        return false;
+    }
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*until - now);
+    m_holdTimer->start(std::min(left, kLongestNap));
+    return true;
 }
 
 std::shared_ptr<BusJob> Bus::takeWaitingPass()

@@ -20,6 +20,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 namespace vostrand::comm {
 
@@ -144,6 +145,7 @@ private:
     void enqueue(std::shared_ptr<BusJob> job);
     void scheduleSlice();
     void runSlice();
+    bool holdsBack(BusJob& job);
     std::shared_ptr<BusJob> takeWaitingPass();
     void runToEnd(const std::shared_ptr<BusJob>& job);
     void jobDone(const BusJob& job);
@@ -164,6 +166,8 @@ private:
     std::deque<std::shared_ptr<BusJob>> m_queue;
     std::shared_ptr<BusJob> m_current;
     bool m_sliceScheduled = false;
+    // Wakes the Bus when a held job may go on; a child, so it moves with the Bus.
+    QTimer* m_holdTimer = nullptr;
     std::atomic<int> m_jobsOutstanding{0};
     std::atomic<int> m_passesOutstanding{0};
 };

@@ -1,5 +1,7 @@
 #include "comm/bus_job.h"
 
+#include <thread>
+
 namespace vostrand::comm {
 
 BusJob::BusJob(Kind kind, QString name)
@@ -15,6 +17,15 @@ void BusJob::addStep(Step step)
 void BusJob::addLoop(Step step)
 {
     m_steps.push_back({std::move(step), true});
+}
+
+void BusJob::runAlone(Bus& bus)
+{
+    while (runNextStep(bus)) {
+        if (m_heldUntil)
+            std::this_thread::sleep_until(*m_heldUntil);
+        endHold();
+    }
 }
 
 bool BusJob::runNextStep(Bus& bus)

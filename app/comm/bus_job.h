@@ -1,7 +1,9 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include <QObject>
@@ -56,6 +58,16 @@ public:
     bool runNextStep(Bus& bus);
     bool isFinished() const { return m_finished; }
 
+    // Bus thread, from a long job's step: its next step starts no sooner than `until`. The
+    // Bus is free meanwhile, so a waiting pass runs at once instead of after a sleeping step.
+    void holdUntil(std::chrono::steady_clock::time_point until) { m_heldUntil = until; }
+    std::optional<std::chrono::steady_clock::time_point> heldUntil() const { return m_heldUntil; }
+    void endHold() { m_heldUntil.reset(); }
+
+    // Every step at once on the calling thread, holds slept through: for a caller that has
+    // the line to itself.
+    void runAlone(Bus& bus);
+
 signals:
     // After each step: steps run so far, of all.
     void progress(int done, int total);
@@ -75,6 +87,7 @@ private:
     std::vector<Entry> m_steps;
     std::size_t m_next = 0;
     bool m_finished = false;
+    std::optional<std::chrono::steady_clock::time_point> m_heldUntil;
     std::atomic<bool> m_abortRequested{false};
 };
 

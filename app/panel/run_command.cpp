@@ -57,13 +57,20 @@ std::shared_ptr<comm::BusJob> RunCommand::makeJob(std::shared_ptr<RunCommand> se
 {
     auto job =
         std::make_shared<comm::BusJob>(comm::BusJob::Kind::Long, QStringLiteral("program run"));
-    job->addLoop([self](comm::Bus& bus) { return self->step(bus); });
+    job->addLoop([self, held = job.get()](comm::Bus& bus) {
+        const bool more = self->step(bus);
+        if (const auto until = self->waitingUntil())
+            held->holdUntil(*until);
+        return more;
+    });
     return job;
 }
 
 const RunCommandResult& RunCommand::run(comm::Bus& bus)
 {
     while (step(bus)) {
+        if (m_waitUntil)
+            std::this_thread::sleep_until(*m_waitUntil);
     }
     return m_result;
 }
@@ -79,7 +86,7 @@ bool RunCommand::step(comm::Bus& bus)
     }
     const Action& action = m_actions[m_next];
     if (action.kind == Action::Kind::Wait) {
-        if (!waitSlice(action))
+        if (waitOver(action))
             ++m_next;
         return true;
     }
@@ -107,17 +114,16 @@ bool RunCommand::step(comm::Bus& bus)
     return true;
 }
 
-bool RunCommand::waitSlice(const Action& action)
+bool RunCommand::waitOver(const Action& action)
 {
     const auto now = std::chrono::steady_clock::now();
-    if (!m_waitUntil)
+    if (!m_waitUntil) {
         m_waitUntil = now + action.wait;
-    if (now >= *m_waitUntil) {
-        m_waitUntil.reset();
         return false;
     }
-    std::this_thread::sleep_for(
-        std::min<std::chrono::steady_clock::duration>(kWaitSlice, *m_waitUntil - now));
+    if (now < *m_waitUntil)
+        return false;
+    m_waitUntil.reset();
     return true;
 }
 

@@ -51,24 +51,29 @@ struct RunCommandResult
 };
 
 // Writes one command into a channel, one request a job step: the program number and start
-// step, a pause, then the run state. A wait is a step of its own that gives the Bus back
-// between short slices, so polling passes run during it. The first write that gets no
-// reply or an exception ends the command: the run state is never written after a refused
-// program number.
+// step, a pause, then the run state. A wait holds the job, not the Bus, so polling passes run
+// during it. The first write that gets no reply or an exception ends the command: the run
+// state is never written after a refused program number.
 class RunCommand
 {
 public:
     static constexpr std::chrono::milliseconds kStartWait{1500};
     static constexpr std::chrono::milliseconds kPauseWait{1100};
     static constexpr std::chrono::milliseconds kSelectWait{100};
-    static constexpr std::chrono::milliseconds kWaitSlice{20};
 
     explicit RunCommand(RunCommandRequest request);
 
     static std::shared_ptr<comm::BusJob> makeJob(std::shared_ptr<RunCommand> self);
 
-    // Bus thread: the next request or wait slice; false once the command has finished.
+    // Bus thread: the next request, or the start or end of a wait; false once the command has
+    // finished. It never sleeps: during a wait, waitingUntil() says until when.
     bool step(comm::Bus& bus);
+    std::optional<std::chrono::steady_clock::time_point> waitingUntil() const
+    {
+        return m_waitUntil;
+    }
+    // The whole command at once, its waits slept through: for a caller that has the line to
+    // itself.
     const RunCommandResult& run(comm::Bus& bus);
 
     bool finished() const { return m_finished.load(); }
@@ -91,7 +96,7 @@ private:
     };
 
     static std::vector<Action> actionsOf(const RunCommandRequest& request);
-    bool waitSlice(const Action& action);
+    bool waitOver(const Action& action);
     void fail(bool refused, const QString& message);
     QString errorText() const;
     void finish();

@@ -260,6 +260,59 @@ TEST_F(BusTest, loopStepRunsUntilDoneAndLetsPassesIn)
     EXPECT_EQ(ran, (std::vector<QString>{"loop", "pass", "loop", "loop", "after"}));
 }
 
+// A step may hold its job for a while: a pass that comes meanwhile runs at once, the job's
+// next step only once the hold is over, and an abort does not wait a long hold out.
+TEST_F(BusTest, aHeldJobLetsPassesInAndGoesOnWhenTheHoldEnds)
+{
+    using Clock = std::chrono::steady_clock;
+    Bus bus(std::make_unique<ScriptedTransport>(), std::make_unique<ScriptedTransport>());
+    std::vector<QString> ran;
+    const auto heldJob = [&](std::chrono::milliseconds hold, Clock::time_point& until,
+                             Clock::time_point& next) {
+        auto job = std::make_shared<BusJob>(BusJob::Kind::Long);
+        job->addStep([&, hold, held = job.get()](Bus& onBus) {
+            ran.push_back(QStringLiteral("hold"));
+            until = Clock::now() + hold;
+            held->holdUntil(until);
+            auto pass = std::make_shared<BusJob>(BusJob::Kind::Pass);
+            pass->addStep([&](Bus&) {
+                ran.push_back(QStringLiteral("pass"));
+                return true;
+            });
+            onBus.submit(pass);
+            return true;
+        });
+        job->addStep([&](Bus&) {
+            ran.push_back(QStringLiteral("after"));
+            next = Clock::now();
+            return true;
+        });
+        return job;
+    };
+    Clock::time_point until;
+    Clock::time_point next;
+    auto job = heldJob(150ms, until, next);
+    std::optional<BusJob::Outcome> outcome;
+    QObject::connect(job.get(), &BusJob::finished, [&](BusJob::Outcome o) { outcome = o; });
+    bus.submit(job);
+    ASSERT_TRUE(spinUntil([&] { return outcome.has_value(); }));
+    EXPECT_EQ(*outcome, BusJob::Outcome::Completed);
+    EXPECT_EQ(ran, (std::vector<QString>{"hold", "pass", "after"}));
+    EXPECT_GE(next, until);
+
+    ran.clear();
+    outcome.reset();
+    auto aborted = heldJob(std::chrono::minutes(1), until, next);
+    QObject::connect(aborted.get(), &BusJob::finished, [&](BusJob::Outcome o) { outcome = o; });
+    bus.submit(aborted);
+    ASSERT_TRUE(spinUntil([&] { return ran.size() == 2; }));
+    aborted->abort();
+    ASSERT_TRUE(spinUntil([&] { return outcome.has_value(); }));
+    EXPECT_EQ(*outcome, BusJob::Outcome::Aborted);
+    EXPECT_EQ(ran, (std::vector<QString>{"hold", "pass"}));
+    EXPECT_TRUE(spinUntil([&] { return !bus.busy(); }));
+}
+
 TEST_F(BusTest, stepThatFailsStopsItsJob)
 {
     Bus bus(std::make_unique<ScriptedTransport>(), std::make_unique<ScriptedTransport>());

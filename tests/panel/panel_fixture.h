@@ -59,11 +59,7 @@ protected:
                      core::LinkProtocol::ModbusTcp);
     }
 
-    void run(comm::BusJob& job)
-    {
-        while (job.runNextStep(m_bus)) {
-        }
-    }
+    void run(comm::BusJob& job) { job.runAlone(m_bus); }
 
     // A computer clock that stands still `ahead` seconds past the simulated clocks' current
     // second. It is taken early in a second, so that the exchanges that follow see the

@@ -9,6 +9,9 @@
 
 #include <chrono>
 
+#include <QEventLoop>
+#include <QTimer>
+
 namespace vostrand::panel {
 namespace {
 
@@ -82,29 +85,48 @@ protected:
     }
 };
 
-TEST_F(RunCommandTest, startWritesFirstPrPlusTheProgramAndWaitsInSlices)
+// On the Bus, the wait between the start step and the run state holds the command's job, not
+// the Bus: a pass that comes during the wait runs in it, and the run state is written after
+// the whole wait.
+TEST_F(RunCommandTest, startWritesFirstPrPlusTheProgramAndLetsPassesRunDuringTheWait)
 {
-    const core::DeviceRecord device = regulatorDevice(kRegulator, 1);
     RunCommandRequest request;
-    request.device = device;
+    request.device = regulatorDevice(kRegulator, 1);
     request.channel = 1;
     request.program = 2; // "Программа 3"
     request.step = 2;
-    RunCommand start(request);
+    const auto command = std::make_shared<RunCommand>(request);
+    const auto job = RunCommand::makeJob(command);
     using Clock = std::chrono::steady_clock;
+    std::optional<Clock::time_point> passRan;
+    std::optional<Clock::time_point> finished;
+    QEventLoop loop;
+    QObject::connect(job.get(), &comm::BusJob::finished, [&](comm::BusJob::Outcome) {
+        finished = Clock::now();
+        loop.quit();
+    });
+    auto pass = std::make_shared<comm::BusJob>(comm::BusJob::Kind::Pass);
+    pass->addStep([&](comm::Bus&) {
+        passRan = Clock::now();
+        return true;
+    });
+    int stepsInTheWait = 0;
+    QObject::connect(job.get(), &comm::BusJob::progress, [&](int, int) {
+        if (command->waitingUntil() && ++stepsInTheWait == 1)
+            m_bus.submit(pass);
+    });
     const auto began = Clock::now();
-    Clock::duration longest{};
-    int steps = 0;
-    for (bool more = true; more; ++steps) {
-        const auto before = Clock::now();
-        more = start.step(m_bus);
-        longest = std::max(longest, Clock::now() - before);
-    }
-    EXPECT_TRUE(start.result().done) << start.result().message.toStdString();
-    EXPECT_GE(Clock::now() - began, RunCommand::kStartWait);
-    // The Bus is given back between slices of the wait, never held for it.
-    EXPECT_LT(longest, std::chrono::milliseconds(200));
-    EXPECT_GT(steps, 10);
+    m_bus.submit(job);
+    QTimer::singleShot(10'000, &loop, &QEventLoop::quit);
+    loop.exec();
+
+    ASSERT_TRUE(finished.has_value());
+    EXPECT_TRUE(command->result().done) << command->result().message.toStdString();
+    // One step starts the wait; no step sleeps through slices of it on the Bus thread.
+    EXPECT_EQ(stepsInTheWait, 1);
+    ASSERT_TRUE(passRan.has_value());
+    EXPECT_LT(*passRan - began, RunCommand::kStartWait);
+    EXPECT_GE(*finished - began, RunCommand::kStartWait);
     EXPECT_EQ(registerOf(kRegulator, 0x0400 + 0x017B), 3);
     EXPECT_EQ(registerOf(kRegulator, 0x0400 + 0x017C), 1);
 }

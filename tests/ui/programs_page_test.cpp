@@ -77,8 +77,7 @@ protected:
         m_page = std::make_unique<ProgramsPage>(
             core::TextTable(), core::RegionalFormat::russian(), m_asker,
             [this](std::shared_ptr<comm::BusJob> job, std::function<void()> finished) {
-                while (job->runNextStep(m_bus)) {
-                }
+                job->runAlone(m_bus);
                 finished();
             });
         m_page->setDevice(&m_device, kBoxText);
