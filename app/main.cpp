@@ -13,6 +13,7 @@
 #include "shell/program_run_verbs.h"
 #include "shell/program_verbs.h"
 #include "shell/server_list_verb.h"
+#include "storage/password_file.h"
 #ifdef VOSTRAND_HAVE_UI
 #include "shell/ui/gui_program.h"
 #endif
@@ -35,6 +36,7 @@ using vostrand::shell::ExitStatus;
 using vostrand::shell::HeadlessVerbs;
 using vostrand::shell::LibraryVerb;
 using vostrand::shell::ServerListVerb;
+using vostrand::storage::PasswordFile;
 
 } // namespace
 
@@ -107,7 +109,8 @@ int main(int argc, char* argv[])
         QStringLiteral("NAME"));
     parser.addOptions({configDir, checkLibrary, headless, passes, quiet, dataFile, demo,
                        addDeviceOption, deleteDeviceOption, fetchServerListOption, locale});
-    const ConfigCommandLine configCommands;
+    const ConfigCommandLine configCommands(
+        [](vostrand::core::Settings& settings) { return PasswordFile::takeFrom(settings); });
     configCommands.addOptions(parser);
     const vostrand::shell::SearchDevicesVerb searchDevices;
     searchDevices.addOptions(parser);

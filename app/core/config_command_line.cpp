@@ -130,7 +130,7 @@ int dumpSettings(const Station& station, const QString& dataFolder, QTextStream&
 
 } // namespace
 
-ConfigCommandLine::ConfigCommandLine()
+ConfigCommandLine::ConfigCommandLine(PasswordKeeper keepPasswords)
     : m_listDevices(QStringLiteral("list-devices"),
                     QStringLiteral("Print the devices and sensors of the configuration."))
     , m_set(QStringLiteral("set"),
@@ -142,6 +142,7 @@ ConfigCommandLine::ConfigCommandLine()
                      QStringLiteral("Write Info_VostrandNet.txt into the data folder."))
     , m_dataDir(QStringLiteral("data-dir"),
                 QStringLiteral("Use DIR as the data folder for this run."), QStringLiteral("DIR"))
+    , m_keepPasswords(std::move(keepPasswords))
 {}
 
 void ConfigCommandLine::addOptions(QCommandLineParser& parser) const
@@ -174,6 +175,11 @@ int ConfigCommandLine::run(const QCommandLineParser& parser, const ConfigLocatio
             return status;
         if (const int status = keepBrokerPassword(station.settings(), location, err))
             return status;
+        if (m_keepPasswords) {
+            const FileResult kept = m_keepPasswords(station.settings());
+            if (!kept.ok)
+                return reportFailure(kept, err);
+        }
         const FileResult saved = store.saveSettings(station);
         if (!saved.ok)
             return reportFailure(saved, err);

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "core/config_location.h"
+#include "core/text_codec.h"
+
+#include <functional>
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -8,6 +11,7 @@
 
 namespace vostrand::core {
 
+class Settings;
 class Station;
 
 // The configuration options of the command line: list the devices and sensors, read and
@@ -19,7 +23,11 @@ public:
     static constexpr int kFailure = 1;    // a file could not be written
     static constexpr int kUsageError = 2; // unknown name, bad value, malformed option
 
-    ConfigCommandLine();
+    // Moves passwords out of changed settings before they are saved.
+    using PasswordKeeper = std::function<FileResult(Settings&)>;
+
+    // `keepPasswords`: for the passwords of rooms this one does not know (the database's).
+    explicit ConfigCommandLine(PasswordKeeper keepPasswords = {});
 
     void addOptions(QCommandLineParser& parser) const;
     // True when one of the options that make the program do this and exit is given.
@@ -35,6 +43,7 @@ private:
     QCommandLineOption m_get;
     QCommandLineOption m_dumpSettings;
     QCommandLineOption m_dataDir;
+    PasswordKeeper m_keepPasswords;
 };
 
 } // namespace vostrand::core

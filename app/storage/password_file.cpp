@@ -1,6 +1,7 @@
 #include "storage/password_file.h"
 
 #include "core/credential_file.h"
+#include "core/settings.h"
 
 #include <QDir>
 
@@ -38,6 +39,17 @@ QString PasswordFile::entry(const DatabaseLocation& location)
 core::FileResult PasswordFile::keep(const DatabaseLocation& location, const QString& file)
 {
     return core::CredentialFile::keep(file, keyOf(location), location.password());
+}
+
+core::FileResult PasswordFile::takeFrom(core::Settings& settings, const QString& file)
+{
+    const auto location = DatabaseLocation::parse(settings.databaseFile().trimmed());
+    if (!location || location->isSqlite() || location->password().isEmpty())
+        return core::FileResult::success(file);
+    const core::FileResult kept = keep(*location, file);
+    if (kept.ok)
+        settings.set(core::SettingKey::DatabaseFile, location->displayText());
+    return kept;
 }
 
 } // namespace vostrand::storage

@@ -3,6 +3,10 @@
 #include "core/text_codec.h"
 #include "storage/database_location.h"
 
+namespace vostrand::core {
+class Settings;
+}
+
 #include <QString>
 
 namespace vostrand::storage {
@@ -22,6 +26,10 @@ public:
 
     // One line of the file for these fields, with ':' and '\' escaped.
     static QString entry(const DatabaseLocation& location);
+
+    // A password in the settings' server URL goes to the file, and the settings keep the URL
+    // without it; nothing changes when the file cannot be written.
+    static core::FileResult takeFrom(core::Settings& settings, const QString& file = path());
 };
 
 } // namespace vostrand::storage

@@ -54,6 +54,7 @@ protected:
         environment.insert(QStringLiteral("HOME"), m_home.path());
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath("xdg"));
         environment.remove(QStringLiteral("VOSTRAND_CONFIG_DIR"));
+        environment.remove(QStringLiteral("PGPASSFILE"));
         QProcess process;
         process.setProcessEnvironment(environment);
         arguments.prepend(configDir());
@@ -101,6 +102,22 @@ TEST_F(ConfigCommandLineTest, aBrokerPasswordGoesToThePasswordFileNeverToTheConf
     QFile passwords(QDir(configDir()).filePath("mqtt-passwords"));
     ASSERT_TRUE(passwords.open(QIODevice::ReadOnly));
     EXPECT_EQ(passwords.readAll(), QByteArray("broker.plant:8883:station:s3cret\n"));
+    EXPECT_EQ(passwords.permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+              QFileDevice::Permissions());
+}
+
+TEST_F(ConfigCommandLineTest, aDatabasePasswordGoesToThePasswordFileNeverToTheConfiguration)
+{
+    ASSERT_EQ(
+        run({"--set", "Edit3.Text=postgresql://op:se%3Acret@db.plant:5433/vostrand"}).exitCode, 0);
+    EXPECT_EQ(run({"--get", "Edit3.Text"}).out.trimmed(),
+              QStringLiteral("postgresql://op@db.plant:5433/vostrand"));
+    QFile ini(QDir(configDir()).filePath("Vostrandnet.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(ini.readAll().contains("cret"));
+    QFile passwords(m_home.filePath(".pgpass"));
+    ASSERT_TRUE(passwords.open(QIODevice::ReadOnly));
+    EXPECT_EQ(passwords.readAll(), QByteArray("db.plant:5433:vostrand:op:se\\:cret\n"));
     EXPECT_EQ(passwords.permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
               QFileDevice::Permissions());
 }
