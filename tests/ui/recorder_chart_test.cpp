@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include <QApplication>
 #include <QImage>
@@ -27,6 +28,11 @@ struct Case
     int passes;          // then one point each
     int nullAt;          // the row where series 3 breaks off; -1 for none
 };
+
+void PrintTo(const Case& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class RecorderChartTest : public ::testing::TestWithParam<Case>
 {
@@ -111,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"columns", 3600.0, 1.0, 3000, 30, 3010},
         // Points that leave the axis on the right.
         Case{"pastTheEnd", 600.0, 20.0, 25, 10, -1}),
-    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
 
 } // namespace
 } // namespace vostrand::recorders::ui

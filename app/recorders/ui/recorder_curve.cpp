@@ -131,7 +131,7 @@ void RecorderCurve::draw(QCPPainter* painter)
         if (keep && labelsShown())
             m_drawn.reset(); // the marks' texts are drawn over whole again
         else if (keep)
-            m_drawn = Drawn{std::move(line), pen(), drawClip()};
+            keepDrawn(std::move(line));
     }
     if (m_model.style(m_series).marksVisible)
         drawLabels(painter);
@@ -158,6 +158,8 @@ RecorderCurve::Polyline RecorderCurve::polyline() const
     line.smooth = points.size() <= static_cast<std::size_t>(view.pixels);
     const AxisPixels keyPixels(key);
     const AxisPixels valuePixels(value);
+    line.pixels = std::move(m_spare);
+    line.pixels.clear();
     line.pixels.reserve(points.size());
     for (const CurvePoint& p : points) {
         if (std::isnan(p.value))
@@ -196,6 +198,14 @@ void RecorderCurve::drawPart(QCPPainter* painter, Polyline line, std::size_t fro
     painter->setBrush(Qt::NoBrush);
     applyDefaultAntialiasingHint(painter);
     strokeRuns(painter, line, from);
+    keepDrawn(std::move(line));
+}
+
+void RecorderCurve::keepDrawn(Polyline line)
+{
+    // The line drawn before lends its storage to the next one: a pass allocates nothing.
+    if (m_drawn)
+        m_spare = std::move(m_drawn->line.pixels);
     m_drawn = Drawn{std::move(line), pen(), drawClip()};
 }
 

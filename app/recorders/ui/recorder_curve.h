@@ -70,11 +70,13 @@ private:
     void drawPolylines(QCPPainter* painter) const;
     void strokeRuns(QCPPainter* painter, const Polyline& line, std::size_t from) const;
     bool labelsShown() const;
+    void keepDrawn(Polyline line);
 
     const RecorderModel& m_model;
     int m_series;
     mutable std::vector<QPointF> m_pixels; // reused between replots
     std::optional<Drawn> m_drawn;
+    mutable std::vector<QPointF> m_spare;
 };
 
 } // namespace vostrand::recorders::ui
