@@ -24,17 +24,17 @@ float valueOfKind(const LivePass::Channel& channel, SignalKind kind)
     return channel.T;
 }
 
-QString textOfKind(const LivePass::Channel& channel, SignalKind kind)
+QStringView textOfKind(const LivePass::Channel& channel, SignalKind kind)
 {
     switch (kind) {
     case SignalKind::Setpoint:
-        return channel.setpointText;
+        return QStringView(channel.setpointText).trimmed();
     case SignalKind::Power:
-        return channel.powerText;
+        return QStringView(channel.powerText).trimmed();
     case SignalKind::Measured:
         break;
     }
-    return channel.signalText;
+    return QStringView(channel.signalText).trimmed();
 }
 
 template <typename T> bool assign(T& field, const T& value)
@@ -45,28 +45,35 @@ template <typename T> bool assign(T& field, const T& value)
     return true;
 }
 
+// Most texts stay as they were from pass to pass: only a changed one is copied.
+bool assignText(QString& field, QStringView value)
+{
+    if (field == value)
+        return false;
+    field = value.toString();
+    return true;
+}
+
 } // namespace
 
 LiveFeed::Found LiveFeed::find(const RecorderModel& model, const LivePass& pass)
 {
     Found found(static_cast<std::size_t>(model.rowCount()), nullptr);
-    for (int i = 0; i < model.rowCount(); ++i) {
-        const auto channel = pass.channels.constFind(model.row(i).address);
-        if (channel != pass.channels.constEnd())
-            found[static_cast<std::size_t>(i)] = &*channel;
-    }
+    for (int i = 0; i < model.rowCount(); ++i)
+        found[static_cast<std::size_t>(i)] = pass.find(model.row(i).address);
     return found;
 }
 
-bool LiveFeed::updateRows(RecorderModel& model, const LivePass& pass)
+LiveFeed::Change LiveFeed::updateRows(RecorderModel& model, const LivePass& pass)
 {
     return updateRows(model, find(model, pass));
 }
 
-bool LiveFeed::updateRows(RecorderModel& model, const Found& channels)
+LiveFeed::Change LiveFeed::updateRows(RecorderModel& model, const Found& channels)
 {
     const bool showValues = model.view().options.test(WindowOption::ShowCurrentValues);
     bool changed = false;
+    bool icons = false;
     for (int i = 0; i < model.rowCount(); ++i) {
         RecorderRow& row = model.row(i);
         const LivePass::Channel* found = channels[static_cast<std::size_t>(i)];
@@ -75,11 +82,11 @@ bool LiveFeed::updateRows(RecorderModel& model, const Found& channels)
         const SignalKind kind = row.kind();
         if (showValues && row.checked) {
             // A setpoint row may show a program's state instead of a number.
-            QString text = textOfKind(*found, kind);
+            QStringView text = textOfKind(*found, kind);
             if (text.isEmpty() ||
                 (kind != SignalKind::Setpoint && !core::hasValue(valueOfKind(*found, kind))))
-                text = QStringLiteral("?");
-            changed |= assign(row.valueText, text);
+                text = u"?";
+            changed |= assignText(row.valueText, text);
             changed |= assign(row.unitsText,
                               kind == SignalKind::Power ? QStringLiteral("%") : found->units);
             changed |=
@@ -91,9 +98,12 @@ bool LiveFeed::updateRows(RecorderModel& model, const Found& channels)
             changed |= assign(row.valueIcon, std::optional<qint16>());
         }
         if (kind == SignalKind::Measured)
-            changed |= assign(row.icon, found->stateIcon);
+            icons |= assign(row.icon, found->stateIcon);
     }
-    return changed;
+    Change change;
+    change.rows = changed || icons;
+    change.icons = icons;
+    return change;
 }
 
 std::vector<float> LiveFeed::valuesOf(const RecorderModel& model, const LivePass& pass)
@@ -156,9 +166,10 @@ LiveFeed::Change LiveFeed::addPoints(RecorderModel& model, double time,
 LiveFeed::Change LiveFeed::apply(RecorderModel& model, const LivePass& pass, int gapMinutes)
 {
     const Found found = find(model, pass);
-    const bool rows = updateRows(model, found);
+    const Change rows = updateRows(model, found);
     Change change = addPoints(model, pass.time, valuesOf(model, found), gapMinutes);
-    change.rows = rows;
+    change.rows = rows.rows;
+    change.icons = rows.icons;
     return change;
 }
 

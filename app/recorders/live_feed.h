@@ -18,6 +18,7 @@ public:
     struct Change
     {
         bool rows = false;   // texts or icons changed
+        bool icons = false;  // of them the state icons, beside the captions
         bool points = false; // a row of points was added
         bool scrolled = false;
         qint64 row =
@@ -26,7 +27,7 @@ public:
 
     // Value and units texts (window option 1, checked rows; cleared otherwise) and the state
     // icons of measured-value rows.
-    static bool updateRows(RecorderModel& model, const LivePass& pass);
+    static Change updateRows(RecorderModel& model, const LivePass& pass);
     // Each row's value in this pass (SeriesColumn::noPoint() when none), before the gap rule.
     static std::vector<float> valuesOf(const RecorderModel& model, const LivePass& pass);
     // Adds the points of one pass; with "автолента" the time axis follows them.
@@ -40,7 +41,7 @@ private:
 
     // Each row's channel is looked up once a pass, for its texts and its point alike.
     static Found find(const RecorderModel& model, const LivePass& pass);
-    static bool updateRows(RecorderModel& model, const Found& found);
+    static Change updateRows(RecorderModel& model, const Found& found);
     static std::vector<float> valuesOf(const RecorderModel& model, const Found& found);
 };
 

@@ -5,6 +5,31 @@
 
 namespace vostrand::recorders {
 
+namespace {
+
+quint32 keyOf(const core::SensorAddress& address)
+{
+    return static_cast<quint32>(address.deviceAddress()) << 16 |
+           static_cast<quint32>(address.channelNumber());
+}
+
+} // namespace
+
+const LivePass::Channel* LivePass::find(QStringView address) const
+{
+    const auto parsed = core::SensorAddress::parse(address);
+    if (!parsed)
+        return nullptr;
+    const auto found = m_channels.constFind(keyOf(*parsed));
+    return found == m_channels.constEnd() ? nullptr : &*found;
+}
+
+void LivePass::insert(QStringView address, Channel channel)
+{
+    if (const auto parsed = core::SensorAddress::parse(address))
+        m_channels.insert(keyOf(*parsed), std::move(channel));
+}
+
 std::optional<LivePass> LivePass::of(const acquisition::StationSnapshot& snapshot)
 {
     if (!snapshot.passTime.isValid())
@@ -12,13 +37,13 @@ std::optional<LivePass> LivePass::of(const acquisition::StationSnapshot& snapsho
     LivePass pass;
     pass.time = core::DateTime::toDays(snapshot.passTime);
     const core::SensorTable& sensors = snapshot.sensors;
-    pass.channels.reserve(sensors.SensCount());
+    pass.m_channels.reserve(sensors.SensCount());
     for (int i = 0; i < sensors.SensCount(); ++i) {
         const core::SensorRecord& sensor = sensors.at(i);
-        if (!sensor.Aktiv)
+        if (!sensor.Aktiv || !sensor.Can)
             continue;
-        const QString address = core::SensorAddress::textOf(sensor);
-        if (address.isEmpty())
+        const auto address = core::SensorAddress::fromRecord(sensor.Adr, *sensor.Can);
+        if (!address)
             continue;
         Channel channel;
         channel.T = sensor.T;
@@ -27,13 +52,13 @@ std::optional<LivePass> LivePass::of(const acquisition::StationSnapshot& snapsho
         channel.units = sensor.Dimension;
         if (static_cast<std::size_t>(i) < snapshot.rows.size()) {
             const acquisition::SensorRow& row = snapshot.rows[static_cast<std::size_t>(i)];
-            channel.signalText = row.signal.trimmed();
-            channel.setpointText = row.setpoint.trimmed();
-            channel.powerText = row.power.trimmed();
+            channel.signalText = row.signal;
+            channel.setpointText = row.setpoint;
+            channel.powerText = row.power;
             channel.stateIcon = row.icon;
             channel.programIcon = row.programIcon;
         }
-        pass.channels.insert(address, std::move(channel));
+        pass.m_channels.insert(keyOf(*address), std::move(channel));
     }
     return pass;
 }

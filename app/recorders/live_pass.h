@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringView>
 #include <QtGlobal>
 
 namespace vostrand::recorders {
@@ -20,6 +21,7 @@ struct LivePass
         float T = core::NO_VALUE;
         float SP = core::NO_VALUE;
         float Pw = core::NO_VALUE;
+        // As the sensor list has them, blanks around included.
         QString signalText;
         QString setpointText;
         QString powerText;
@@ -29,10 +31,18 @@ struct LivePass
     };
 
     double time = 0.0; // day number of the pass
-    QHash<QString, Channel> channels;
+
+    // The channel of an address text ("10.2"); null when the pass has none.
+    const Channel* find(QStringView address) const;
+    void insert(QStringView address, Channel channel);
 
     // The active sensors of a snapshot's pass; null when the snapshot carries no pass.
     static std::optional<LivePass> of(const acquisition::StationSnapshot& snapshot);
+
+private:
+    // By device and channel number: a pass holds every polled sensor, and making each one's
+    // address text would cost more than all the rest of the pass.
+    QHash<quint32, Channel> m_channels;
 };
 
 } // namespace vostrand::recorders

@@ -44,7 +44,7 @@ LivePass passAt(double time, float t, float sp, float pw)
     channel.units = QStringLiteral("°C");
     channel.stateIcon = 47;
     channel.programIcon = 5;
-    pass.channels.insert(QStringLiteral("1.1"), channel);
+    pass.insert(u"1.1", channel);
     return pass;
 }
 

@@ -10,6 +10,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <memory>
+#include <optional>
 
 #include <QRubberBand>
 
@@ -49,6 +52,60 @@ AxisRange rangeBetween(const QCPAxis* axis, double low, double high)
     return {std::min(a, b), std::max(a, b)};
 }
 
+// The buffer the library keeps a buffered layer's pixels in.
+struct LayerBuffer : QCPLayer
+{
+    static QSharedPointer<QCPAbstractPaintBuffer> of(const QCPLayer& layer)
+    {
+        return (layer.*&LayerBuffer::mPaintBuffer).toStrongRef();
+    }
+};
+
+bool samePixel(const QPointF& a, const QPointF& b)
+{
+    // Exact: a vertex a bit off may land on other pixels. Breaks are NaN.
+    const auto same = [](double x, double y) {
+        return x == y || (std::isnan(x) && std::isnan(y));
+    };
+    return same(a.x(), b.x()) && same(a.y(), b.y());
+}
+
+// The first vertex where two drawings of a line part; null when they are the same.
+std::optional<std::size_t> firstChange(const std::vector<QPointF>& a, const std::vector<QPointF>& b)
+{
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        if (!samePixel(a[i], b[i]))
+            return i;
+    }
+    if (a.size() == b.size())
+        return std::nullopt;
+    return common;
+}
+
+// The leftmost pixel column the line's segments from vertex `from` on run through, with the
+// segment leading to it.
+double leftFrom(const std::vector<QPointF>& pixels, std::size_t from)
+{
+    double left = std::numeric_limits<double>::infinity();
+    for (std::size_t i = from > 0 ? from - 1 : 0; i < pixels.size(); ++i) {
+        if (!std::isnan(pixels[i].x()))
+            left = std::min(left, pixels[i].x());
+    }
+    return left;
+}
+
+// The layout's grids and a title above the curves share their layer, but not their pixels.
+bool drawsBesideCurves(QCPLayerable* child)
+{
+    if (!child->realVisibility() || qobject_cast<QCPLayoutGrid*>(child))
+        return true;
+    auto* element = qobject_cast<QCPLayoutElement*>(child);
+    const QCPAxisRect* axes = element ? element->parentPlot()->axisRect() : nullptr;
+    return element && !qobject_cast<QCPAxisRect*>(element) && axes &&
+           !element->outerRect().intersects(axes->rect().adjusted(0, -1, 0, 0));
+}
+
 } // namespace
 
 RecorderChart::RecorderChart(RecorderModel& model, QWidget* parent)
@@ -67,6 +124,14 @@ RecorderChart::RecorderChart(RecorderModel& model, QWidget* parent)
     m_logTicker->setLogBase(10);
     m_band = new QRubberBand(QRubberBand::Rectangle, this);
     buildLayout();
+    connect(this, &QCustomPlot::beforeReplot, this, [this] {
+        forgetDrawnCurves();
+        m_keepDrawn = true;
+    });
+    connect(this, &QCustomPlot::afterReplot, this, [this] {
+        m_keepDrawn = false;
+        m_drawnFrame = frame();
+    });
     applyView();
 }
 
@@ -390,8 +455,121 @@ void RecorderChart::requestCurvesReplot()
     m_curvesReplotQueued = true;
     QTimer::singleShot(0, this, [this] {
         m_curvesReplotQueued = false;
-        layer(QStringLiteral("main"))->replot();
+        if (!drawAppended())
+            replotCurves();
     });
+}
+
+void RecorderChart::replotCurves()
+{
+    forgetDrawnCurves();
+    m_keepDrawn = true;
+    layer(QStringLiteral("main"))->replot();
+    m_keepDrawn = false;
+    m_drawnFrame = frame();
+}
+
+void RecorderChart::forgetDrawnCurves()
+{
+    for (RecorderCurve* curve : m_curves)
+        curve->forgetDrawn();
+}
+
+RecorderChart::Frame RecorderChart::frame() const
+{
+    return {size(), bufferDevicePixelRatio(), axisRect()->rect()};
+}
+
+bool RecorderChart::drawAppended()
+{
+    QCPLayer* curves = layer(QStringLiteral("main"));
+    if (mReplotQueued || m_replotPending || !m_markItems.empty() || hasInvalidatedPaintBuffers() ||
+        !curves || curves->mode() != QCPLayer::lmBuffered || !(frame() == m_drawnFrame))
+        return false;
+    const QSharedPointer<QCPAbstractPaintBuffer> buffer = LayerBuffer::of(*curves);
+    if (!buffer)
+        return false;
+    struct Part
+    {
+        RecorderCurve* curve;
+        RecorderCurve::Polyline line;
+    };
+    std::vector<Part> parts;
+    double changedFrom = std::numeric_limits<double>::infinity();
+    std::optional<QRect> clip;
+    for (QCPLayerable* child : curves->children()) {
+        auto* curve = dynamic_cast<RecorderCurve*>(child);
+        if (!curve && drawsBesideCurves(child))
+            continue;
+        if (!curve)
+            return false;
+        const bool shown = curve->realVisibility();
+        if (shown != curve->drawn().has_value())
+            return false;
+        if (!shown)
+            continue;
+        const RecorderCurve::Drawn& drawn = *curve->drawn();
+        RecorderCurve::Polyline line = curve->polyline();
+        if (line.smooth != drawn.line.smooth || curve->pen() != drawn.pen ||
+            curve->drawClip() != drawn.clip || (clip && *clip != drawn.clip))
+            return false;
+        clip = drawn.clip;
+        if (const auto from = firstChange(drawn.line.pixels, line.pixels)) {
+            const double left =
+                std::min(leftFrom(drawn.line.pixels, *from), leftFrom(line.pixels, *from));
+            changedFrom = std::min(changedFrom, left - curve->reach());
+        }
+        parts.push_back({curve, std::move(line)});
+    }
+    if (!clip || changedFrom == std::numeric_limits<double>::infinity())
+        return true; // nothing new shows
+    // The columns from the first one a change can touch, drawn whole in the scratch image and
+    // copied over the curves' buffer.
+    const int left = static_cast<int>(std::max<double>(clip->left(), std::floor(changedFrom)));
+    const QRect strip = QRect(QPoint(left, clip->top()), clip->bottomRight()) & *clip;
+    prepareScratch(buffer->size(), buffer->devicePixelRatio());
+    {
+        QCPPainter painter(&m_scratch);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setClipRect(*clip);
+        double dirtyLeft = strip.left();
+        for (Part& part : parts) {
+            const std::size_t from = strip.isEmpty() ? part.line.pixels.size()
+                                                     : part.curve->firstVertexFor(part.line, left);
+            if (from < part.line.pixels.size())
+                dirtyLeft = std::min(dirtyLeft, part.line.pixels[from].x() - part.curve->reach());
+            part.curve->drawPart(&painter, std::move(part.line), from);
+        }
+        const int dirty = static_cast<int>(std::max<double>(clip->left(), std::floor(dirtyLeft)));
+        m_scratchDirty = QRect(QPoint(dirty, clip->top()), clip->bottomRight()) & *clip;
+    }
+    if (strip.isEmpty())
+        return true;
+    const std::unique_ptr<QCPPainter> onto(buffer->startPainting());
+    onto->setCompositionMode(QPainter::CompositionMode_Source);
+    const qreal ratio = buffer->devicePixelRatio();
+    onto->drawImage(QRectF(strip), m_scratch,
+                    QRectF(strip.x() * ratio, strip.y() * ratio, strip.width() * ratio,
+                           strip.height() * ratio));
+    onto->end();
+    buffer->donePainting();
+    update(strip);
+    return true;
+}
+
+void RecorderChart::prepareScratch(const QSize& size, qreal ratio)
+{
+    const QSize pixels = (QSizeF(size) * ratio).toSize();
+    if (m_scratch.size() != pixels || m_scratch.devicePixelRatio() != ratio) {
+        m_scratch = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        m_scratch.setDevicePixelRatio(ratio);
+        m_scratch.fill(Qt::transparent);
+    } else if (!m_scratchDirty.isEmpty()) {
+        QPainter painter(&m_scratch);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(m_scratchDirty, Qt::transparent);
+    }
+    m_scratchDirty = QRect();
 }
 
 void RecorderChart::showEvent(QShowEvent* event)

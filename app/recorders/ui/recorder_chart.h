@@ -56,6 +56,12 @@ public:
     void requestReplot();
     // New points within the axes: the curves alone are drawn again.
     void requestCurvesReplot();
+    // Points appended since the last drawing of the curves, drawn at once into the columns
+    // they change, all else kept: the same picture as a replot of the curves. False (nothing
+    // drawn) when more than the columns of new points would change.
+    bool drawAppended();
+    // While the chart's buffers are drawn, the curves keep what they drew, to draw on from.
+    bool keepsDrawnCurves() const { return m_keepDrawn; }
     // Back to the axes before the first mouse zoom; false when there was none.
     bool undoZoom();
 
@@ -109,6 +115,9 @@ private:
     };
 
     void buildLayout();
+    void replotCurves();
+    void forgetDrawnCurves();
+    void prepareScratch(const QSize& size, qreal ratio);
     void applyScale(QCPAxis* axis, bool logarithmic);
     void layoutLegend();
     void arrangeTop();
@@ -158,6 +167,21 @@ private:
     };
     PixelRowsKey m_pixelRowsKey;
     CurveSampler::PixelRows m_pixelRows;
+
+    // What the curves were last drawn against: another size or layout draws them anew.
+    struct Frame
+    {
+        QSize size;
+        qreal pixelRatio = 1.0;
+        QRect axes;
+        bool operator==(const Frame&) const = default;
+    };
+    Frame frame() const;
+    Frame m_drawnFrame;
+    bool m_keepDrawn = false;
+    // The new columns are drawn here with the very clip of a whole drawing, then copied over.
+    QImage m_scratch;
+    QRect m_scratchDirty;
 };
 
 } // namespace vostrand::recorders::ui

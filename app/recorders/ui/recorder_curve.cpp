@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace vostrand::recorders::ui {
@@ -16,6 +17,7 @@ namespace {
 // Beyond this a coordinate only slows the painter down; the clip does the rest.
 constexpr double kPixelLimit = 1e6;
 constexpr int kMarksLimit = 200;
+constexpr double kBreak = std::numeric_limits<double>::quiet_NaN();
 
 QColor colourOf(quint32 value)
 {
@@ -117,18 +119,31 @@ void RecorderCurve::draw(QCPPainter* painter)
     painter->setPen(pen());
     painter->setBrush(Qt::NoBrush);
     applyDefaultAntialiasingHint(painter);
-    if (m_model.view().circular)
+    auto* chart = qobject_cast<RecorderChart*>(parentPlot());
+    const bool keep = chart && chart->keepsDrawnCurves();
+    if (m_model.view().circular) {
         drawCircular(painter);
-    else
-        drawLine(painter);
+        if (keep)
+            m_drawn.reset();
+    } else {
+        Polyline line = polyline();
+        strokeRuns(painter, line, 0);
+        if (keep && labelsShown())
+            m_drawn.reset(); // the marks' texts are drawn over whole again
+        else if (keep)
+            keepDrawn(std::move(line));
+    }
     if (m_model.style(m_series).marksVisible)
         drawLabels(painter);
 }
 
-void RecorderCurve::drawLine(QCPPainter* painter) const
+RecorderCurve::Polyline RecorderCurve::polyline() const
 {
+    Polyline line;
     QCPAxis* key = keyAxis();
     QCPAxis* value = valueAxis();
+    if (!key || !value || m_series >= m_model.store().seriesCount())
+        return line;
     CurveSampler::View view;
     view.keyLower = key->range().lower;
     view.keyUpper = key->range().upper;
@@ -140,19 +155,79 @@ void RecorderCurve::drawLine(QCPPainter* painter) const
               : CurveSampler::sample(m_model.store(), m_series, view);
     // Where many points share each pixel the curve is a band of vertical strokes: smoothing
     // its edges shows nothing and costs most of the drawing. Fewer points are drawn smooth.
-    if (points.size() > static_cast<std::size_t>(view.pixels))
-        painter->setAntialiasing(false);
+    line.smooth = points.size() <= static_cast<std::size_t>(view.pixels);
     const AxisPixels keyPixels(key);
     const AxisPixels valuePixels(value);
-    m_pixels.clear();
+    line.pixels = std::move(m_spare);
+    line.pixels.clear();
+    line.pixels.reserve(points.size());
     for (const CurvePoint& p : points) {
-        if (std::isnan(p.value)) {
-            drawPolylines(painter);
-            continue;
-        }
-        m_pixels.emplace_back(bounded(keyPixels(p.key)), bounded(valuePixels(p.value)));
+        if (std::isnan(p.value))
+            line.pixels.emplace_back(kBreak, kBreak);
+        else
+            line.pixels.emplace_back(bounded(keyPixels(p.key)), bounded(valuePixels(p.value)));
     }
-    drawPolylines(painter);
+    return line;
+}
+
+int RecorderCurve::reach() const
+{
+    return static_cast<int>(std::ceil(pen().widthF())) + 2;
+}
+
+std::size_t RecorderCurve::firstVertexFor(const Polyline& line, int left) const
+{
+    // The vertices run left to right (the rows are in time order): the last one far enough
+    // left of the column starts a line whose end effects all fall outside the columns.
+    const double limit = left - reach();
+    std::size_t from = line.pixels.size();
+    while (from > 0 && !(line.pixels[from - 1].x() <= limit))
+        --from;
+    from = from > 0 ? from - 1 : 0;
+    // A dash pattern starts where its line does.
+    if (pen().style() != Qt::SolidLine) {
+        while (from > 0 && !std::isnan(line.pixels[from - 1].x()))
+            --from;
+    }
+    return from;
+}
+
+void RecorderCurve::drawPart(QCPPainter* painter, Polyline line, std::size_t from)
+{
+    painter->setPen(pen());
+    painter->setBrush(Qt::NoBrush);
+    applyDefaultAntialiasingHint(painter);
+    strokeRuns(painter, line, from);
+    keepDrawn(std::move(line));
+}
+
+void RecorderCurve::keepDrawn(Polyline line)
+{
+    // The line drawn before lends its storage to the next one: a pass allocates nothing.
+    if (m_drawn)
+        m_spare = std::move(m_drawn->line.pixels);
+    m_drawn = Drawn{std::move(line), pen(), drawClip()};
+}
+
+void RecorderCurve::strokeRuns(QCPPainter* painter, const Polyline& line, std::size_t from) const
+{
+    if (!line.smooth)
+        painter->setAntialiasing(false);
+    const std::vector<QPointF>& pixels = line.pixels;
+    std::size_t start = from;
+    for (std::size_t i = from; i <= pixels.size(); ++i) {
+        if (i < pixels.size() && !std::isnan(pixels[i].x()))
+            continue;
+        if (i - start >= 2)
+            painter->drawPolyline(pixels.data() + start, static_cast<int>(i - start));
+        start = i + 1;
+    }
+}
+
+bool RecorderCurve::labelsShown() const
+{
+    return m_model.style(m_series).marksVisible &&
+           !m_model.store().column(m_series).labels().empty();
 }
 
 void RecorderCurve::drawCircular(QCPPainter* painter) const

@@ -2,6 +2,7 @@
 
 #include "recorders/recorder_model.h"
 
+#include <optional>
 #include <vector>
 
 #include <QPointF>
@@ -32,19 +33,50 @@ public:
     // The series' point nearest to `pixel` within `tolerance` pixels; -1 when none.
     qint64 rowNear(const QPointF& pixel, double tolerance) const;
 
+    // The vertices a replot draws now, in pixels; a NaN vertex breaks the line.
+    struct Polyline
+    {
+        std::vector<QPointF> pixels;
+        bool smooth = true; // antialiased
+    };
+    Polyline polyline() const;
+    // What the last replot into the chart's buffers drew of a line; null when it drew none or
+    // drew it some other way (circular mode, marks).
+    struct Drawn
+    {
+        Polyline line;
+        QPen pen;
+        QRect clip;
+    };
+    const std::optional<Drawn>& drawn() const { return m_drawn; }
+    void forgetDrawn() { m_drawn.reset(); }
+    // The clip a replot of the curves' layer gives the curve.
+    QRect drawClip() const { return clipRect().translated(0, -1); }
+    // The first vertex to draw from so that the pixels from column `left` on come out as a
+    // drawing of the whole line makes them.
+    std::size_t firstVertexFor(const Polyline& line, int left) const;
+    // Draws `line` from vertex `from` on as the curve's replot does, and keeps it as drawn.
+    void drawPart(QCPPainter* painter, Polyline line, std::size_t from);
+    // The pixels either side of a vertex that its line's ends can touch.
+    int reach() const;
+
 protected:
     void draw(QCPPainter* painter) override;
     void drawLegendIcon(QCPPainter* painter, const QRectF& rect) const override;
 
 private:
-    void drawLine(QCPPainter* painter) const;
     void drawCircular(QCPPainter* painter) const;
     void drawLabels(QCPPainter* painter) const;
     void drawPolylines(QCPPainter* painter) const;
+    void strokeRuns(QCPPainter* painter, const Polyline& line, std::size_t from) const;
+    bool labelsShown() const;
+    void keepDrawn(Polyline line);
 
     const RecorderModel& m_model;
     int m_series;
     mutable std::vector<QPointF> m_pixels; // reused between replots
+    std::optional<Drawn> m_drawn;
+    mutable std::vector<QPointF> m_spare;
 };
 
 } // namespace vostrand::recorders::ui

@@ -33,6 +33,12 @@ void RecorderRowModel::rowsChanged(int first, int last)
                      index(std::min(last, m_model.rowCount() - 1), ColumnCount - 1));
 }
 
+void RecorderRowModel::valuesChanged()
+{
+    if (m_model.rowCount() > 0)
+        emit dataChanged(index(0, ValueColumn), index(m_model.rowCount() - 1, UnitsColumn));
+}
+
 int RecorderRowModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : m_model.rowCount();

@@ -29,6 +29,8 @@ public:
     void reset();
     // Rows first..last show new texts or icons.
     void rowsChanged(int first, int last);
+    // The current values and units of every row.
+    void valuesChanged();
     // The column captions, one per column.
     void setHeaders(const QStringList& headers);
 

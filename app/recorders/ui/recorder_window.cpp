@@ -355,7 +355,11 @@ void RecorderWindow::fitWhenDataShows()
 void RecorderWindow::fed(const LiveFeed::Change& change)
 {
     if (change.rows) {
-        m_rows->rowsChanged(0, m_model->rowCount() - 1);
+        // Values change every pass: their columns alone are painted again.
+        if (change.icons)
+            m_rows->rowsChanged(0, m_model->rowCount() - 1);
+        else
+            m_rows->valuesChanged();
         placeListForFirstUnits();
         if (m_listArea->currentWidget() == m_schematic)
             m_schematic->update();

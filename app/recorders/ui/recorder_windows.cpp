@@ -172,8 +172,7 @@ void RecorderWindows::feedWindow(RecorderWindow* window, const LivePass& pass)
     const auto filling = m_fills.find(window);
     if (filling != m_fills.end()) {
         // The fill's lines may not hold this pass: keep it for when the fill lands.
-        LiveFeed::Change change;
-        change.rows = LiveFeed::updateRows(model, pass);
+        const LiveFeed::Change change = LiveFeed::updateRows(model, pass);
         filling->second->held.push_back({pass.time, LiveFeed::valuesOf(model, pass)});
         window->fed(change);
         return;
