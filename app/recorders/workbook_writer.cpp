@@ -1,6 +1,7 @@
 #include "recorders/workbook_writer.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -78,14 +79,15 @@ void WorkbookWriter::keep(int error)
 
 void WorkbookWriter::number(qint64 row, int column, double value)
 {
-    if (usable(row, column))
+    // The sheet has no text for an infinity or NaN: written, it would spoil the whole workbook.
+    if (std::isfinite(value) && usable(row, column))
         keep(worksheet_write_number(m_sheet, static_cast<lxw_row_t>(row),
                                     static_cast<lxw_col_t>(column), value, nullptr));
 }
 
 void WorkbookWriter::dateTime(qint64 row, int column, double day)
 {
-    if (usable(row, column))
+    if (std::isfinite(day) && usable(row, column))
         keep(worksheet_write_number(m_sheet, static_cast<lxw_row_t>(row),
                                     static_cast<lxw_col_t>(column), day, m_dateFormat));
 }

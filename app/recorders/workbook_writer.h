@@ -27,6 +27,7 @@ public:
 
     // Rows and columns from 0, rows in ascending order (a cell of an earlier row than the last
     // one written makes close() fail, as do cells beyond the sheet).
+    // An infinity or NaN leaves the cell empty.
     void number(qint64 row, int column, double value);
     // `day`: a day number since 1899-12-30, the spreadsheet's own date-time.
     void dateTime(qint64 row, int column, double day);

@@ -71,10 +71,12 @@ std::optional<Cells> readBack(const std::filesystem::path& workbook)
     return cells;
 }
 
+// Skipped without a reader; a workbook the reader cannot read fails.
 #define READ_BACK_OR_SKIP(cells, path)                                                             \
+    if (pythonWithOpenpyxl().empty())                                                              \
+        GTEST_SKIP() << "python3 with openpyxl is needed to read the workbook back";               \
     const std::optional<Cells> cells = readBack(path);                                             \
-    if (!cells)                                                                                    \
-        GTEST_SKIP() << "python3 with openpyxl is needed to read the workbook back";
+    ASSERT_TRUE(cells) << "the workbook does not read back";
 
 const QStringList kVisiblePoints = {
     QStringLiteral("Точки графика"),
@@ -168,6 +170,28 @@ TEST(WorkbookExport, allSeriesSideBySideWithShorterSeriesLeftEmpty)
     EXPECT_EQ(lines, (QStringList{"Печь 10.1\t \tПечь 10.2\t \t", "ДатаВремя\tY\tДатаВремя\tY\t",
                                   "13.12.2026 0:00:00\t20\t13.12.2026 0:00:00\t0,25\t",
                                   "13.12.2026 0:01:00\t\t\t\t", "13.12.2026 0:02:00\t22\t\t\t"}));
+}
+
+TEST(WorkbookExport, cellsOfARowInAnyOrderAndTextsThatNeedEscaping)
+{
+    const testing::TempFolder folder;
+    const std::filesystem::path path = folder / "cells.xlsx";
+    WorkbookWriter writer(QString::fromStdString(path.string()));
+    writer.number(0, 2, 3.0);
+    writer.text(0, 0, QStringLiteral(" <a & \"b\"> "));
+    writer.number(0, 1, 1.0);
+    writer.number(0, 1, 2.0); // written twice: the last value stands
+    writer.number(2, 0, std::nan(""));
+    writer.number(2, 1, -HUGE_VAL);
+    writer.dateTime(2, 27, 46369.5);
+    writer.text(3, 0, QStringLiteral("bell\x07"));
+    ASSERT_TRUE(writer.close().ok());
+    READ_BACK_OR_SKIP(cells, path);
+    const Cells expected = {
+        {"A1", {"s", " <a & \"b\"> "}},        {"B1", {"n", "2"}},           {"C1", {"n", "3"}},
+        {"AB3", {"d", "2026-12-13 12:00:00"}}, {"A4", {"s", "bell_x0007_"}},
+    };
+    EXPECT_EQ(*cells, expected);
 }
 
 TEST(WorkbookExport, failuresSayWhatFailedAndKeepTheOldWorkbook)
