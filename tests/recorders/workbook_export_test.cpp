@@ -209,6 +209,21 @@ TEST(WorkbookExport, failuresSayWhatFailedAndKeepTheOldWorkbook)
     EXPECT_EQ(writer.close().failure, WorkbookWriter::Failure::TooLarge);
     EXPECT_EQ(testing::readFileBytes(path), "old");
     EXPECT_FALSE(std::filesystem::exists(folder / "kept.xlsx.part"));
+
+    WorkbookWriter backwards(QString::fromStdString(path.string()));
+    backwards.number(5, 0, 1.0);
+    backwards.number(4, 0, 1.0);
+    const auto outcome = backwards.close();
+    EXPECT_EQ(outcome.failure, WorkbookWriter::Failure::Other);
+    EXPECT_FALSE(outcome.detail.isEmpty());
+    EXPECT_EQ(testing::readFileBytes(path), "old");
+
+    // A folder in the workbook's place cannot be replaced, like a workbook held open.
+    std::filesystem::create_directories(folder / "held.xlsx" / "inside");
+    WorkbookWriter held(QString::fromStdString((folder / "held.xlsx").string()));
+    held.number(0, 0, 1.0);
+    EXPECT_EQ(held.close().failure, WorkbookWriter::Failure::FileBusy);
+    EXPECT_FALSE(std::filesystem::exists(folder / "held.xlsx.part"));
 }
 
 } // namespace
