@@ -295,21 +295,31 @@ QByteArray pointsText(const FillResult& result)
     return text;
 }
 
-TEST(RecorderFillTest, aFileOfEveryReadingRuleGivesThePointsItGaveBefore)
+QByteArray fixtureInput()
 {
     QFile input(
         QStringLiteral(VOSTRAND_TEST_SOURCE_DIR "/tests/fixtures/recorders/fill_input.vst"));
-    ASSERT_TRUE(input.open(QIODevice::ReadOnly));
-    const QByteArray bytes = input.readAll();
+    EXPECT_TRUE(input.open(QIODevice::ReadOnly));
+    return input.readAll();
+}
+
+std::vector<RecordLineParser::Target> fixtureRows()
+{
     std::vector<RecordLineParser::Target> rows;
     for (const char* address : {"1.1", "1.2", "2.1", "9.9"}) {
         for (const SignalKind kind :
              {SignalKind::Measured, SignalKind::Setpoint, SignalKind::Power})
             rows.push_back({QString::fromLatin1(address), kind});
     }
+    return rows;
+}
+
+TEST(RecorderFillTest, aFileOfEveryReadingRuleGivesThePointsItGaveBefore)
+{
+    const QByteArray bytes = fixtureInput();
     QByteArray text;
     for (const LinesSource source : {LinesSource::DataFile, LinesSource::Database}) {
-        FillRequest made = request(rows, true, 60);
+        FillRequest made = request(fixtureRows(), true, 60);
         made.source = source;
         RecorderFill filler(made,
                             std::make_shared<const DataLines>(DataFileLoader::splitLines(bytes)));
@@ -325,6 +335,22 @@ TEST(RecorderFillTest, aFileOfEveryReadingRuleGivesThePointsItGaveBefore)
         text += pointsText(filler.takeResult());
     }
     testing_support::expectFixtureText(QStringLiteral("recorders/fill_expected.txt"), text);
+}
+
+// The same file where no question stops the gap rule: a live window's fill, and a file view
+// whose gap is wide enough to ask nothing but still breaks the lines at the night's gap.
+TEST(RecorderFillTest, aFileFilledWithoutQuestionsGivesThePointsItGaveBefore)
+{
+    const QByteArray bytes = fixtureInput();
+    QByteArray text;
+    for (const bool fileView : {false, true}) {
+        FillRequest made = request(fixtureRows(), fileView, fileView ? 340 : 60);
+        RecorderFill filler(made,
+                            std::make_shared<const DataLines>(DataFileLoader::splitLines(bytes)));
+        ASSERT_EQ(filler.run(), RecorderFill::Step::Finished);
+        text += pointsText(filler.takeResult());
+    }
+    testing_support::expectFixtureText(QStringLiteral("recorders/fill_expected_unasked.txt"), text);
 }
 
 } // namespace
