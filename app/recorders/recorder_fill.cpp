@@ -20,6 +20,8 @@ constexpr qint64 kLinesPerPart = 16384;
 // taken back from the columns the same way while they are placed: a column is some megabytes
 // from the next, so the rows of one line would share their cache sets.
 constexpr qint64 kTile = 256;
+// Fewer values than this have their gaps decided on the calling thread alone.
+constexpr qint64 kValuesPerThread = 64 * 1024;
 // At most this many rows have their gaps decided together over one stretch of lines.
 constexpr int kRowsTogether = 8;
 
@@ -274,7 +276,9 @@ bool RecorderFill::placeByRows(const std::stop_token& stop)
     };
     {
         std::vector<std::jthread> helpers;
-        for (int t = 1; t < std::min(threads, groups); ++t)
+        // A small fill is not worth a thread, unless a test cuts it in parts.
+        const bool small = count * rows < kValuesPerThread && m_request.linesPerPart == 0;
+        for (int t = 1; t < std::min(small ? 1 : threads, groups); ++t)
             helpers.emplace_back(work);
         work();
     }
