@@ -18,6 +18,10 @@ constexpr qint64 kHeadChunk = 1024 * 1024;
 // Fewer lines than this are scanned on the calling thread alone.
 constexpr qint64 kLinesPerThread = 16384;
 constexpr qint64 kBatch = 4096;
+// A buffer is split and scanned in parts of this size, taken in turn by the threads.
+constexpr qsizetype kPartBytes = 4 * 1024 * 1024;
+// The rest of a file after its first block is read by two threads from this size on.
+constexpr qint64 kParallelRead = 32 * 1024 * 1024;
 
 struct LineScan
 {
@@ -123,47 +127,124 @@ void summariseRange(const DataLines& lines, qint64 first, qint64 last, const std
         done->fetch_add(bytes, std::memory_order_relaxed);
 }
 
-} // namespace
-
-DataFileLoader::DataFileLoader(QString fileName)
-    : m_fileName(std::move(fileName))
-    , m_result(core::FileResult::success(m_fileName))
-{}
-
-DataLines DataFileLoader::splitLines(const QByteArray& bytes)
+// Where the part nearest `at` starts: after the first line feed at or after at - 1, so that
+// every part starts a line (a line feed always ends one); `size` when none is left.
+qsizetype partStart(const char* data, qsizetype size, qsizetype at)
 {
-    DataLines lines;
-    const char* const data = bytes.constData();
-    const qsizetype size = bytes.size();
-    // Room for about as many lines as the start of the file promises, so that a big file's
+    const void* lf = std::memchr(data + at - 1, '\n', static_cast<std::size_t>(size - at + 1));
+    return lf ? static_cast<const char*>(lf) - data + 1 : size;
+}
+
+// The lines of data[begin, end): ends at CR LF, LF or a lone CR; the last needs no end.
+void splitRange(const char* data, qsizetype begin, qsizetype end, DataLines& lines)
+{
+    // Room for about as many lines as the start of the range promises, so that a big range's
     // list is not copied over and over while it grows.
     constexpr qsizetype kSample = 64 * 1024;
+    const qsizetype size = end - begin;
     const qsizetype sample = std::min(size, kSample);
-    if (const int sampled = countOf(data, sample, '\n'); sampled > 0 && sample < size)
+    if (const int sampled = countOf(data + begin, sample, '\n'); sampled > 0 && sample < size)
         lines.reserve(static_cast<std::size_t>(size / sample * sampled * 11 / 10));
-    qsizetype start = 0;
-    qsizetype i = 0;
-    while (i < size) {
-        const void* found = std::memchr(data + i, '\n', static_cast<std::size_t>(size - i));
-        const qsizetype lf = found ? static_cast<const char*>(found) - data : size;
+    qsizetype start = begin;
+    qsizetype i = begin;
+    while (i < end) {
+        const void* found = std::memchr(data + i, '\n', static_cast<std::size_t>(end - i));
+        const qsizetype lf = found ? static_cast<const char*>(found) - data : end;
         // A lone CR inside the stretch ends a line too.
         const void* cr = std::memchr(data + i, '\r', static_cast<std::size_t>(lf - i));
         if (cr) {
             const qsizetype at = static_cast<const char*>(cr) - data;
             lines.push_back(QByteArray::fromRawData(data + start, at - start));
-            i = (at + 1 < size && data[at + 1] == '\n') ? at + 2 : at + 1;
+            i = (at + 1 < end && data[at + 1] == '\n') ? at + 2 : at + 1;
             start = i;
             continue;
         }
-        if (lf >= size)
+        if (lf >= end)
             break;
         lines.push_back(QByteArray::fromRawData(data + start, lf - start));
         i = lf + 1;
         start = i;
     }
-    if (start < size)
-        lines.push_back(QByteArray::fromRawData(data + start, size - start));
-    return lines;
+    if (start < end)
+        lines.push_back(QByteArray::fromRawData(data + start, end - start));
+}
+
+} // namespace
+
+DataFileLoader::DataFileLoader(QString fileName, qsizetype partBytes)
+    : m_fileName(std::move(fileName))
+    , m_partBytes(partBytes)
+    , m_result(core::FileResult::success(m_fileName))
+{}
+
+DataLines DataFileLoader::splitLines(const QByteArray& bytes, qsizetype partBytes)
+{
+    return split(bytes, partBytes, false, {}, nullptr).lines;
+}
+
+DataFileLoader::Split DataFileLoader::split(const QByteArray& bytes, qsizetype partBytes, bool scan,
+                                            const std::stop_token& stop, std::atomic<qint64>* done)
+{
+    const char* const data = bytes.constData();
+    const qsizetype size = bytes.size();
+    const qsizetype step = partBytes > 0 ? partBytes : kPartBytes;
+    std::vector<qsizetype> starts{0};
+    for (qsizetype at = step; at < size;) {
+        const qsizetype start = partStart(data, size, at);
+        if (start >= size)
+            break;
+        starts.push_back(start);
+        at = start + step;
+    }
+    starts.push_back(size);
+
+    struct Part
+    {
+        DataLines lines;
+        RangeSummary summary;
+    };
+    const std::size_t count = starts.size() - 1;
+    std::vector<Part> parts(count);
+    std::atomic<std::size_t> next{0};
+    // Parts are taken one at a time: a thread that the machine holds back takes fewer.
+    const auto work = [&] {
+        for (std::size_t k = next++; k < count && !stop.stop_requested(); k = next++) {
+            Part& part = parts[k];
+            splitRange(data, starts[k], starts[k + 1], part.lines);
+            if (scan)
+                summariseRange(part.lines, 0, static_cast<qint64>(part.lines.size()), stop, done,
+                               part.summary);
+        }
+    };
+    {
+        const std::size_t threads =
+            std::min<std::size_t>(count, std::max(1u, std::thread::hardware_concurrency()));
+        std::vector<std::jthread> helpers;
+        for (std::size_t t = 1; t < threads; ++t)
+            helpers.emplace_back(work);
+        work();
+    }
+
+    Split made;
+    std::size_t total = 0;
+    for (const Part& part : parts)
+        total += part.lines.size();
+    made.lines.reserve(total);
+    for (Part& part : parts) {
+        const auto offset = static_cast<qint64>(made.lines.size());
+        made.summary.highestKind = std::max(made.summary.highestKind, part.summary.kind);
+        // Parts come in line order: a later part wins only with more groups.
+        if (part.summary.line >= 0 && (made.summary.referenceLine < 0 ||
+                                       part.summary.groups > made.summary.referenceGroups)) {
+            made.summary.referenceLine = offset + part.summary.line;
+            made.summary.referenceGroups = part.summary.groups;
+        }
+        made.lines.insert(made.lines.end(), std::make_move_iterator(part.lines.begin()),
+                          std::make_move_iterator(part.lines.end()));
+        part.lines = {};
+    }
+    made.summary.lines = static_cast<qint64>(made.lines.size());
+    return made;
 }
 
 DataFileSummary DataFileLoader::summarise(const DataLines& lines, const std::stop_token& stop,
@@ -202,9 +283,60 @@ DataFileSummary DataFileLoader::summarise(const DataLines& lines, const std::sto
 std::shared_ptr<const DataLines> DataFileLoader::ownedLines(QByteArray bytes)
 {
     auto owned = std::make_shared<QByteArray>(std::move(bytes));
-    auto* lines = new DataLines(splitLines(*owned));
-    // The lines are views into the buffer: it lives as long as they do.
-    return std::shared_ptr<const DataLines>(lines, [owned](const DataLines* made) { delete made; });
+    return owning(owned, splitLines(*owned));
+}
+
+bool DataFileLoader::readSpan(QFile& file, qint64 from, qint64 to, char* into,
+                              const std::stop_token& stop, bool& shortRead, QString& error)
+{
+    for (qint64 at = from; at < to;) {
+        if (stop.stop_requested())
+            return false;
+        const qint64 n = file.read(into + at, std::min(kChunk, to - at));
+        if (n < 0) {
+            error = file.errorString();
+            return false;
+        }
+        if (n == 0) {
+            shortRead = true;
+            return true;
+        }
+        at += n;
+        m_done.fetch_add(n, std::memory_order_relaxed);
+    }
+    return true;
+}
+
+bool DataFileLoader::readHalves(QFile& file, qint64 from, char* into, const std::stop_token& stop)
+{
+    // Copying from the system's cache into fresh pages costs more than the copy itself: two
+    // threads take half each.
+    const qint64 size = file.size();
+    const qint64 middle = from + (size - from) / 2;
+    bool shortFirst = false;
+    bool shortSecond = false;
+    QString errorFirst;
+    QString errorSecond;
+    bool second = false;
+    {
+        std::jthread helper([&] {
+            QFile other(m_fileName);
+            if (!other.open(QIODevice::ReadOnly) || !other.seek(middle)) {
+                errorSecond = other.errorString();
+                return;
+            }
+            second = readSpan(other, middle, size, into, stop, shortSecond, errorSecond);
+        });
+        const bool first = readSpan(file, from, middle, into, stop, shortFirst, errorFirst);
+        helper.join();
+        second = second && first;
+    }
+    if (!errorFirst.isEmpty() || !errorSecond.isEmpty()) {
+        m_result =
+            core::FileResult::failure(m_fileName, errorFirst.isEmpty() ? errorSecond : errorFirst);
+        return false;
+    }
+    return second && !shortFirst && !shortSecond && file.seek(size);
 }
 
 bool DataFileLoader::read(const std::stop_token& stop, QByteArray& bytes, const HeadReady& head)
@@ -218,13 +350,30 @@ bool DataFileLoader::read(const std::stop_token& stop, QByteArray& bytes, const 
     m_total.store(2 * std::max<qint64>(size, 1), std::memory_order_relaxed);
     bytes.resize(size);
     qint64 got = 0;
+    bool halves = size >= kParallelRead;
+    bool headTold = false;
     while (true) {
         if (stop.stop_requested())
             return false;
+        if (halves && got > 0) {
+            halves = false;
+            if (readHalves(file, got, bytes.data(), stop)) {
+                got = size;
+            } else {
+                if (stop.stop_requested() || !m_result.ok)
+                    return false;
+                // The file changed its length meanwhile: read it again as it is now.
+                if (!file.seek(0)) {
+                    m_result = core::FileResult::failure(m_fileName, file.errorString());
+                    return false;
+                }
+                m_done.store(0, std::memory_order_relaxed);
+                got = 0;
+            }
+        }
         if (got == bytes.size()) // a file that grows while it is read
             bytes.resize(got + kChunk);
-        const qint64 wanted =
-            std::min<qint64>(got == 0 && head ? kHeadChunk : kChunk, bytes.size() - got);
+        const qint64 wanted = std::min<qint64>(got == 0 ? kHeadChunk : kChunk, bytes.size() - got);
         const qint64 n = file.read(bytes.data() + got, wanted);
         if (n < 0) {
             m_result = core::FileResult::failure(m_fileName, file.errorString());
@@ -235,7 +384,8 @@ bool DataFileLoader::read(const std::stop_token& stop, QByteArray& bytes, const 
         const bool first = got == 0;
         got += n;
         m_done.fetch_add(n, std::memory_order_relaxed);
-        if (first && head && got < size) {
+        if (first && head && !headTold && got < size) {
+            headTold = true;
             // Up to the last line end of the block: a cut line would show a wrong point.
             const qsizetype end = QByteArrayView(bytes.constData(), got).lastIndexOf('\n');
             if (end > 0) {
@@ -256,21 +406,31 @@ DataFileLoader::Outcome DataFileLoader::run(std::stop_token stop, const HeadRead
     try {
         if (!read(stop, bytes, head))
             return stop.stop_requested() ? Outcome::Cancelled : Outcome::Failed;
-        m_lines = ownedLines(std::move(bytes));
+        m_done.store(m_total.load() / 2, std::memory_order_relaxed);
+        auto owned = std::make_shared<QByteArray>(std::move(bytes));
+        Split made = split(*owned, m_partBytes, true, stop, &m_done);
+        m_summary = made.summary;
+        m_lines = owning(std::move(owned), std::move(made.lines));
     } catch (const std::bad_alloc&) {
         m_lines.reset();
         m_result = core::FileResult::failure(m_fileName, QStringLiteral("is too large for the "
                                                                         "memory available"));
         return Outcome::Failed;
     }
-    m_done.store(m_total.load() / 2, std::memory_order_relaxed);
-    m_summary = summarise(*m_lines, stop, &m_done);
     if (stop.stop_requested()) {
         m_lines.reset();
         return Outcome::Cancelled;
     }
     m_done.store(m_total.load(), std::memory_order_relaxed);
     return Outcome::Loaded;
+}
+
+std::shared_ptr<const DataLines> DataFileLoader::owning(std::shared_ptr<QByteArray> bytes,
+                                                        DataLines lines)
+{
+    auto* made = new DataLines(std::move(lines));
+    // The lines are views into the buffer: it lives as long as they do.
+    return std::shared_ptr<const DataLines>(made, [bytes](const DataLines* gone) { delete gone; });
 }
 
 } // namespace vostrand::recorders

@@ -9,6 +9,7 @@
 #include <stop_token>
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 
 namespace vostrand::recorders {
@@ -45,7 +46,9 @@ public:
     using HeadReady =
         std::function<void(std::shared_ptr<const DataLines> lines, DataFileSummary summary)>;
 
-    explicit DataFileLoader(QString fileName);
+    // `partBytes`: the size of the parts the buffer is split and scanned in (0: the usual;
+    // tests make it small so that every join of parts is crossed).
+    explicit DataFileLoader(QString fileName, qsizetype partBytes = 0);
 
     // `head`, when given, hears of the whole lines of the first megabyte of a larger file.
     Outcome run(std::stop_token stop = {}, const HeadReady& head = {});
@@ -63,15 +66,35 @@ public:
     static DataFileSummary summarise(const DataLines& lines, const std::stop_token& stop = {},
                                      std::atomic<qint64>* done = nullptr);
     // Splits at CR LF, LF or a lone CR; the last line needs no end. The views point into
-    // `bytes`, which must outlive them.
-    static DataLines splitLines(const QByteArray& bytes);
+    // `bytes`, which must outlive them. A large buffer is split in parts of about `partBytes`
+    // (0: the usual size) in parallel, each starting after a line feed.
+    static DataLines splitLines(const QByteArray& bytes, qsizetype partBytes = 0);
     // The lines of `bytes`, which live as long as the lines do.
     static std::shared_ptr<const DataLines> ownedLines(QByteArray bytes);
 
 private:
+    struct Split
+    {
+        DataLines lines;
+        DataFileSummary summary;
+    };
+    // The lines and, with `scan`, their summary, in one pass over each part while it is in
+    // the cache.
+    static Split split(const QByteArray& bytes, qsizetype partBytes, bool scan,
+                       const std::stop_token& stop, std::atomic<qint64>* done);
+    // bytes[from, to) of the open `file` in blocks; false on an error (m_result tells) or a
+    // stop, `shortRead` set when the file ended before `to`.
+    bool readSpan(QFile& file, qint64 from, qint64 to, char* into, const std::stop_token& stop,
+                  bool& shortRead, QString& error);
+    // The rest of the file from `from` into `into`, two halves at once; false when it failed
+    // (m_result tells), stopped, or the file's length changed.
+    bool readHalves(QFile& file, qint64 from, char* into, const std::stop_token& stop);
+    static std::shared_ptr<const DataLines> owning(std::shared_ptr<QByteArray> bytes,
+                                                   DataLines lines);
     bool read(const std::stop_token& stop, QByteArray& bytes, const HeadReady& head);
 
     QString m_fileName;
+    qsizetype m_partBytes = 0;
     std::atomic<qint64> m_done{0};
     std::atomic<qint64> m_total{0};
     core::FileResult m_result;

@@ -98,11 +98,7 @@ void MinMaxPyramid::rebuild(const float* values, qint64 count)
     leaves.resize(at((count + kBlockRows - 1) / kBlockRows));
     for (std::size_t block = 0; block < leaves.size(); ++block) {
         const qint64 first = static_cast<qint64>(block) * kBlockRows;
-        const qint64 last = std::min(count, first + kBlockRows);
-        Range range;
-        for (qint64 row = first; row < last; ++row)
-            range.add(values[row]);
-        leaves[block] = range;
+        leaves[block] = scan(values, first, std::min(count, first + kBlockRows));
     }
     while (m_levels.back().size() > 1) {
         const std::size_t below = m_levels.back().size();

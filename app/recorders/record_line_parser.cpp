@@ -73,6 +73,18 @@ int takeMilliseconds(QString& prefix, QChar timeSeparator)
     return ms;
 }
 
+// A few bytes (a date, an address) compared in place: a library call costs more than they.
+bool sameBytes(QByteArrayView a, QByteArrayView b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i])
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 RecordLineParser::RecordLineParser(const std::vector<Target>& rows, core::RegionalFormat regional)
@@ -145,7 +157,7 @@ std::optional<double> RecordLineParser::quickTime(QByteArrayView line, Cursor& c
     if (digits == 0 || count < 1 || parts[0] > 23 || parts[1] > 59 || parts[2] > 59)
         return std::nullopt;
     const QByteArrayView date = line.sliced(first + 1, dateEnd - first - 1);
-    if (!cursor.dateKnown || cursor.dateText != date) {
+    if (!cursor.dateKnown || !sameBytes(cursor.dateText, date)) {
         // A new date: the full reading decides, and its day is kept for the lines after it.
         const std::optional<double> full = slowTime(line);
         cursor.dateKnown = false;
@@ -274,8 +286,8 @@ Q_ALWAYS_INLINE int RecordLineParser::addressIndex(std::string_view address, std
         const int expected = cursor.order[group];
         if (expected >= 0) {
             const std::string& known = m_addresses[static_cast<std::size_t>(expected)];
-            if (known.size() == address.size() &&
-                std::equal(address.begin(), address.end(), known.begin()))
+            if (sameBytes(QByteArrayView(known.data(), static_cast<qsizetype>(known.size())),
+                          QByteArrayView(address.data(), static_cast<qsizetype>(address.size()))))
                 return expected;
         }
     }

@@ -14,12 +14,16 @@ namespace {
 constexpr double kMinutesPerDay = 1440.0;
 // Lines between looks at the stop request and updates of the progress count.
 constexpr qint64 kBatch = 1024;
-// Fewer lines than this are read on the calling thread alone.
-constexpr qint64 kLinesPerThread = 4096;
+// Lines a thread reads as one part: fewer than this are read on the calling thread alone.
+constexpr qint64 kLinesPerPart = 16384;
 // Lines read into a small line-by-line buffer before they go to the columns in runs, and
 // taken back from the columns the same way while they are placed: a column is some megabytes
 // from the next, so the rows of one line would share their cache sets.
 constexpr qint64 kTile = 256;
+// Fewer values than this have their gaps decided on the calling thread alone.
+constexpr qint64 kValuesPerThread = 64 * 1024;
+// At most this many rows have their gaps decided together over one stretch of lines.
+constexpr int kRowsTogether = 8;
 
 // The first point of every series is a null point, so a data file asks at its first gap and
 // the database at its second.
@@ -102,19 +106,22 @@ bool RecorderFill::parse(const std::stop_token& stop)
     m_result.spectrum =
         m_request.fileView && total > 0 && RecordLineParser::isSpectrumHeader((*m_lines)[0]);
 
-    const qint64 threads = std::clamp<qint64>(total / kLinesPerThread, 1,
-                                              std::max(1u, std::thread::hardware_concurrency()));
-    const qint64 chunk = (total + threads - 1) / std::max<qint64>(threads, 1);
+    const qint64 part = m_request.linesPerPart > 0 ? m_request.linesPerPart : kLinesPerPart;
+    const qint64 parts = (total + part - 1) / part;
+    const qint64 threads =
+        std::clamp<qint64>(parts, 1, std::max(1u, std::thread::hardware_concurrency()));
     // Each thread sizes its share of the columns, so that their pages are taken in parallel;
-    // no line is read before every column has its size.
+    // no line is read before every column has its size. Parts are then taken in turn, so that
+    // a thread the machine holds back takes fewer.
     std::barrier sized(static_cast<std::ptrdiff_t>(threads));
-    const auto work = [this, threads, chunk, total, rows, &sized, &stop](qint64 t) {
+    std::atomic<qint64> next{0};
+    const auto work = [this, threads, part, parts, total, rows, &sized, &next, &stop](qint64 t) {
         for (auto row = static_cast<std::size_t>(t); row < rows;
              row += static_cast<std::size_t>(threads))
             m_parsed.columns[row].resize(at(total));
         sized.arrive_and_wait();
-        const qint64 first = std::min(total, t * chunk);
-        parseRange(first, std::min(total, first + chunk), stop);
+        for (qint64 k = next++; k < parts && !stop.stop_requested(); k = next++)
+            parseRange(k * part, std::min(total, (k + 1) * part), stop);
     };
     {
         std::vector<std::jthread> helpers;
@@ -177,6 +184,10 @@ void RecorderFill::order()
 RecorderFill::Step RecorderFill::place(const std::stop_token& stop)
 {
     const auto count = static_cast<qint64>(m_order.size());
+    if (m_position == 0 && m_nextRow == 0 && placeByRows(stop))
+        m_position = count;
+    if (stop.stop_requested())
+        return Step::Cancelled;
     while (m_position < count) {
         const qint64 line = m_order[at(m_position)];
         if (m_position < m_tileStart || m_position >= m_tileEnd)
@@ -205,6 +216,116 @@ RecorderFill::Step RecorderFill::place(const std::stop_token& stop)
     m_result.lines = count;
     m_parsed = {};
     return Step::Finished;
+}
+
+bool RecorderFill::placeByRows(const std::stop_token& stop)
+{
+    const auto rows = static_cast<int>(m_request.rows.size());
+    const auto count = static_cast<qint64>(m_order.size());
+    const int asksAt = m_request.fileView && m_asking ? questionAtNullRun(m_request.source) : 0;
+    // From the values as read, before any becomes a null point.
+    std::vector<std::pair<qint64, QString>> labels = labelsByLine();
+    const std::vector<double> times = placedTimes();
+    // Lines in file order with none skipped: a line's place is its number.
+    const bool inPlace = !m_reordered && count == totalLines();
+    std::vector<std::vector<NullAt>> nulls(at(rows));
+    std::vector<double> previous = m_result.previousTimes;
+    std::vector<int> runs = m_nullRun;
+    // A few rows at a time over a stretch of lines: the stretch's times stay in the cache
+    // while each row's column streams past.
+    const int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int together = std::clamp(rows / (2 * threads), 1, kRowsTogether);
+    const int groups = (rows + together - 1) / together;
+    std::atomic<int> next{0};
+    std::atomic<bool> asks{false};
+    const auto work = [&] {
+        for (int group = next++; group < groups && !asks && !stop.stop_requested();
+             group = next++) {
+            const int lastRow = std::min(rows, (group + 1) * together);
+            for (qint64 from = 0; from < count && !asks; from += kTile * 16) {
+                const qint64 to = std::min(count, from + kTile * 16);
+                for (int row = group * together; row < lastRow; ++row) {
+                    const auto r = at(row);
+                    float* const column = m_parsed.columns[r].data();
+                    double last = previous[r];
+                    int run = runs[r];
+                    for (qint64 position = from; position < to; ++position) {
+                        const qint64 line = inPlace ? position : m_order[at(position)];
+                        const float value = column[line];
+                        if (SeriesColumn::isNoPoint(value))
+                            continue;
+                        const double x = times[at(position)];
+                        const bool gap = !m_result.spectrum && x - last > m_gapDays;
+                        last = x;
+                        if (!gap) {
+                            run = 0;
+                            continue;
+                        }
+                        column[line] = SeriesColumn::nullPoint();
+                        nulls[r].push_back({position, row, value});
+                        if (++run == asksAt) {
+                            asks = true;
+                            break;
+                        }
+                    }
+                    previous[r] = last;
+                    runs[r] = run;
+                }
+            }
+        }
+    };
+    {
+        std::vector<std::jthread> helpers;
+        // A small fill is not worth a thread, unless a test cuts it in parts.
+        const bool small = count * rows < kValuesPerThread && m_request.linesPerPart == 0;
+        for (int t = 1; t < std::min(small ? 1 : threads, groups); ++t)
+            helpers.emplace_back(work);
+        work();
+    }
+    if (asks || stop.stop_requested()) {
+        // Back to the values as read: the lines are placed one by one from the start.
+        for (const auto& rowNulls : nulls) {
+            for (const NullAt& null : rowNulls)
+                m_parsed.columns[at(null.series)][at(m_order[at(null.row)])] = null.value;
+        }
+        return false;
+    }
+    for (auto& rowNulls : nulls)
+        m_nulls.insert(m_nulls.end(), rowNulls.begin(), rowNulls.end());
+    m_result.previousTimes = std::move(previous);
+    m_nullRun = std::move(runs);
+    m_labels = std::move(labels);
+    m_done.fetch_add(count / 2, std::memory_order_relaxed);
+    return true;
+}
+
+std::vector<double> RecorderFill::placedTimes() const
+{
+    std::vector<double> times;
+    times.reserve(m_order.size());
+    for (const qint64 line : m_order)
+        times.push_back(m_parsed.x[at(line)]);
+    return times;
+}
+
+std::vector<std::pair<qint64, QString>> RecorderFill::labelsByLine() const
+{
+    std::vector<std::pair<qint64, QString>> labels;
+    if (!m_request.fileView || m_request.rows.empty())
+        return labels;
+    // An event text labels the next point of the first series that reads a number.
+    const std::vector<float>& first = m_parsed.columns[0];
+    std::optional<QString> pending;
+    for (qint64 position = 0; position < static_cast<qint64>(m_order.size()); ++position) {
+        const qint64 line = m_order[at(position)];
+        if (m_parsed.events[at(line)])
+            pending = m_parsed.events[at(line)];
+        if (pending && std::isfinite(first[at(line)])) {
+            labels.emplace_back(position, *pending);
+            pending.reset();
+        }
+    }
+    return labels;
 }
 
 void RecorderFill::loadTile(qint64 position)
@@ -302,11 +423,7 @@ bool RecorderFill::build(const std::stop_token& stop)
     }
     if (stop.stop_requested())
         return false;
-    std::vector<double> times;
-    times.reserve(m_order.size());
-    for (const qint64 line : m_order)
-        times.push_back(m_parsed.x[at(line)]);
-    m_result.store.assignTimes(std::move(times));
+    m_result.store.assignTimes(placedTimes());
     for (const NullAt& null : m_nulls)
         m_result.store.column(null.series).setNullValue(null.row, null.value);
     for (const auto& [row, text] : m_labels)

@@ -35,6 +35,9 @@ struct FillRequest
     // A file view (`FillFileView`): spectrum files, event texts and the doubled-gap question.
     bool fileView = false;
     LinesSource source = LinesSource::DataFile;
+    // Lines read as one part by one thread, the parts taken in turn (0: the usual size). Tests
+    // make it small so that every join of parts is crossed.
+    qint64 linesPerPart = 0;
 };
 
 // What a finished fill leaves for the window.
@@ -105,6 +108,13 @@ private:
     void parseRange(qint64 first, qint64 last, const std::stop_token& stop);
     void order();
     Step place(const std::stop_token& stop);
+    // The gap rule row by row, the rows in parallel: rows meet only in a question, so this
+    // gives what placing line by line gives as long as none comes. False, with nothing
+    // changed, when one would come (or on a stop).
+    bool placeByRows(const std::stop_token& stop);
+    std::vector<double> placedTimes() const;
+    // The event labels as placing line by line makes them (from the values as read).
+    std::vector<std::pair<qint64, QString>> labelsByLine() const;
     // The values of the lines at m_order[position...] for a while, line by line: placing reads
     // all rows of a line, and the columns are far apart.
     void loadTile(qint64 position);

@@ -56,19 +56,33 @@ void SeriesColumn::assign(std::vector<float> values)
 {
     clear();
     m_values = std::move(values);
-    for (std::size_t r = 0; r < m_values.size(); ++r) {
-        float& kept = m_values[r];
-        if (std::isfinite(kept)) {
-            ++m_points; // most rows hold a number
+    constexpr quint32 kExponent = 0x7F80'0000u;
+    constexpr std::size_t kRun = 64;
+    const std::size_t size = m_values.size();
+    for (std::size_t from = 0; from < size; from += kRun) {
+        const std::size_t to = std::min(size, from + kRun);
+        // Most runs hold numbers only: a look at their exponents without a branch tells.
+        quint32 special = 0;
+        for (std::size_t r = from; r < to; ++r)
+            special |= (std::bit_cast<quint32>(m_values[r]) & kExponent) == kExponent ? 1u : 0u;
+        if (special == 0) {
+            m_points += static_cast<qint64>(to - from);
             continue;
         }
-        kept = sanitised(kept);
-        if (isNoPoint(kept))
-            continue;
-        ++m_points;
-        if (isNullPoint(kept)) {
-            m_nullRows.push_back(static_cast<qint64>(r));
-            m_nullValues.push_back(nullPoint());
+        for (std::size_t r = from; r < to; ++r) {
+            float& kept = m_values[r];
+            if (std::isfinite(kept)) {
+                ++m_points;
+                continue;
+            }
+            kept = sanitised(kept);
+            if (isNoPoint(kept))
+                continue;
+            ++m_points;
+            if (isNullPoint(kept)) {
+                m_nullRows.push_back(static_cast<qint64>(r));
+                m_nullValues.push_back(nullPoint());
+            }
         }
     }
     m_lod.rebuild(m_values.data(), rows());

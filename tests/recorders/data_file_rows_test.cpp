@@ -135,6 +135,52 @@ TEST(DataFileLoaderTest, aLargeFileIsScannedInPartsAsOneWouldScanIt)
     EXPECT_EQ(summary.highestKind, 3);
 }
 
+TEST(DataFileLoaderTest, aFileSplitInSmallPartsGivesTheLinesAndScanOfOneWhole)
+{
+    // Every kind of line end, the most groups and the highest kind late, no end at the last.
+    QByteArray bytes;
+    for (int k = 1; k <= 200; ++k) {
+        bytes += QByteArray::number(k) + " 10.12.2026 9:00:00 ^1.1 5 ^1.2 6";
+        if (k == 150)
+            bytes += " ^1.3 7 8 9";
+        bytes += k % 3 == 0 ? "\r\n" : (k % 3 == 1 ? "\n" : "\r");
+    }
+    bytes += "201 no end";
+    testing::TempFolder folder;
+    const auto path = folder / "day.vst";
+    testing::writeFileBytes(path, bytes.toStdString());
+    const DataLines whole = DataFileLoader::splitLines(bytes, bytes.size());
+    ASSERT_EQ(whole.size(), 201u);
+    for (const qsizetype part : {1, 7, 40, 1000}) {
+        SCOPED_TRACE(part);
+        EXPECT_EQ(DataFileLoader::splitLines(bytes, part), whole);
+        DataFileLoader loader(QString::fromStdString(path.string()), part);
+        ASSERT_EQ(loader.run(), DataFileLoader::Outcome::Loaded);
+        EXPECT_EQ(*loader.lines(), whole);
+        EXPECT_EQ(loader.summary().lines, 201);
+        EXPECT_EQ(loader.summary().referenceLine, 149);
+        EXPECT_EQ(loader.summary().referenceGroups, 3);
+        EXPECT_EQ(loader.summary().highestKind, 3);
+        EXPECT_EQ(loader.workDone(), loader.workTotal());
+    }
+}
+
+TEST(DataFileLoaderTest, aFileOfManyMegabytesIsReadWhole)
+{
+    // Large enough for two threads to read a half each.
+    QByteArray bytes;
+    for (int k = 1; bytes.size() < 40 * 1024 * 1024; ++k)
+        bytes += QByteArray::number(k) + " 10.12.2026 9:00:00 ^1.1 " + QByteArray::number(k % 997) +
+                 "\r\n";
+    testing::TempFolder folder;
+    const auto path = folder / "month.vst";
+    testing::writeFileBytes(path, bytes.toStdString());
+    DataFileLoader loader(QString::fromStdString(path.string()));
+    ASSERT_EQ(loader.run(), DataFileLoader::Outcome::Loaded);
+    EXPECT_EQ(*loader.lines(), DataFileLoader::splitLines(bytes));
+    EXPECT_EQ(loader.workDone(), loader.workTotal());
+}
+
 TEST(DataFileLoaderTest, aFileIsReadWholeAndAMissingOneFails)
 {
     testing::TempFolder folder;

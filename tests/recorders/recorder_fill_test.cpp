@@ -295,36 +295,80 @@ QByteArray pointsText(const FillResult& result)
     return text;
 }
 
-TEST(RecorderFillTest, aFileOfEveryReadingRuleGivesThePointsItGaveBefore)
+QByteArray fixtureInput()
 {
     QFile input(
         QStringLiteral(VOSTRAND_TEST_SOURCE_DIR "/tests/fixtures/recorders/fill_input.vst"));
-    ASSERT_TRUE(input.open(QIODevice::ReadOnly));
-    const QByteArray bytes = input.readAll();
+    EXPECT_TRUE(input.open(QIODevice::ReadOnly));
+    return input.readAll();
+}
+
+std::vector<RecordLineParser::Target> fixtureRows()
+{
     std::vector<RecordLineParser::Target> rows;
     for (const char* address : {"1.1", "1.2", "2.1", "9.9"}) {
         for (const SignalKind kind :
              {SignalKind::Measured, SignalKind::Setpoint, SignalKind::Power})
             rows.push_back({QString::fromLatin1(address), kind});
     }
-    QByteArray text;
-    for (const LinesSource source : {LinesSource::DataFile, LinesSource::Database}) {
-        FillRequest made = request(rows, true, 60);
-        made.source = source;
-        RecorderFill filler(made,
-                            std::make_shared<const DataLines>(DataFileLoader::splitLines(bytes)));
-        RecorderFill::Step step = filler.run();
-        // Yes to the first question, no to the second.
-        for (bool yes = true; step == RecorderFill::Step::Question; yes = false) {
-            text += "question " + QByteArray::number(filler.question()->row) + ' ' +
-                    QByteArray::number(filler.question()->intervalMinutes, 'g', 17) + '\n';
-            filler.answer(yes);
-            step = filler.run();
+    return rows;
+}
+
+// How the file is cut for the threads: whole, and down to a line a part, so that joins fall
+// on gaps, times going backwards and bad times.
+struct Parts
+{
+    qsizetype bytes = 0;
+    qint64 lines = 0;
+};
+constexpr Parts kParts[] = {{0, 0}, {1, 1}, {64, 2}, {150, 3}};
+
+FillResult fillFixture(FillRequest made, Parts parts)
+{
+    made.linesPerPart = parts.lines;
+    return fill(made, DataFileLoader::splitLines(fixtureInput(), parts.bytes));
+}
+
+TEST(RecorderFillTest, aFileOfEveryReadingRuleGivesThePointsItGaveBefore)
+{
+    for (const Parts parts : kParts) {
+        SCOPED_TRACE(parts.lines);
+        const QByteArray bytes = fixtureInput();
+        QByteArray text;
+        for (const LinesSource source : {LinesSource::DataFile, LinesSource::Database}) {
+            FillRequest made = request(fixtureRows(), true, 60);
+            made.source = source;
+            made.linesPerPart = parts.lines;
+            RecorderFill filler(made, std::make_shared<const DataLines>(
+                                          DataFileLoader::splitLines(bytes, parts.bytes)));
+            RecorderFill::Step step = filler.run();
+            // Yes to the first question, no to the second.
+            for (bool yes = true; step == RecorderFill::Step::Question; yes = false) {
+                text += "question " + QByteArray::number(filler.question()->row) + ' ' +
+                        QByteArray::number(filler.question()->intervalMinutes, 'g', 17) + '\n';
+                filler.answer(yes);
+                step = filler.run();
+            }
+            ASSERT_EQ(step, RecorderFill::Step::Finished);
+            text += pointsText(filler.takeResult());
         }
-        ASSERT_EQ(step, RecorderFill::Step::Finished);
-        text += pointsText(filler.takeResult());
+        testing_support::expectFixtureText(QStringLiteral("recorders/fill_expected.txt"), text);
     }
-    testing_support::expectFixtureText(QStringLiteral("recorders/fill_expected.txt"), text);
+}
+
+// The same file where no question stops the gap rule: a live window's fill, and a file view
+// whose gap is wide enough to ask nothing but still breaks the lines at the night's gap.
+TEST(RecorderFillTest, aFileFilledWithoutQuestionsGivesThePointsItGaveBefore)
+{
+    for (const Parts parts : kParts) {
+        SCOPED_TRACE(parts.lines);
+        QByteArray text;
+        for (const bool fileView : {false, true})
+            text += pointsText(
+                fillFixture(request(fixtureRows(), fileView, fileView ? 340 : 60), parts));
+        testing_support::expectFixtureText(QStringLiteral("recorders/fill_expected_unasked.txt"),
+                                           text);
+    }
 }
 
 } // namespace
