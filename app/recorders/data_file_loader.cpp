@@ -127,6 +127,17 @@ void summariseRange(const DataLines& lines, qint64 first, qint64 last, const std
         done->fetch_add(bytes, std::memory_order_relaxed);
 }
 
+// Adds a part's summary; parts come in line order, and a later part is the reference only with
+// more groups. `offset`: the part's first line in the whole.
+void addPart(DataFileSummary& summary, const RangeSummary& part, qint64 offset)
+{
+    summary.highestKind = std::max(summary.highestKind, part.kind);
+    if (part.line >= 0 && (summary.referenceLine < 0 || part.groups > summary.referenceGroups)) {
+        summary.referenceLine = offset + part.line;
+        summary.referenceGroups = part.groups;
+    }
+}
+
 // Where the part nearest `at` starts: after the first line feed at or after at - 1, so that
 // every part starts a line (a line feed always ends one); `size` when none is left.
 qsizetype partStart(const char* data, qsizetype size, qsizetype at)
@@ -231,14 +242,7 @@ DataFileLoader::Split DataFileLoader::split(const QByteArray& bytes, qsizetype p
         total += part.lines.size();
     made.lines.reserve(total);
     for (Part& part : parts) {
-        const auto offset = static_cast<qint64>(made.lines.size());
-        made.summary.highestKind = std::max(made.summary.highestKind, part.summary.kind);
-        // Parts come in line order: a later part wins only with more groups.
-        if (part.summary.line >= 0 && (made.summary.referenceLine < 0 ||
-                                       part.summary.groups > made.summary.referenceGroups)) {
-            made.summary.referenceLine = offset + part.summary.line;
-            made.summary.referenceGroups = part.summary.groups;
-        }
+        addPart(made.summary, part.summary, static_cast<qint64>(made.lines.size()));
         made.lines.insert(made.lines.end(), std::make_move_iterator(part.lines.begin()),
                           std::make_move_iterator(part.lines.end()));
         part.lines = {};
@@ -268,22 +272,18 @@ DataFileSummary DataFileLoader::summarise(const DataLines& lines, const std::sto
     }
     DataFileSummary summary;
     summary.lines = total;
-    for (const RangeSummary& part : parts) {
-        summary.highestKind = std::max(summary.highestKind, part.kind);
-        // Parts come in line order: a later part wins only with more groups.
-        if (part.line >= 0 &&
-            (summary.referenceLine < 0 || part.groups > summary.referenceGroups)) {
-            summary.referenceLine = part.line;
-            summary.referenceGroups = part.groups;
-        }
-    }
+    for (const RangeSummary& part : parts)
+        addPart(summary, part, 0); // their lines count from the first of all
     return summary;
 }
 
-std::shared_ptr<const DataLines> DataFileLoader::ownedLines(QByteArray bytes)
+DataFileLoader::Scanned DataFileLoader::scanned(QByteArray bytes, qsizetype partBytes,
+                                                const std::stop_token& stop,
+                                                std::atomic<qint64>* done)
 {
     auto owned = std::make_shared<QByteArray>(std::move(bytes));
-    return owning(owned, splitLines(*owned));
+    Split made = split(*owned, partBytes, true, stop, done);
+    return {owning(std::move(owned), std::move(made.lines)), made.summary};
 }
 
 bool DataFileLoader::readSpan(QFile& file, qint64 from, qint64 to, char* into,
@@ -389,9 +389,9 @@ bool DataFileLoader::read(const std::stop_token& stop, QByteArray& bytes, const 
             // Up to the last line end of the block: a cut line would show a wrong point.
             const qsizetype end = QByteArrayView(bytes.constData(), got).lastIndexOf('\n');
             if (end > 0) {
-                auto lines = ownedLines(QByteArray(bytes.constData(), end + 1));
-                const DataFileSummary summary = summarise(*lines, stop);
-                head(std::move(lines), summary);
+                Scanned block =
+                    scanned(QByteArray(bytes.constData(), end + 1), m_partBytes, stop, nullptr);
+                head(std::move(block.lines), block.summary);
             }
         }
     }
@@ -407,10 +407,9 @@ DataFileLoader::Outcome DataFileLoader::run(std::stop_token stop, const HeadRead
         if (!read(stop, bytes, head))
             return stop.stop_requested() ? Outcome::Cancelled : Outcome::Failed;
         m_done.store(m_total.load() / 2, std::memory_order_relaxed);
-        auto owned = std::make_shared<QByteArray>(std::move(bytes));
-        Split made = split(*owned, m_partBytes, true, stop, &m_done);
-        m_summary = made.summary;
-        m_lines = owning(std::move(owned), std::move(made.lines));
+        Scanned whole = scanned(std::move(bytes), m_partBytes, stop, &m_done);
+        m_summary = whole.summary;
+        m_lines = std::move(whole.lines);
     } catch (const std::bad_alloc&) {
         m_lines.reset();
         m_result = core::FileResult::failure(m_fileName, QStringLiteral("is too large for the "

@@ -69,8 +69,6 @@ public:
     // `bytes`, which must outlive them. A large buffer is split in parts of about `partBytes`
     // (0: the usual size) in parallel, each starting after a line feed.
     static DataLines splitLines(const QByteArray& bytes, qsizetype partBytes = 0);
-    // The lines of `bytes`, which live as long as the lines do.
-    static std::shared_ptr<const DataLines> ownedLines(QByteArray bytes);
 
 private:
     struct Split
@@ -82,6 +80,14 @@ private:
     // the cache.
     static Split split(const QByteArray& bytes, qsizetype partBytes, bool scan,
                        const std::stop_token& stop, std::atomic<qint64>* done);
+    struct Scanned
+    {
+        std::shared_ptr<const DataLines> lines; // keep `bytes` alive
+        DataFileSummary summary;
+    };
+    // The lines of `bytes` with their summary, in one pass; the lines own the bytes.
+    static Scanned scanned(QByteArray bytes, qsizetype partBytes, const std::stop_token& stop,
+                           std::atomic<qint64>* done);
     // bytes[from, to) of the open `file` in blocks; false on an error (m_result tells) or a
     // stop, `shortRead` set when the file ended before `to`.
     bool readSpan(QFile& file, qint64 from, qint64 to, char* into, const std::stop_token& stop,
